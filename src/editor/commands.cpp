@@ -1,0 +1,29 @@
+// "Ecrire ovaro" and "Sauvegarde ": the image goes to a file. A success text
+// appears only once the whole write has landed; a failure is told in a
+// message box and the status line keeps saying that nothing was saved.
+#include "form1.h"
+
+namespace ovaro {
+
+void Form1::writeToPlayer() {
+  const FileResult result = storage.writeToPlayer();
+  if (!result) {
+    platform_.message(QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.")
+                          .arg(storage.chemin_appareil, result.reason));
+    return;
+  }
+  Label10->setText(kWrittenToPlayer);
+}
+
+void Form1::writeBackup() {
+  const QString path = storage.backupPath();
+  const FileResult result = storage.writeImage(path);
+  if (!result) {
+    platform_.message(QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, result.reason));
+    return;
+  }
+  Label10->setText(kBackupWritten);
+  Command2->setEnabled(true);
+}
+
+}  // namespace ovaro

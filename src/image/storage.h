@@ -1,0 +1,38 @@
+// Moving the settings image between memory and files.
+#pragma once
+
+#include "settings_image.h"
+#include "platform/platform.h"
+
+#include <QString>
+
+namespace ovaro {
+
+// The four storage operations and the two paths that say where the player's
+// file is and which file the next load reads. None of them shows anything:
+// the callers turn their results into messages and status texts.
+class Storage {
+ public:
+  Storage(Platform& platform, SettingsImage& image) : platform_(platform), image_(image) {}
+
+  QString chemin_appareil;  // settings.dat on the player; set once by start-up
+  QString chemin_lecture;   // the file the next load reads
+
+  // Reads at most 800 bytes into cells 0..n-1. Fails (missing file, not a
+  // regular file, read error, longer than 800 bytes) leaving every cell as it was.
+  bool readImage(const QString& path);
+  // Cells 0..620 to offsets 0..620; a missing file is created, none is truncated.
+  FileResult writeImage(const QString& path);
+  // Points chemin_lecture back at the player's file, lifts its read-only
+  // attribute, writes, checks what landed by reading it back, and gives the
+  // file hidden, system and read-only again (also when the write failed).
+  FileResult writeToPlayer();
+  // settings.dat beside the program.
+  QString backupPath() const;
+
+ private:
+  Platform& platform_;
+  SettingsImage& image_;
+};
+
+}  // namespace ovaro

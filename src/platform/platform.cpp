@@ -1,0 +1,10 @@
+#include "platform.h"
+
+namespace ovaro {
+
+QString withTrailingSlash(QString dir) {
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+
+}  // namespace ovaro

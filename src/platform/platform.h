@@ -1,0 +1,83 @@
+// The one door to the operating system.
+//
+// Everything the program needs from the OS (volumes, folders, files and their
+// attributes, the screen, message boxes, ending the program) goes through this
+// interface, so that start-up and every command can run against a fake in tests.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ovaro {
+
+// A volume of the drive list. On Linux a mounted volume: root is its mount
+// point and, nobody ever changing into another folder of it, its current
+// folder is the root too. Both end with "/".
+struct Volume {
+  QString root;
+  QString currentFolder;
+};
+
+// File attributes in the usual numbering.
+enum FileAttribute : int {
+  kReadOnly = 1,
+  kHidden = 2,
+  kSystem = 4,
+};
+
+// Outcome of a file operation. On failure, reason says why in the user's words.
+struct FileResult {
+  bool ok = true;
+  QString reason;
+
+  static FileResult success() { return {}; }
+  static FileResult failure(QString why) { return {false, std::move(why)}; }
+  explicit operator bool() const { return ok; }
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Drives and folders.
+  // The volumes in the order of the drive list, those not ready left out.
+  virtual QList<Volume> volumes() = 0;
+  // Full paths of the entries of folder named settings.dat, hidden and system
+  // ones included, the name matched without regard to case; folders excluded.
+  virtual QStringList settingsFiles(const QString& folder) = 0;
+
+  // Files. Each call opens, works and closes before it returns.
+  // Length in bytes of the entry itself (a link is not followed); -1 when unknown.
+  virtual qint64 fileLength(const QString& path) = 0;
+  // Reads at most maxBytes from the start of a regular file, never following
+  // a link at the last step and never creating the file.
+  virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
+  // Writes bytes at offset 0 of a regular file, creating it when missing and
+  // never truncating it, then flushes it to the medium. Never follows a link.
+  virtual FileResult writeFile(const QString& path, const QByteArray& bytes) = 0;
+  // Sets exactly these attributes (a FileAttribute combination). Where the
+  // volume has no way to keep them the call succeeds and does nothing.
+  virtual FileResult setAttributes(const QString& path, int attributes) = 0;
+  // Opens a text file for reading; null when it cannot be opened.
+  virtual std::unique_ptr<QIODevice> openForReading(const QString& path) = 0;
+
+  // The program and its screen.
+  // The folder that holds the program, ending with "/".
+  virtual QString programFolder() = 0;
+  virtual QSize screenSize() = 0;
+  // A modal message box with this one text and an OK button.
+  virtual void message(const QString& text) = 0;
+  // Ends the program at once. A fake records the wish and returns.
+  virtual void quit() = 0;
+};
+
+// "dir" with a closing "/" (the separator of every path the program builds).
+QString withTrailingSlash(QString dir);
+
+}  // namespace ovaro

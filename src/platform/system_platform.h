@@ -1,0 +1,25 @@
+// The real platform: Qt and the operating system.
+#pragma once
+
+#include "platform.h"
+
+namespace ovaro {
+
+class SystemPlatform : public Platform {
+ public:
+  QList<Volume> volumes() override;
+  QStringList settingsFiles(const QString& folder) override;
+
+  qint64 fileLength(const QString& path) override;
+  FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) override;
+  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
+  FileResult setAttributes(const QString& path, int attributes) override;
+  std::unique_ptr<QIODevice> openForReading(const QString& path) override;
+
+  QString programFolder() override;
+  QSize screenSize() override;
+  void message(const QString& text) override;
+  void quit() override;
+};
+
+}  // namespace ovaro

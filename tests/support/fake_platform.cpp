@@ -1,0 +1,53 @@
+#include "fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace ovaro::test {
+
+void FakePlatform::addVolume(const QString& root, const QString& currentFolder) {
+  const QString r = withTrailingSlash(root);
+  volumes_.append({r, currentFolder.isEmpty() ? r : withTrailingSlash(currentFolder)});
+}
+
+QList<Volume> FakePlatform::volumes() {
+  return volumes_.isEmpty() ? SystemPlatform::volumes() : volumes_;
+}
+
+void FakePlatform::message(const QString& text) {
+  messages << text;
+  if (onMessage) onMessage(text);
+}
+
+FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes) {
+  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes);
+}
+
+FileResult FakePlatform::setAttributes(const QString& path, int attributes) {
+  attributeCalls << attributes;
+  return SystemPlatform::setAttributes(path, attributes);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QByteArray patternBytes(int n, unsigned seed) {
+  QRandomGenerator rng(seed);
+  QByteArray bytes(n, Qt::Uninitialized);
+  for (char& c : bytes) c = static_cast<char>(rng.bounded(256));
+  return bytes;
+}
+
+}  // namespace ovaro::test

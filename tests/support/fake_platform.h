@@ -1,0 +1,52 @@
+// The platform for tests: the real file services on temporary folders, with
+// the drive list, the program's folder and the screen set by the test, message
+// boxes recorded instead of shown, and "program ended" kept as a flag.
+#pragma once
+
+#include "platform/system_platform.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace ovaro::test {
+
+class FakePlatform : public SystemPlatform {
+ public:
+  // The drive list; when no volume was added, the machine's real mounts.
+  void addVolume(const QString& root, const QString& currentFolder = {});
+  QList<Volume> volumes() override;
+
+  QString programFolder() override { return programFolder_; }
+  void setProgramFolder(const QString& folder) { programFolder_ = withTrailingSlash(folder); }
+
+  QSize screenSize() override { return screen_; }
+  void setScreenSize(QSize size) { screen_ = size; }
+
+  void message(const QString& text) override;
+  void quit() override { quitRequested = true; }
+
+  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
+  FileResult setAttributes(const QString& path, int attributes) override;
+
+  QStringList messages;        // every message box, in order
+  bool quitRequested = false;
+  QList<int> attributeCalls;   // every setAttributes, in order
+  // Runs when a message box would be shown (to act while it is "open").
+  std::function<void(const QString&)> onMessage;
+  // When set, replaces the real write.
+  std::function<FileResult(const QString&, const QByteArray&)> writeOverride;
+
+ private:
+  QList<Volume> volumes_;
+  QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
+  QSize screen_{1024, 768};
+};
+
+// A file of these bytes at path (folders created as needed).
+void writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray readBytes(const QString& path);
+// n pseudo-random bytes, the same for the same seed.
+QByteArray patternBytes(int n, unsigned seed = 1);
+
+}  // namespace ovaro::test

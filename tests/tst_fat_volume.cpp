@@ -1,0 +1,137 @@
+// A real FAT volume: an image made with dosfstools and mtools, mounted through
+// FUSE (fusefat), found by the real platform among the machine's real mounts,
+// read, written in place, unmounted and checked byte by byte with mtools.
+#include "editor/form1.h"
+#include "startup/startup.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace ovaro;
+using ovaro::test::FakePlatform;
+using ovaro::test::patternBytes;
+using ovaro::test::readBytes;
+using ovaro::test::writeBytes;
+
+namespace {
+
+struct Run {
+  int exitCode;
+  QByteArray output;
+};
+
+Run run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return {-1, "timed out"};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
+}
+
+bool isMounted(const QString& point) {
+  QFile mounts("/proc/self/mounts");
+  if (!mounts.open(QIODevice::ReadOnly)) return false;
+  return mounts.readAll().contains(" " + QFile::encodeName(point) + " ");
+}
+
+}  // namespace
+
+class TestFatVolume : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void findReadAndWriteInPlace();
+  void cleanup();
+
+ private:
+  QString missingTool() const;
+  QTemporaryDir dir_;
+  QString image_, mountPoint_;
+};
+
+QString TestFatVolume::missingTool() const {
+  for (const char* tool : {"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"})
+    if (QStandardPaths::findExecutable(tool).isEmpty() &&
+        QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
+      return QString::fromLatin1(tool);
+  if (!QFile::exists("/dev/fuse")) return QStringLiteral("/dev/fuse");
+  return {};
+}
+
+void TestFatVolume::initTestCase() {
+  const QString missing = missingTool();
+  if (!missing.isEmpty())
+    QSKIP(qPrintable("no FUSE FAT volume here: " + missing + " is missing (dosfstools, mtools, fusefat)"));
+  image_ = dir_.filePath("player.img");
+  mountPoint_ = dir_.filePath("PLAYER");
+  QVERIFY(QDir().mkpath(mountPoint_));
+}
+
+void TestFatVolume::cleanup() {
+  if (!mountPoint_.isEmpty() && isMounted(mountPoint_)) run("fusermount", {"-u", mountPoint_});
+}
+
+void TestFatVolume::findReadAndWriteInPlace() {
+  const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"}).isEmpty()
+                           ? QStringLiteral("mkfs.fat")
+                           : QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"});
+  QCOMPARE(run(mkfs, {"-C", "-n", "OVARO", image_, "2048"}).exitCode, 0);
+  const QByteArray original = patternBytes(621, 42);
+  writeBytes(dir_.filePath("settings.dat"), original);
+  QCOMPARE(run("mcopy", {"-i", image_, dir_.filePath("settings.dat"), "::settings.dat"}).exitCode, 0);
+  QCOMPARE(run("mattrib", {"-i", image_, "+h", "+s", "+r", "::settings.dat"}).exitCode, 0);
+
+  const Run mount = run("fusefat", {"-o", "rw+", image_, mountPoint_});
+  for (int i = 0; i < 50 && !isMounted(mountPoint_); ++i) QThread::msleep(100);
+  if (!isMounted(mountPoint_))
+    QSKIP(qPrintable("fusefat could not mount the image here: " + QString::fromLocal8Bit(mount.output)));
+
+  // The real drive list, the real files; only the dialogs are recorded.
+  FakePlatform platform;
+  QVERIFY(QDir().mkpath(dir_.filePath("program")));
+  platform.setProgramFolder(dir_.filePath("program"));
+  Form1 form(platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(platform.messages, QStringList());
+  QCOMPARE(form.Label11->text(), mountPoint_ + "/");
+  QCOMPARE(form.storage.chemin_appareil, mountPoint_ + "/SETTINGS.DAT");  // FAT shows 8.3 names upper case
+  QCOMPARE(form.tab_reglages.fileBytes(), original);
+
+  // Edit a few bytes and write twice in place, then read back through the program.
+  form.tab_reglages[0] = 0xA5;
+  form.tab_reglages.encodeFrequency(3, 101300);
+  form.tab_reglages[620] = 0x5A;
+  form.writeToPlayer();
+  form.tab_reglages.encodeGain(4, 2, -7);
+  form.writeToPlayer();
+  QCOMPARE(platform.messages, QStringList());
+  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  const QByteArray expected = form.tab_reglages.fileBytes();
+  form.tab_reglages = SettingsImage();
+  form.fin_init();
+  QCOMPARE(form.tab_reglages.fileBytes(), expected);
+
+  QCOMPARE(run("fusermount", {"-u", mountPoint_}).exitCode, 0);
+  QVERIFY(!isMounted(mountPoint_));
+  const QString copied = dir_.filePath("after.dat");
+  QCOMPARE(run("mcopy", {"-n", "-i", image_, "::settings.dat", copied}).exitCode, 0);
+  QCOMPARE(readBytes(copied), expected);
+  // The attributes survive (this FUSE driver offers no way to change them).
+  const Run attributes = run("mattrib", {"-i", image_, "::settings.dat"});
+  QVERIFY2(attributes.output.contains("SHR"), attributes.output.constData());
+  const QString fsck = QStandardPaths::findExecutable("fsck.fat", {"/sbin", "/usr/sbin"});
+  if (!fsck.isEmpty()) {
+    const Run check = run(fsck, {"-n", image_});
+    QVERIFY2(check.exitCode == 0, check.output.constData());
+  }
+}
+
+QTEST_MAIN(TestFatVolume)
+#include "tst_fat_volume.moc"

@@ -1,0 +1,435 @@
+// The settings image: field codecs, and reading and writing real files.
+#include "image/settings_image.h"
+#include "image/storage.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+using namespace ovaro;
+using ovaro::test::FakePlatform;
+using ovaro::test::patternBytes;
+using ovaro::test::readBytes;
+using ovaro::test::writeBytes;
+
+namespace {
+
+QByteArray bytes3(int a, int b, int c) {
+  QByteArray out;
+  for (int v : {a, b, c}) out += static_cast<char>(v);
+  return out;
+}
+
+QByteArray cells(const SettingsImage& image, int from, int count) {
+  QByteArray out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>(image[from + i]);
+  return out;
+}
+
+// An image whose every cell holds a distinct-looking byte, so that a stray
+// write anywhere shows.
+SettingsImage filledImage(unsigned seed = 7) {
+  SettingsImage image;
+  const QByteArray noise = patternBytes(kImageCells, seed);
+  for (int i = 0; i < kImageCells; ++i) image[i] = static_cast<std::uint8_t>(noise[i]);
+  return image;
+}
+
+// Cells that differ between two images.
+QList<int> changedCells(const SettingsImage& a, const SettingsImage& b) {
+  QList<int> changed;
+  for (int i = 0; i < kImageCells; ++i)
+    if (a[i] != b[i]) changed << i;
+  return changed;
+}
+
+QList<int> range(int from, int count) {
+  QList<int> r;
+  for (int i = 0; i < count; ++i) r << from + i;
+  return r;
+}
+
+}  // namespace
+
+class TestImage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void layoutCoversTheKnownBytes();
+  void frequencyEncoding_data();
+  void frequencyEncoding();
+  void frequencyDecodingUsesAllThreeBytes();
+  void gainEncoding_data();
+  void gainEncoding();
+  void gainDecoding_data();
+  void gainDecoding();
+  void gainAddresses();
+  void levelCodec();
+  void contrastCodec_data();
+  void contrastCodec();
+  void indexFields();
+
+  void readingFiles_data();
+  void readingFiles();
+  void failedReadThenGoodRead();
+  void writingFiles_data();
+  void writingFiles();
+  void refusesWhatIsNotARegularFile_data();
+  void refusesWhatIsNotARegularFile();
+  void writeToPlayer();
+  void writeToPlayerFailureRestoresAttributes();
+  void writeToPlayerDetectsWhatDidNotLand();
+  void backupPath_data();
+  void backupPath();
+};
+
+void TestImage::layoutCoversTheKnownBytes() {
+  int covered = 0;
+  for (int i = 0; i < kFileSize; ++i) covered += coveredByField(i) ? 1 : 0;
+  QCOMPARE(covered, 213);
+  for (int uncovered : {0, 110, 112, 123, 124, 125, 179 + 1, 432, 578, 582, 620})
+    QVERIFY2(!coveredByField(uncovered), qPrintable(QString::number(uncovered)));
+  for (int c : {111, 120, 122, 174, 176, 267, 431, 579, 581, 597, 599, 615}) QVERIFY(coveredByField(c));
+}
+
+void TestImage::frequencyEncoding_data() {
+  QTest::addColumn<int>("slot");
+  QTest::addColumn<int>("khz");
+  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::newRow("87500 lowest") << 0 << 87500 << true << bytes3(204, 85, 1);
+  QTest::newRow("101300 in slot 1") << 1 << 101300 << true << bytes3(180, 139, 1);
+  QTest::newRow("108000 highest") << 9 << 108000 << true << bytes3(224, 165, 1);
+  QTest::newRow("87499 refused") << 0 << 87499 << false << QByteArray();
+  QTest::newRow("108001 refused") << 9 << 108001 << false << QByteArray();
+  QTest::newRow("negative refused") << 3 << -1 << false << QByteArray();
+}
+
+void TestImage::frequencyEncoding() {
+  QFETCH(int, slot);
+  QFETCH(int, khz);
+  QFETCH(bool, accepted);
+  QFETCH(QByteArray, stored);
+  const SettingsImage before = filledImage();
+  SettingsImage image = before;
+  QCOMPARE(image.encodeFrequency(slot, khz), accepted);
+  if (!accepted) {
+    QCOMPARE(image, before);
+    return;
+  }
+  const int at = 120 + 6 * slot;
+  QCOMPARE(cells(image, at, 3), stored);
+  QCOMPARE(changedCells(before, image).size() <= 3, true);
+  for (int c : changedCells(before, image)) QVERIFY(c >= at && c < at + 3);  // 123+6k..125+6k untouched
+  QCOMPARE(image.frequency(slot), khz);
+}
+
+void TestImage::frequencyDecodingUsesAllThreeBytes() {
+  SettingsImage image;
+  image[126] = 255;
+  image[127] = 255;
+  image[128] = 255;
+  QCOMPARE(image.frequency(1), 16777215);
+  image[126] = 244;
+  image[127] = 1;
+  image[128] = 0;
+  QCOMPARE(image.frequency(1), 500);
+  QCOMPARE(image.frequency(0), 0);
+}
+
+void TestImage::gainEncoding_data() {
+  QTest::addColumn<int>("gain");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::newRow("-1") << -1 << bytes3(255, 255, 255);
+  QTest::newRow("-12") << -12 << bytes3(244, 255, 255);
+  QTest::newRow("0") << 0 << bytes3(0, 0, 0);
+  QTest::newRow("+20") << 20 << bytes3(20, 0, 0);
+}
+
+void TestImage::gainEncoding() {
+  QFETCH(int, gain);
+  QFETCH(QByteArray, stored);
+  const SettingsImage before = filledImage();
+  SettingsImage image = before;
+  image.encodeGain(3, 2, gain);
+  const int at = 267 + 15 * 3 + 3 * 2;
+  QCOMPARE(cells(image, at, 3), stored);
+  for (int c : changedCells(before, image)) QVERIFY(c >= at && c < at + 3);
+  QCOMPARE(image.gain(3, 2), gain);
+}
+
+void TestImage::gainDecoding_data() {
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<int>("gain");
+  QTest::newRow("5,1,0 ignores the upper bytes") << bytes3(5, 1, 0) << 5;
+  QTest::newRow("80 is the last positive") << bytes3(80, 0, 0) << 80;
+  QTest::newRow("81 is negative") << bytes3(81, 0, 0) << -175;
+  QTest::newRow("255,0,0") << bytes3(255, 0, 0) << -1;
+}
+
+void TestImage::gainDecoding() {
+  QFETCH(QByteArray, stored);
+  QFETCH(int, gain);
+  SettingsImage image;
+  for (int i = 0; i < 3; ++i) image[417 + i] = static_cast<std::uint8_t>(stored[i]);
+  QCOMPARE(image.gain(10, 0), gain);
+}
+
+void TestImage::gainAddresses() {
+  QCOMPARE(gainOffset(0, 0), 267);
+  QCOMPARE(gainOffset(10, 0), 417);
+  QCOMPARE(gainOffset(10, 4), 429);
+  SettingsImage image;
+  image.encodeGain(10, 4, -12);
+  QCOMPARE(changedCells(SettingsImage(), image), range(429, 3));
+}
+
+void TestImage::levelCodec() {
+  for (LevelField f : {field::niveau_3d, field::niveau_trubass}) {
+    const SettingsImage before = filledImage();
+    SettingsImage image = before;
+    image.encodeLevel(f, 0);
+    QCOMPARE(cells(image, f.offset, 3), bytes3(6, 0, 0));
+    image.encodeLevel(f, 10);
+    QCOMPARE(cells(image, f.offset, 3), bytes3(254, 255, 127));
+    for (int c : changedCells(before, image)) QVERIFY(c >= f.offset && c < f.offset + 3);
+    for (int k = 0; k <= 10; ++k) {
+      image.encodeLevel(f, k);
+      QCOMPARE(image.level(f), std::optional<int>(k));
+      const int value = image[f.offset] + 256 * image[f.offset + 1] + 65536 * image[f.offset + 2];
+      QCOMPARE(value, 6 + 838860 * k);
+    }
+    // Only the high byte counts.
+    image[f.offset] = 0;
+    image[f.offset + 1] = 0;
+    image[f.offset + 2] = 64;
+    QCOMPARE(image.level(f), std::optional<int>(5));
+    image[f.offset + 2] = 63;
+    QCOMPARE(image.level(f), std::nullopt);
+    image[f.offset + 2] = 128;
+    QCOMPARE(image.level(f), std::nullopt);
+  }
+}
+
+void TestImage::contrastCodec_data() {
+  QTest::addColumn<int>("byte");
+  QTest::addColumn<int>("slider");  // -1: out of range
+  const int expected[][2] = {{0, 0},   {5, 0},   {6, 1},   {14, 1},  {15, 2},   {25, 2},  {26, 3},
+                             {34, 3},  {35, 4},  {45, 4},  {46, 5},  {47, 5},   {54, 5},  {55, 6},
+                             {65, 6},  {66, 7},  {74, 7},  {75, 8},  {85, 8},   {86, 9},  {94, 9},
+                             {95, 10}, {100, 10}, {101, -1}, {255, -1}};
+  for (const auto& row : expected)
+    QTest::addRow("byte %d", row[0]) << row[0] << row[1];
+}
+
+void TestImage::contrastCodec() {
+  QFETCH(int, byte);
+  QFETCH(int, slider);
+  SettingsImage image;
+  image[615] = static_cast<std::uint8_t>(byte);
+  QCOMPARE(image.contrast(), slider < 0 ? std::nullopt : std::optional<int>(slider));
+  if (slider >= 0) {
+    image.encodeContrast(slider);
+    QCOMPARE(int(image[615]), 10 * slider);
+  }
+}
+
+void TestImage::indexFields() {
+  QVERIFY(SettingsImage::isValid(field::indice_fm, 19));
+  QVERIFY(!SettingsImage::isValid(field::indice_fm, 20));
+  QVERIFY(SettingsImage::isValid(field::indice_extinction, 4));
+  QVERIFY(!SettingsImage::isValid(field::indice_extinction, 5));
+  const int largest[] = {19, 11, 5, 4, 1, 5, 5, 5, 6, 1, 5};
+  for (std::size_t i = 0; i < kIndexFields.size(); ++i) QCOMPARE(kIndexFields[i].maxIndex, largest[i]);
+  const SettingsImage before = filledImage();
+  SettingsImage image = before;
+  image.setIndex(field::indice_repetition, 2);
+  QCOMPARE(changedCells(before, image).size() <= 1, true);
+  QCOMPARE(image.index(field::indice_repetition), 2);
+  QCOMPARE(int(image[213]), 2);
+}
+
+// --- Files ------------------------------------------------------------------
+
+void TestImage::readingFiles_data() {
+  QTest::addColumn<int>("length");  // -1: no file at all
+  QTest::addColumn<bool>("succeeds");
+  QTest::newRow("621 bytes") << 621 << true;
+  QTest::newRow("600 bytes") << 600 << true;
+  QTest::newRow("800 bytes") << 800 << true;
+  QTest::newRow("0 bytes") << 0 << true;
+  QTest::newRow("801 bytes") << 801 << false;
+  QTest::newRow("5000 bytes") << 5000 << false;
+  QTest::newRow("missing") << -1 << false;
+}
+
+void TestImage::readingFiles() {
+  QFETCH(int, length);
+  QFETCH(bool, succeeds);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  const QByteArray content = patternBytes(qMax(length, 0), 3);
+  if (length >= 0) writeBytes(path, content);
+  FakePlatform platform;
+  const SettingsImage before = filledImage();
+  SettingsImage image = before;
+  Storage storage(platform, image);
+  QCOMPARE(storage.readImage(path), succeeds);
+  if (!succeeds) {
+    QCOMPARE(image, before);  // a failed read changes no cell
+    return;
+  }
+  QCOMPARE(cells(image, 0, length), content);
+  for (int i = length; i < kImageCells; ++i) QCOMPARE(image[i], before[i]);
+}
+
+void TestImage::failedReadThenGoodRead() {
+  QTemporaryDir dir;
+  FakePlatform platform;
+  SettingsImage image;
+  Storage storage(platform, image);
+  writeBytes(dir.filePath("long.dat"), patternBytes(801, 1));
+  writeBytes(dir.filePath("good.dat"), patternBytes(621, 2));
+  QVERIFY(!storage.readImage(dir.filePath("long.dat")));
+  QVERIFY(storage.readImage(dir.filePath("good.dat")));
+  QCOMPARE(image.fileBytes(), patternBytes(621, 2));
+}
+
+void TestImage::writingFiles_data() {
+  QTest::addColumn<int>("existing");  // -1: no file yet
+  QTest::addColumn<int>("lengthAfter");
+  QTest::newRow("missing file is created") << -1 << 621;
+  QTest::newRow("700 bytes keep their tail") << 700 << 700;
+  QTest::newRow("500 bytes grow") << 500 << 621;
+  QTest::newRow("621 bytes") << 621 << 621;
+}
+
+void TestImage::writingFiles() {
+  QFETCH(int, existing);
+  QFETCH(int, lengthAfter);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  const QByteArray old = patternBytes(qMax(existing, 0), 11);
+  if (existing >= 0) writeBytes(path, old);
+  FakePlatform platform;
+  SettingsImage image = filledImage(5);
+  Storage storage(platform, image);
+  QVERIFY(storage.writeImage(path));
+  const QByteArray after = readBytes(path);
+  QCOMPARE(after.size(), lengthAfter);
+  QCOMPARE(after.left(621), image.fileBytes());
+  if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
+}
+
+void TestImage::refusesWhatIsNotARegularFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("directory") << "directory";
+  QTest::newRow("fifo") << "fifo";
+  QTest::newRow("symbolic link to a file") << "symlink";
+  QTest::newRow("dangling symbolic link") << "dangling";
+}
+
+void TestImage::refusesWhatIsNotARegularFile() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  const QString elsewhere = dir.filePath("elsewhere/target.dat");
+  const QByteArray targetBytes = patternBytes(621, 9);
+  if (kind == "directory") {
+    QVERIFY(QDir().mkpath(path));
+  } else if (kind == "fifo") {
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+  } else {
+    if (kind == "symlink") writeBytes(elsewhere, targetBytes);
+    QVERIFY(QFile::link(elsewhere, path));
+  }
+  FakePlatform platform;
+  const SettingsImage before = filledImage();
+  SettingsImage image = before;
+  Storage storage(platform, image);
+  // Neither may hang on a FIFO nor go through the link.
+  QVERIFY(!storage.readImage(path));
+  QCOMPARE(image, before);
+  const FileResult written = storage.writeImage(path);
+  QVERIFY(!written);
+  QVERIFY(!written.reason.isEmpty());
+  if (kind == "symlink") QCOMPARE(readBytes(elsewhere), targetBytes);
+  if (kind == "dangling") QVERIFY(!QFile::exists(elsewhere));
+}
+
+void TestImage::writeToPlayer() {
+  QTemporaryDir dir;
+  const QString player = dir.filePath("player/settings.dat");
+  writeBytes(player, patternBytes(621, 1));
+  QFile::setPermissions(player, QFile::ReadOwner | QFile::ReadGroup);  // read-only, as on the player
+  FakePlatform platform;
+  SettingsImage image = filledImage(4);
+  Storage storage(platform, image);
+  storage.chemin_appareil = player;
+  storage.chemin_lecture = dir.filePath("backup/settings.dat");
+  QVERIFY(storage.writeToPlayer());
+  QCOMPARE(storage.chemin_lecture, player);
+  QCOMPARE(readBytes(player), image.fileBytes());
+  QCOMPARE(platform.attributeCalls, (QList<int>{kHidden | kSystem, kHidden | kSystem | kReadOnly}));
+  // Off a FAT volume, read-only is the lack of any write permission.
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(player).constData(), &st), 0);
+  QCOMPARE(st.st_mode & 0222, 0u);
+}
+
+void TestImage::writeToPlayerFailureRestoresAttributes() {
+  QTemporaryDir dir;
+  const QString player = dir.filePath("settings.dat");
+  writeBytes(player, patternBytes(621, 1));
+  FakePlatform platform;
+  platform.writeOverride = [](const QString&, const QByteArray&) {
+    return FileResult::failure(QStringLiteral("le support est plein"));
+  };
+  SettingsImage image = filledImage(4);
+  Storage storage(platform, image);
+  storage.chemin_appareil = player;
+  const FileResult result = storage.writeToPlayer();
+  QVERIFY(!result);
+  QCOMPARE(result.reason, QStringLiteral("le support est plein"));
+  QCOMPARE(platform.attributeCalls.last(), kHidden | kSystem | kReadOnly);
+  QCOMPARE(readBytes(player), patternBytes(621, 1));
+}
+
+void TestImage::writeToPlayerDetectsWhatDidNotLand() {
+  // A write that claims success but leaves other bytes (a medium that drops
+  // writes) must not be reported as done.
+  QTemporaryDir dir;
+  const QString player = dir.filePath("settings.dat");
+  writeBytes(player, patternBytes(621, 1));
+  FakePlatform platform;
+  platform.writeOverride = [](const QString&, const QByteArray&) { return FileResult::success(); };
+  SettingsImage image = filledImage(4);
+  Storage storage(platform, image);
+  storage.chemin_appareil = player;
+  QVERIFY(!storage.writeToPlayer());
+}
+
+void TestImage::backupPath_data() {
+  QTest::addColumn<QString>("programFolder");
+  QTest::addColumn<QString>("backup");
+  QTest::newRow("folder") << "/opt/outils" << "/opt/outils/settings.dat";
+  QTest::newRow("folder with slash") << "/opt/outils/" << "/opt/outils/settings.dat";
+  QTest::newRow("root") << "/" << "/settings.dat";
+}
+
+void TestImage::backupPath() {
+  QFETCH(QString, programFolder);
+  QFETCH(QString, backup);
+  FakePlatform platform;
+  platform.setProgramFolder(programFolder);
+  SettingsImage image;
+  QCOMPARE(Storage(platform, image).backupPath(), backup);
+}
+
+QTEST_GUILESS_MAIN(TestImage)
+#include "tst_image.moc"

@@ -1,0 +1,133 @@
+// The real platform on this machine's file systems.
+#include "platform/system_platform.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace ovaro;
+using ovaro::test::writeBytes;
+
+class TestPlatform : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void settingsFilesIgnoreCase_data();
+  void settingsFilesIgnoreCase();
+  void settingsFilesOfAMissingFolder();
+  void lengthOfTheEntryItself();
+  void readOnlyIsTheWritePermission();
+  void volumesFollowTheMountTable();
+  void readStopsAtTheLimit();
+};
+
+void TestPlatform::settingsFilesIgnoreCase_data() {
+  QTest::addColumn<QStringList>("entries");  // a trailing "/" makes a folder
+  QTest::addColumn<QStringList>("found");
+  QTest::newRow("lower case") << QStringList{"settings.dat", "music.mp3"} << QStringList{"settings.dat"};
+  QTest::newRow("FAT upper case") << QStringList{"SETTINGS.DAT"} << QStringList{"SETTINGS.DAT"};
+  QTest::newRow("mixed case") << QStringList{"Settings.Dat"} << QStringList{"Settings.Dat"};
+  QTest::newRow("a folder of that name") << QStringList{"settings.dat/"} << QStringList{};
+  QTest::newRow("other names") << QStringList{"settings.dat.bak", "xsettings.dat"} << QStringList{};
+  QTest::newRow("two spellings") << QStringList{"settings.dat", "SETTINGS.DAT"}
+                                 << QStringList{"SETTINGS.DAT", "settings.dat"};
+}
+
+void TestPlatform::settingsFilesIgnoreCase() {
+  QFETCH(QStringList, entries);
+  QFETCH(QStringList, found);
+  QTemporaryDir dir;
+  for (const QString& e : entries) {
+    if (e.endsWith('/')) QVERIFY(QDir(dir.path()).mkpath(e));
+    else writeBytes(dir.filePath(e), "x");
+  }
+  SystemPlatform platform;
+  QStringList names;
+  for (const QString& path : platform.settingsFiles(dir.path())) {
+    QCOMPARE(QFileInfo(path).absolutePath(), dir.path());
+    names << QFileInfo(path).fileName();
+  }
+  names.sort();
+  found.sort();
+  QCOMPARE(names, found);
+}
+
+void TestPlatform::settingsFilesOfAMissingFolder() {
+  SystemPlatform platform;
+  QVERIFY(platform.settingsFiles("/nonexistent/folder/").isEmpty());
+}
+
+void TestPlatform::lengthOfTheEntryItself() {
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("target"), QByteArray(621, 'x'));
+  QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("settings.dat")));
+  SystemPlatform platform;
+  QCOMPARE(platform.fileLength(dir.filePath("target")), 621);
+  QVERIFY(platform.fileLength(dir.filePath("settings.dat")) != 621);  // the link, not its target
+  QCOMPARE(platform.fileLength(dir.filePath("missing")), -1);
+}
+
+void TestPlatform::readOnlyIsTheWritePermission() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  writeBytes(path, "x");
+  ::chmod(QFile::encodeName(path).constData(), 0664);
+  SystemPlatform platform;
+  auto mode = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+  };
+  QVERIFY(platform.setAttributes(path, kHidden | kSystem | kReadOnly));
+  QCOMPARE(mode(), mode_t(0444));
+  QVERIFY(platform.setAttributes(path, kHidden | kSystem));
+  QCOMPARE(mode(), mode_t(0644));
+  QVERIFY(!platform.setAttributes(dir.filePath("missing"), kReadOnly));
+}
+
+void TestPlatform::volumesFollowTheMountTable() {
+  // Every volume listed is a mount point of /proc/self/mounts, in its order.
+  QFile mounts("/proc/self/mounts");
+  if (!mounts.open(QIODevice::ReadOnly)) QSKIP("no /proc/self/mounts on this system");
+  QStringList table;
+  for (const QByteArray& line : mounts.readAll().split('\n')) {
+    const QList<QByteArray> f = line.split(' ');
+    if (f.size() > 1) {
+      QString point = QString::fromLocal8Bit(f[1]).replace("\\040", " ");
+      table << withTrailingSlash(point);
+    }
+  }
+  SystemPlatform platform;
+  const QList<Volume> volumes = platform.volumes();
+  QVERIFY(!volumes.isEmpty());
+  qsizetype last = -1;
+  for (const Volume& v : volumes) {
+    QCOMPARE(v.currentFolder, v.root);
+    QVERIFY(v.root.endsWith('/'));
+    const qsizetype at = table.indexOf(v.root, last + 1);
+    QVERIFY2(at > last, qPrintable(v.root));
+    last = at;
+  }
+}
+
+void TestPlatform::readStopsAtTheLimit() {
+  // A huge sparse file is not read whole.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.resize(qint64(1) << 30));
+  file.close();
+  SystemPlatform platform;
+  QByteArray bytes;
+  QVERIFY(platform.readFile(path, 801, bytes));
+  QCOMPARE(bytes.size(), 801);
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"

@@ -1,0 +1,250 @@
+// Start-up scenarios through the fake platform: temporary folders as volumes.
+#include "editor/form1.h"
+#include "startup/startup.h"
+#include "support/fake_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ovaro;
+using ovaro::test::FakePlatform;
+using ovaro::test::patternBytes;
+using ovaro::test::readBytes;
+using ovaro::test::writeBytes;
+
+namespace {
+
+// A machine: volumes under one temporary folder, each a folder of its own.
+struct Machine {
+  QTemporaryDir dir;
+  FakePlatform platform;
+
+  Machine() { platform.setProgramFolder(path("program")); QDir().mkpath(path("program")); }
+  QString path(const QString& rel) const { return dir.filePath(rel); }
+  // A volume named name; settings.dat of length bytes at its root unless length < 0.
+  QString volume(const QString& name, int length = -1, const QString& fileName = "settings.dat") {
+    QDir().mkpath(path(name));
+    if (length >= 0) writeBytes(path(name + "/" + fileName), patternBytes(length, 1));
+    platform.addVolume(path(name));
+    return path(name) + "/";
+  }
+};
+
+}  // namespace
+
+class TestStartup : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noPlayer_data();
+  void noPlayer();
+  void playerFound();
+  void laterVolumeWins();
+  void currentFolderMustBeTheRoot();
+  void unreadableVolumesChangeNothing();
+  void fileNameKeepsItsCase();
+  void wrongSize_data();
+  void wrongSize();
+  void backupCheck();
+  void centring_data();
+  void centring();
+  void writeToPlayerCommand();
+  void writeCommandsReportFailure();
+};
+
+void TestStartup::noPlayer_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::newRow("no volume holds the file") << "empty";
+  QTest::newRow("file only in a sub-folder") << "subfolder";
+  QTest::newRow("a folder named settings.dat") << "folder";
+}
+
+void TestStartup::noPlayer() {
+  QFETCH(QString, layout);
+  Machine m;
+  m.volume("hdd");
+  const QString usb = m.volume("usb");
+  if (layout == "subfolder") writeBytes(usb + "Music/settings.dat", patternBytes(621));
+  if (layout == "folder") QDir().mkpath(usb + "settings.dat");
+  Form1 form(m.platform);
+  QVERIFY(!runStartup(form));
+  QCOMPARE(m.platform.messages, QStringList{"l'ovaro n'a pas été trouvé"});
+  QVERIFY(m.platform.quitRequested);
+  QVERIFY(!form.isVisible());
+}
+
+void TestStartup::playerFound() {
+  Machine m;
+  m.volume("hdd");
+  const QString player = m.volume("player", 621);
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(m.platform.messages, QStringList());
+  QVERIFY(!m.platform.quitRequested);
+  QCOMPARE(form.Label11->text(), player);
+  QVERIFY(form.enreg_ovaro->isEnabled());
+  QCOMPARE(form.storage.chemin_appareil, player + "settings.dat");
+  QCOMPARE(form.storage.chemin_lecture, form.storage.chemin_appareil);
+  QCOMPARE(form.tab_reglages.fileBytes(), patternBytes(621, 1));
+  QCOMPARE(form.Combo1->count(), 11);
+  const QStringList names = {"normal", "jazz", "pop", "rock", "classique", "extrème basses",
+                             "techno", "danse", "live", "Reggae", "perso"};
+  for (int i = 0; i < 11; ++i) QCOMPARE(form.Combo1->itemText(i), names[i]);
+  QCOMPARE(form.Combo1->currentIndex(), 0);
+  QCOMPARE(form.Combo1->currentText(), QStringLiteral("normal"));
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+}
+
+void TestStartup::laterVolumeWins() {
+  Machine m;
+  m.volume("first", 621);
+  m.volume("empty");
+  const QString second = m.volume("second", 621);
+  m.volume("after");
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.Label11->text(), second);
+  QCOMPARE(form.storage.chemin_appareil, second + "settings.dat");
+}
+
+void TestStartup::currentFolderMustBeTheRoot() {
+  // The file in the current folder of a later volume, and in its root too:
+  // that volume is never taken, and it does not displace the earlier root.
+  Machine m;
+  const QString first = m.volume("first", 621);
+  QDir().mkpath(m.path("other/sub"));
+  writeBytes(m.path("other/settings.dat"), patternBytes(621));
+  writeBytes(m.path("other/sub/settings.dat"), patternBytes(621));
+  m.platform.addVolume(m.path("other"), m.path("other/sub"));
+  m.volume("last");
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.Label11->text(), first);
+}
+
+void TestStartup::unreadableVolumesChangeNothing() {
+  Machine m;
+  m.platform.addVolume(m.path("vanished-before"));  // folders that do not exist
+  const QString player = m.volume("player", 621);
+  m.platform.addVolume(m.path("vanished-after"));
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(m.platform.messages, QStringList());
+  QCOMPARE(form.Label11->text(), player);
+}
+
+void TestStartup::fileNameKeepsItsCase() {
+  Machine m;
+  const QString player = m.volume("fat", 621, "SETTINGS.DAT");
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.storage.chemin_appareil, player + "SETTINGS.DAT");
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+}
+
+void TestStartup::wrongSize_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<bool>("loaded");
+  QTest::newRow("620 bytes") << 620 << QStringList{"attention 620", "je ne reconnait pas l'ovaro"} << true;
+  QTest::newRow("empty") << 0 << QStringList{"attention 0", "je ne reconnait pas l'ovaro"} << true;
+  QTest::newRow("801 bytes") << 801
+                             << QStringList{"attention 801", "je ne reconnait pas l'ovaro",
+                                            "je ne reconnais pas un OVARO muni du firmware 2,226"}
+                             << false;
+}
+
+void TestStartup::wrongSize() {
+  QFETCH(int, length);
+  QFETCH(QStringList, messages);
+  QFETCH(bool, loaded);
+  Machine m;
+  m.volume("player", length);
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(m.platform.messages, messages);
+  QVERIFY(!form.enreg_ovaro->isEnabled());
+  QCOMPARE(form.Label10->text(), loaded ? kFileLoaded : QString());
+  if (loaded) QCOMPARE(form.tab_reglages.fileBytes().left(length), patternBytes(length, 1));
+}
+
+void TestStartup::backupCheck() {
+  for (bool present : {false, true}) {
+    Machine m;
+    m.volume("player", 621);
+    if (present) writeBytes(m.path("program/settings.dat"), patternBytes(621, 2));
+    Form1 form(m.platform);
+    QVERIFY(runStartup(form));
+    QCOMPARE(form.Command2->isEnabled(), present);
+  }
+}
+
+void TestStartup::centring_data() {
+  QTest::addColumn<QSize>("screen");
+  QTest::newRow("large screen") << QSize(1920, 1080);
+  QTest::newRow("odd sizes") << QSize(1025, 769);
+  QTest::newRow("smaller than the window") << QSize(300, 200);
+}
+
+void TestStartup::centring() {
+  QFETCH(QSize, screen);
+  Machine m;
+  m.volume("player", 621);
+  m.platform.setScreenSize(screen);
+  Form1 form(m.platform);
+  const QSize outer = form.frameGeometry().size();
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
+  QCOMPARE(form.pos(), QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+}
+
+void TestStartup::writeToPlayerCommand() {
+  Machine m;
+  const QString player = m.volume("player", 621);
+  writeBytes(m.path("program/settings.dat"), patternBytes(621, 5));
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
+  // and the next read is the player's file again.
+  QTest::mouseClick(form.Command2, Qt::LeftButton);
+  QCOMPARE(form.storage.chemin_lecture, m.path("program/settings.dat"));
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(readBytes(player + "settings.dat"), patternBytes(621, 5));
+  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  QCOMPARE(form.storage.chemin_lecture, player + "settings.dat");
+  QCOMPARE(m.platform.messages, QStringList());
+}
+
+void TestStartup::writeCommandsReportFailure() {
+  Machine m;
+  const QString player = m.volume("player", 621);
+  Form1 form(m.platform);
+  QVERIFY(runStartup(form));
+  QVERIFY(!form.Command2->isEnabled());
+  // The player's file has become a folder (say, after unplugging and a new
+  // medium): the write fails, is told, and no success text is shown.
+  QVERIFY(QFile::remove(player + "settings.dat"));
+  QVERIFY(QDir().mkpath(player + "settings.dat"));
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(m.platform.messages.size(), 1);
+  QVERIFY(m.platform.messages[0].startsWith("L'écriture sur l'ovaro a échoué"));
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+  // The program's folder is gone: "Sauvegarde " fails the same way.
+  m.platform.setProgramFolder(m.path("no/such/folder"));
+  QTest::mouseClick(form.Command8, Qt::LeftButton);
+  QCOMPARE(m.platform.messages.size(), 2);
+  QVERIFY(m.platform.messages[1].startsWith("La sauvegarde a échoué"));
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+  QVERIFY(!form.Command2->isEnabled());
+  // And succeeds once the folder is there.
+  m.platform.setProgramFolder(m.path("program"));
+  QTest::mouseClick(form.Command8, Qt::LeftButton);
+  QCOMPARE(form.Label10->text(), kBackupWritten);
+  QVERIFY(form.Command2->isEnabled());
+  QCOMPARE(readBytes(m.path("program/settings.dat")), form.tab_reglages.fileBytes());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
