@@ -78,6 +78,21 @@ inline constexpr std::array<std::array<std::uint8_t, 3>, 11> table_niveaux = {{
     {254, 255, 127},
 }};
 
+// The player's built-in band gains of presets 0..10, by preset then band.
+inline constexpr std::array<std::array<int, kBands>, kPresets> kBuiltInGains = {{
+    {0, 0, 0, 0, 0},       // normal
+    {12, -2, -4, 0, 8},    // jazz
+    {-4, 8, 8, -2, 0},     // pop
+    {18, -4, -2, 14, 14},  // rock
+    {8, 8, 8, -3, 0},      // classique
+    {12, 12, 2, -7, -12},  // extrème basses
+    {16, -2, 0, 13, 14},   // techno
+    {14, 12, 10, -3, -2},  // danse
+    {-3, 7, 7, 5, 2},      // live
+    {0, -3, -1, 7, 0},     // Reggae
+    {0, 0, 0, 0, 0},       // perso
+}};
+
 inline constexpr int frequencyOffset(int slot) { return field::frequences_fm + kFmSlotSize * slot; }
 inline constexpr int gainOffset(int preset, int band) {
   return field::table_egaliseur + 3 * kBands * preset + 3 * band;
