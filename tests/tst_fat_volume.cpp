@@ -14,6 +14,7 @@
 #include <QThread>
 
 using namespace ovaro;
+using ovaro::test::cleanSettingsFile;
 using ovaro::test::FakePlatform;
 using ovaro::test::patternBytes;
 using ovaro::test::readBytes;
@@ -83,7 +84,7 @@ void TestFatVolume::findReadAndWriteInPlace() {
                            ? QStringLiteral("mkfs.fat")
                            : QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"});
   QCOMPARE(run(mkfs, {"-C", "-n", "OVARO", image_, "2048"}).exitCode, 0);
-  const QByteArray original = patternBytes(621, 42);
+  const QByteArray original = cleanSettingsFile(42);
   writeBytes(dir_.filePath("settings.dat"), original);
   QCOMPARE(run("mcopy", {"-i", image_, dir_.filePath("settings.dat"), "::settings.dat"}).exitCode, 0);
   QCOMPARE(run("mattrib", {"-i", image_, "+h", "+s", "+r", "::settings.dat"}).exitCode, 0);
@@ -100,7 +101,7 @@ void TestFatVolume::findReadAndWriteInPlace() {
   Form1 form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.Label11->text(), mountPoint_ + "/");
+  QCOMPARE(form.Label11->path(), mountPoint_ + "/");
   QCOMPARE(form.storage.chemin_appareil, mountPoint_ + "/SETTINGS.DAT");  // FAT shows 8.3 names upper case
   QCOMPARE(form.tab_reglages.fileBytes(), original);
 
@@ -108,9 +109,9 @@ void TestFatVolume::findReadAndWriteInPlace() {
   form.tab_reglages[0] = 0xA5;
   form.tab_reglages.encodeFrequency(3, 101300);
   form.tab_reglages[620] = 0x5A;
-  form.writeToPlayer();
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
   form.tab_reglages.encodeGain(4, 2, -7);
-  form.writeToPlayer();
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
   QCOMPARE(platform.messages, QStringList());
   QCOMPARE(form.Label10->text(), kWrittenToPlayer);
   const QByteArray expected = form.tab_reglages.fileBytes();

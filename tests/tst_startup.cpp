@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace ovaro;
+using ovaro::test::cleanSettingsFile;
 using ovaro::test::FakePlatform;
 using ovaro::test::patternBytes;
 using ovaro::test::readBytes;
@@ -23,10 +24,14 @@ struct Machine {
 
   Machine() { platform.setProgramFolder(path("program")); QDir().mkpath(path("program")); }
   QString path(const QString& rel) const { return dir.filePath(rel); }
-  // A volume named name; settings.dat of length bytes at its root unless length < 0.
+  static QByteArray contents(int length) {
+    return length <= 621 ? cleanSettingsFile(1).left(length) : cleanSettingsFile(1) + patternBytes(length - 621);
+  }
+  // A volume named name; settings.dat of length bytes at its root unless
+  // length < 0 (as much of a clean settings file as fits).
   QString volume(const QString& name, int length = -1, const QString& fileName = "settings.dat") {
     QDir().mkpath(path(name));
-    if (length >= 0) writeBytes(path(name + "/" + fileName), patternBytes(length, 1));
+    if (length >= 0) writeBytes(path(name + "/" + fileName), contents(length));
     platform.addVolume(path(name));
     return path(name) + "/";
   }
@@ -83,11 +88,11 @@ void TestStartup::playerFound() {
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
   QVERIFY(!m.platform.quitRequested);
-  QCOMPARE(form.Label11->text(), player);
+  QCOMPARE(form.Label11->path(), player);
   QVERIFY(form.enreg_ovaro->isEnabled());
   QCOMPARE(form.storage.chemin_appareil, player + "settings.dat");
   QCOMPARE(form.storage.chemin_lecture, form.storage.chemin_appareil);
-  QCOMPARE(form.tab_reglages.fileBytes(), patternBytes(621, 1));
+  QCOMPARE(form.tab_reglages.fileBytes(), cleanSettingsFile(1));
   QCOMPARE(form.Combo1->count(), 11);
   const QStringList names = {"normal", "jazz", "pop", "rock", "classique", "extrème basses",
                              "techno", "danse", "live", "Reggae", "perso"};
@@ -105,7 +110,7 @@ void TestStartup::laterVolumeWins() {
   m.volume("after");
   Form1 form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.Label11->text(), second);
+  QCOMPARE(form.Label11->path(), second);
   QCOMPARE(form.storage.chemin_appareil, second + "settings.dat");
 }
 
@@ -121,7 +126,7 @@ void TestStartup::currentFolderMustBeTheRoot() {
   m.volume("last");
   Form1 form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.Label11->text(), first);
+  QCOMPARE(form.Label11->path(), first);
 }
 
 void TestStartup::unreadableVolumesChangeNothing() {
@@ -132,7 +137,7 @@ void TestStartup::unreadableVolumesChangeNothing() {
   Form1 form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
-  QCOMPARE(form.Label11->text(), player);
+  QCOMPARE(form.Label11->path(), player);
 }
 
 void TestStartup::fileNameKeepsItsCase() {
@@ -167,14 +172,14 @@ void TestStartup::wrongSize() {
   QCOMPARE(m.platform.messages, messages);
   QVERIFY(!form.enreg_ovaro->isEnabled());
   QCOMPARE(form.Label10->text(), loaded ? kFileLoaded : QString());
-  if (loaded) QCOMPARE(form.tab_reglages.fileBytes().left(length), patternBytes(length, 1));
+  if (loaded) QCOMPARE(form.tab_reglages.fileBytes().left(length), Machine::contents(length));
 }
 
 void TestStartup::backupCheck() {
   for (bool present : {false, true}) {
     Machine m;
     m.volume("player", 621);
-    if (present) writeBytes(m.path("program/settings.dat"), patternBytes(621, 2));
+    if (present) writeBytes(m.path("program/settings.dat"), cleanSettingsFile(2));
     Form1 form(m.platform);
     QVERIFY(runStartup(form));
     QCOMPARE(form.Command2->isEnabled(), present);
@@ -203,7 +208,7 @@ void TestStartup::centring() {
 void TestStartup::writeToPlayerCommand() {
   Machine m;
   const QString player = m.volume("player", 621);
-  writeBytes(m.path("program/settings.dat"), patternBytes(621, 5));
+  writeBytes(m.path("program/settings.dat"), cleanSettingsFile(5));
   Form1 form(m.platform);
   QVERIFY(runStartup(form));
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
@@ -211,7 +216,7 @@ void TestStartup::writeToPlayerCommand() {
   QTest::mouseClick(form.Command2, Qt::LeftButton);
   QCOMPARE(form.storage.chemin_lecture, m.path("program/settings.dat"));
   QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
-  QCOMPARE(readBytes(player + "settings.dat"), patternBytes(621, 5));
+  QCOMPARE(readBytes(player + "settings.dat"), cleanSettingsFile(5));
   QCOMPARE(form.Label10->text(), kWrittenToPlayer);
   QCOMPARE(form.storage.chemin_lecture, player + "settings.dat");
   QCOMPARE(m.platform.messages, QStringList());

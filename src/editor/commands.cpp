@@ -26,4 +26,9 @@ void Form1::writeBackup() {
   Command2->setEnabled(true);
 }
 
+void Form1::readBackup() {
+  storage.chemin_lecture = storage.backupPath();
+  fin_init();
+}
+
 }  // namespace ovaro

@@ -54,10 +54,10 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
 bool runStartup(Form1& form) {
   Platform& platform = form.platform();
 
-  form.Label11->setText(QString());                                        // 1
+  form.Label11->setPath(QString());                                         // 1
   centre(form, platform);                                                  // 2
   const std::optional<PlayerFile> found =                                  // 3
-      scanDrives(platform, [&form](const QString& folder) { form.Label11->setText(folder); });
+      scanDrives(platform, [&form](const QString& folder) { form.Label11->setPath(folder); });
   if (!found) {                                                            // 4
     platform.message(QStringLiteral("l'ovaro n'a pas été trouvé"));
     platform.quit();
@@ -67,7 +67,7 @@ bool runStartup(Form1& form) {
   const QString playerFile = root + found->fileName;
   const qint64 length = lengthOf(platform, playerFile);                    // 6
   if (length != kFileSize) platform.message(QStringLiteral("attention ") + QString::number(length));
-  form.Label11->setText(root);                                             // 7
+  form.Label11->setPath(root);                                               // 7
   form.Combo1->addItems(kPresetNames);                                     // 8
   form.Combo1->setCurrentIndex(0);
   form.storage.chemin_appareil = playerFile;                               // 9

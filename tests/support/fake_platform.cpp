@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "image/settings_image.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,24 @@ QByteArray patternBytes(int n, unsigned seed) {
   QByteArray bytes(n, Qt::Uninitialized);
   for (char& c : bytes) c = static_cast<char>(rng.bounded(256));
   return bytes;
+}
+
+}  // namespace ovaro::test
+
+namespace ovaro::test {
+
+QByteArray cleanSettingsFile(unsigned seed) {
+  QRandomGenerator rng(seed);
+  SettingsImage image;
+  image.load(patternBytes(kFileSize, seed));
+  for (const IndexField& f : kIndexFields) image.setIndex(f, int(rng.bounded(f.maxIndex + 1)));
+  for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, kMinFrequencyKhz + 100 * rng.bounded(206));
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + int(rng.bounded(kMaxGain - kMinGain + 1)));
+  image.encodeLevel(field::niveau_3d, int(rng.bounded(kMaxLevel + 1)));
+  image.encodeLevel(field::niveau_trubass, int(rng.bounded(kMaxLevel + 1)));
+  image.encodeContrast(int(rng.bounded(kMaxContrast + 1)));
+  return image.fileBytes();
 }
 
 }  // namespace ovaro::test

@@ -48,5 +48,8 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);
 // n pseudo-random bytes, the same for the same seed.
 QByteArray patternBytes(int n, unsigned seed = 1);
+// A settings file that loads cleanly: every field holds a valid value in the
+// form the controls write it, and every byte no field covers is noise.
+QByteArray cleanSettingsFile(unsigned seed = 1);
 
 }  // namespace ovaro::test

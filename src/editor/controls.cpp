@@ -1,0 +1,74 @@
+#include "controls.h"
+
+#include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace ovaro {
+
+OptionArray::OptionArray(const QString& name, QObject* parent) : QObject(parent) {
+  setObjectName(name);
+  group_.setExclusive(true);
+  connect(&group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) emit chosen(id);
+  });
+}
+
+void OptionArray::add(QRadioButton* button) {
+  const int index = int(buttons_.size());
+  button->setObjectName(objectName() + QLatin1Char('_') + QString::number(index));
+  group_.addButton(button, index);
+  buttons_.append(button);
+}
+
+LevelScrollBar::LevelScrollBar(int bottom, int top, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
+  setRange(-top, -bottom);
+  setSingleStep(1);
+  setPageStep(1);
+  setTracking(false);  // nothing runs while the thumb is dragged, only on release
+  connect(this, &QScrollBar::valueChanged, this, [this](int value) { emit levelChanged(-value); });
+}
+
+void WrappingButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 2, -2, -2);
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+void PathLabel::setPath(const QString& path) {
+  path_ = path;
+  setToolTip(path);
+  refresh();
+}
+
+void PathLabel::setWidthLimits(int minimum, int maximum) {
+  minimumWidth_ = minimum;
+  maximumWidth_ = maximum;
+  refresh();
+}
+
+void PathLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  const QString shown = fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width() - 4);
+  if (shown != text()) setText(shown);
+}
+
+void PathLabel::refresh() {
+  const int frame = width() - contentsRect().width();
+  const int wanted = fontMetrics().horizontalAdvance(path_) + frame + 8;
+  const int width = qBound(minimumWidth_, wanted, qMax(minimumWidth_, maximumWidth_));
+  resize(width, height());
+  setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width() - 4));
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace ovaro

@@ -1,0 +1,56 @@
+// Building the window from positions in twips (15 twips make a pixel at
+// 96 dpi; Qt scales these logical pixels on denser screens).
+#pragma once
+
+#include "controls.h"
+
+#include <QColor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRect>
+#include <QStringList>
+
+namespace ovaro {
+
+constexpr int twipsToPixels(int twips) { return (twips * 2 + 15) / 30; }  // rounded
+
+inline QRect twipsRect(int left, int top, int width, int height) {
+  return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+template <typename W>
+W* place(W* widget, const QString& name, const QRect& geometry) {
+  widget->setObjectName(name);
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
+  return place(new QPushButton(caption, parent), name, geometry);
+}
+
+// A label as on the form: text at the top left, wrapped within its rectangle.
+inline QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+  auto* label = place(new QLabel(text, parent), name, geometry);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  return label;
+}
+
+inline QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
+  return place(new QGroupBox(caption, parent), name, geometry);
+}
+
+// Option buttons of one array, one under the other from (left, top), pitch apart.
+OptionArray* makeOptionArray(QWidget* parent, const QString& name, const QStringList& captions, int left,
+                             int top, int pitch, int width, int height = 255);
+
+// A value label under a slider: single-line border, text centred, the
+// default control colour.
+QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry);
+
+// Fills a widget's background with a colour its children show through.
+void paintBackground(QWidget* widget, const QColor& colour);
+
+}  // namespace ovaro

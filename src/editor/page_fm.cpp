@@ -1,0 +1,80 @@
+// "Fréquences FM": the ten preset frequencies of the player (rows "A" to
+// "J"; rows "K" to "T" are shown but have no place in the file), the box the
+// next station goes to, and the station directory.
+#include "form1.h"
+
+#include "layout.h"
+
+#include <QEvent>
+
+namespace ovaro {
+namespace {
+
+// Chooses the target box on a click or double-click in an FM box.
+class BoxClicks : public QObject {
+ public:
+  BoxClicks(QObject* parent, std::function<void(QObject*)> clicked) : QObject(parent), clicked_(std::move(clicked)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+      clicked_(watched);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> clicked_;
+};
+
+void setBoxColour(QLineEdit* box, const QColor& colour) {
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Base, colour);
+  box->setPalette(pal);
+}
+
+}  // namespace
+
+void Form1::buildFmPage() {
+  Option2 = new OptionArray(QStringLiteral("Option2"), Freq_FM);
+  auto* clicks = new BoxClicks(this, [this](QObject* box) {
+    for (int k = 0; k < 20; ++k)
+      if (Text1[k] == box) chooseTargetBox(k);
+  });
+  for (int k = 0; k < 20; ++k) {
+    const int top = 240 + 240 * k;
+    Label9[k] = makeLabel(Freq_FM, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
+                          twipsRect(120, top, 255, 255));
+    Text1[k] = place(new QLineEdit(QStringLiteral(" "), Freq_FM), QStringLiteral("Text1_%1").arg(k),
+                     twipsRect(480, top, 975, 285));
+    Text1[k]->setAlignment(Qt::AlignRight);
+    Text1[k]->setEnabled(k < kFmSlots);
+    Text1[k]->installEventFilter(clicks);
+    setBoxColour(Text1[k], kBoxWhite);
+    connect(Text1[k], &QLineEdit::textChanged, this, &Form1::warnUnsaved);
+    auto* button = new QRadioButton(Freq_FM);
+    button->setGeometry(twipsRect(1560, top, 255, 255));
+    button->setEnabled(false);  // the page offers no way to change the player's preset
+    Option2->add(button);
+  }
+  Option2->select(0);
+  bindIndexField(Option2, field::indice_fm, true);
+
+  enreg_f_fm = place(new WrappingButton(QStringLiteral("    valide les fréquences FM"), Freq_FM), "enreg_f_fm",
+                     twipsRect(1920, 3000, 1215, 855));
+  Label16 = makeLabel(Freq_FM, "Label16",
+                      QStringLiteral("Sélectionnez une des 15 fréquences FM puisSélectionnez votre ville , puis "
+                                     "sélectionnez une station de radio. Vous pouvez alors double-cliquer sur le nom "
+                                     "de la station  choisie  pour transférer la fréquence radio. dans la case "
+                                     "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
+                      twipsRect(1920, 3960, 4575, 1335));
+  Combo2 = place(new QComboBox(Freq_FM), "Combo2", twipsRect(3360, 360, 3132, 315));
+  List1 = place(new QListWidget(Freq_FM), "List1", twipsRect(3360, 960, 3132, 3012));
+}
+
+void Form1::chooseTargetBox(int box) {
+  case_fm = static_cast<qint16>(box);
+  for (int k = 0; k < 15; ++k) setBoxColour(Text1[k], kBoxWhite);  // 15..19 keep theirs
+  setBoxColour(Text1[box], kBoxChosen);
+}
+
+}  // namespace ovaro

@@ -1,0 +1,30 @@
+#include "window_fixture.h"
+
+#include "startup/startup.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace ovaro::test {
+
+StartedWindow::StartedWindow(const QByteArray& playerFile, const QByteArray& backup) {
+  QDir().mkpath(dir_.filePath("program"));
+  platform_.setProgramFolder(dir_.filePath("program"));
+  if (!backup.isNull()) writeBytes(backupPath(), backup);
+  player_ = dir_.filePath("player/settings.dat");
+  writeBytes(player_, playerFile);
+  platform_.addVolume(dir_.filePath("player"));
+  form_ = std::make_unique<Form1>(platform_);
+  if (!runStartup(*form_)) qFatal("the window did not start");
+}
+
+void choose(QAbstractButton* option) {
+  QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+}
+
+void StartedWindow::reload(const QByteArray& bytes) {
+  setPlayerBytes(bytes);
+  QTest::mouseClick(form_->Command1, Qt::LeftButton);
+}
+
+}  // namespace ovaro::test

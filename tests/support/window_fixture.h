@@ -1,0 +1,41 @@
+// A started window: a temporary machine with one player volume holding the
+// given settings file, the program's folder beside it, and Form1 after its
+// start-up sequence.
+#pragma once
+
+#include "editor/form1.h"
+#include "support/fake_platform.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace ovaro::test {
+
+// Clicks an option button on its round indicator, where a user clicks.
+void choose(QAbstractButton* option);
+
+class StartedWindow {
+ public:
+  // Starts on a player whose settings.dat holds these bytes.
+  explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {});
+
+  Form1& form() { return *form_; }
+  Form1* operator->() { return form_.get(); }
+  FakePlatform& platform() { return platform_; }
+  QString playerPath() const { return player_; }
+  QString backupPath() const { return dir_.filePath("program/settings.dat"); }
+  QByteArray playerBytes() const { return readBytes(player_); }
+  // Replaces the player's file (the next "lire ovaro" reads it).
+  void setPlayerBytes(const QByteArray& bytes) { writeBytes(player_, bytes); }
+  // Reloads the window from these bytes, as "lire ovaro" after the player changed.
+  void reload(const QByteArray& bytes);
+
+ private:
+  QTemporaryDir dir_;
+  FakePlatform platform_;
+  QString player_;
+  std::unique_ptr<Form1> form_;
+};
+
+}  // namespace ovaro::test

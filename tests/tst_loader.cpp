@@ -1,0 +1,302 @@
+// fin_init: filling every page from a file, the checks and their messages,
+// and what the cascades of the edit handlers leave in the image.
+#include "support/window_fixture.h"
+
+#include <QLocale>
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+using Edits = QList<QPair<int, int>>;  // (offset, byte)
+
+QByteArray edited(QByteArray bytes, const Edits& edits) {
+  for (const auto& [offset, byte] : edits) bytes[offset] = static_cast<char>(byte);
+  return bytes;
+}
+
+}  // namespace
+
+class TestLoader : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanFileRoundTrips_data();
+  void cleanFileRoundTrips();
+  void controlsShowTheFile();
+  void badValues_data();
+  void badValues();
+  void fallbackKeepsTheByteWhenTheButtonStays();
+  void contrast_data();
+  void contrast();
+  void levelCodesAreNormalisedOnlyWhenTheSliderMoves();
+  void writeSwitchStaysOff();
+  void failedRead();
+  void failedReadAtStartup();
+  void frequencyDisplay_data();
+  void frequencyDisplay();
+};
+
+void TestLoader::cleanFileRoundTrips_data() {
+  QTest::addColumn<unsigned>("seed");
+  for (unsigned seed : {1u, 2u, 3u, 17u, 99u}) QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestLoader::cleanFileRoundTrips() {
+  // A load followed by "Ecrire ovaro" gives back every byte, known or not.
+  QFETCH(unsigned, seed);
+  StartedWindow w(cleanSettingsFile(seed));
+  QCOMPARE(w.platform().messages, QStringList());
+  QCOMPARE(w->Label10->text(), kFileLoaded);
+  QVERIFY(w->enreg_ovaro->isEnabled());
+  w.reload(cleanSettingsFile(seed + 1000));  // and again over a window already filled
+  QCOMPARE(w.platform().messages, QStringList());
+  QTest::mouseClick(w->enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(w.playerBytes(), cleanSettingsFile(seed + 1000));
+}
+
+void TestLoader::controlsShowTheFile() {
+  const QByteArray file = cleanSettingsFile(5);
+  StartedWindow w(file);
+  SettingsImage image;
+  image.load(file);
+  const std::pair<OptionArray*, IndexField> groups[] = {
+      {w->Option2, field::indice_fm},          {w->Option1, field::indice_egaliseur},
+      {w->Option3, field::indice_repetition},  {w->Option6, field::indice_extinction},
+      {w->Option7, field::indice_retroeclairage}, {w->Option8, field::indice_usb},
+      {w->Option4, field::indice_qualite},     {w->Option5, field::indice_defilement},
+      {w->Option11, field::indice_abrec},      {w->Option10, field::indice_focus},
+      {w->Option9, field::indice_ecouteurs}};
+  for (const auto& [group, f] : groups) QCOMPARE(group->selected(), image.index(f));
+  QCOMPARE(w->VScroll2->level(), *image.contrast());
+  QCOMPARE(w->Label1->text(), QString::number(*image.contrast()));
+  QCOMPARE(w->VScroll3->level(), *image.level(field::niveau_trubass));
+  QCOMPARE(w->Label15->text(), QString::number(*image.level(field::niveau_trubass)));
+  QCOMPARE(w->VScroll4->level(), *image.level(field::niveau_3d));
+  QCOMPARE(w->Label17->text(), QString::number(*image.level(field::niveau_3d)));
+  for (int b = 0; b < kBands; ++b) {  // "normal" is chosen in Combo1
+    QCOMPARE(w->VScroll1[b]->level(), image.gain(0, b));
+    QCOMPARE(w->Label2[b]->text(), QString::number(image.gain(0, b)));
+  }
+  const QString separator = QLocale::system().decimalPoint();
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(w->Text1[k]->text(), formatFrequency(image.frequency(k), separator));
+  for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->Text1[k]->text(), QStringLiteral(" "));
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b) QCOMPARE(int(w->tab_egal_defaut[b][p]), kBuiltInGains[p][b]);
+}
+
+void TestLoader::badValues_data() {
+  QTest::addColumn<Edits>("edits");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<Edits>("imageAfter");  // what the fallbacks leave in the image
+
+  QTest::newRow("indice_fm 20") << Edits{{111, 20}} << QStringList{"indice de fréquence FM en dehors de la plage"}
+                                << Edits{{111, 0}};
+  QTest::newRow("three bad index fields, in the loader's order")
+      << Edits{{606, 6}, {213, 6}, {240, 2}}
+      << QStringList{"indice de mode de répétition en dehors de la plage", "indice mode usb ovaro en dehors de la plage",
+                     "indice type d'écouteurs ovaro en dehors de la plage"}
+      << Edits{{606, 0}, {213, 0}, {240, 0}};
+  QTest::newRow("every other index field") << Edits{{195, 12}, {222, 5}, {258, 6}, {570, 7}, {447, 6}, {456, 6}, {588, 2}}
+                                           << QStringList{"indice d'égaliseur en dehors de la plage",
+                                                          "indice extinction ovaro en dehors de la plage",
+                                                          "indice rétroéclairage ovaro en dehors de la plage",
+                                                          "indice qualité d'enregistrement ovaro en dehors de la plage",
+                                                          "indice vitesse de défilement ovaro en dehors de la plage",
+                                                          "indice abrec ovaro en dehors de la plage",
+                                                          "indice focus ovaro en dehors de la plage"}
+                                           << Edits{{195, 0}, {222, 0}, {258, 0}, {570, 0}, {447, 0}, {456, 0}, {588, 0}};
+  QTest::newRow("contrast 101") << Edits{{615, 101}} << QStringList{"indice contraste ovaro en dehors de la plage"}
+                                << Edits{{615, 50}};
+  // An unknown level code: the slider in the middle, no message, the write off.
+  QTest::newRow("TruBass high byte 65") << Edits{{597, 1}, {598, 2}, {599, 65}} << QStringList{}
+                                        << Edits{{597, 2}, {598, 0}, {599, 64}};
+  QTest::newRow("3D high byte 200") << Edits{{581, 200}} << QStringList{} << Edits{{579, 2}, {580, 0}, {581, 64}};
+  // A gain no slider can hold: shown at the slider's end, told, never stored.
+  QTest::newRow("gain 45 in normal, band 1K")
+      << Edits{{267 + 6, 45}} << QStringList{"gain de l'égaliseur normal bande 1K en dehors de la plage (45)"}
+      << Edits{{267 + 6, 45}};
+  QTest::newRow("gain -100 in normal, band 16K")
+      << Edits{{267 + 12, 156}} << QStringList{"gain de l'égaliseur normal bande 16K en dehors de la plage (-100)"}
+      << Edits{{267 + 12, 156}};
+}
+
+void TestLoader::badValues() {
+  QFETCH(Edits, edits);
+  QFETCH(QStringList, messages);
+  QFETCH(Edits, imageAfter);
+  // Start from a clean file whose controls stand away from every fallback.
+  QByteArray clean = cleanSettingsFile(3);
+  for (const IndexField& f : kIndexFields) clean[f.offset] = 1;
+  SettingsImage canonical;
+  canonical.load(clean);
+  canonical.encodeContrast(9);
+  canonical.encodeLevel(field::niveau_3d, 9);
+  canonical.encodeLevel(field::niveau_trubass, 9);
+  for (int b = 0; b < kBands; ++b) canonical.encodeGain(0, b, 3);
+  clean = canonical.fileBytes();
+
+  StartedWindow w(clean);
+  QCOMPARE(w.platform().messages, QStringList());
+  QVERIFY(w->enreg_ovaro->isEnabled());
+  const QByteArray bad = edited(clean, edits);
+  w.reload(bad);
+
+  QCOMPARE(w.platform().messages, messages);
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->Label10->text(), kFileLoaded);  // the load still runs to its end
+  // Every byte is the file's, except where a fallback moved a control.
+  const QByteArray expected = edited(bad, imageAfter);
+  QCOMPARE(w->tab_reglages.fileBytes(), expected);
+  // The controls show only values within their range.
+  for (int b = 0; b < kBands; ++b) {
+    QVERIFY(w->VScroll1[b]->level() >= kMinGain && w->VScroll1[b]->level() <= kMaxGain);
+    QCOMPARE(w->Label2[b]->text(), QString::number(w->tab_reglages.gain(0, b)));
+  }
+  if (edits.first().first == 267 + 6) QCOMPARE(w->VScroll1[2]->level(), kMaxGain);
+  if (edits.first().first == 267 + 12) QCOMPARE(w->VScroll1[4]->level(), kMinGain);
+}
+
+void TestLoader::fallbackKeepsTheByteWhenTheButtonStays() {
+  // indice_fm 20 with button 0 already selected: nothing moves, so the byte
+  // stays 20 (the write switch goes off all the same).
+  QByteArray clean = cleanSettingsFile(3);
+  clean[111] = 0;
+  StartedWindow w(clean);
+  clean[111] = 20;
+  w.reload(clean);
+  QCOMPARE(w.platform().messages, QStringList{"indice de fréquence FM en dehors de la plage"});
+  QCOMPARE(int(w->tab_reglages[111]), 20);
+  QCOMPARE(w->Option2->selected(), 0);
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+}
+
+void TestLoader::contrast_data() {
+  QTest::addColumn<int>("before");  // the slider before the load
+  QTest::addColumn<int>("byte");
+  QTest::addColumn<int>("slider");
+  QTest::addColumn<int>("stored");
+  QTest::newRow("25 gives 2") << 7 << 25 << 2 << 20;
+  QTest::newRow("35 gives 4") << 7 << 35 << 4 << 40;
+  QTest::newRow("100 gives 10") << 7 << 100 << 10 << 100;
+  QTest::newRow("52, slider already at 5, stays 52") << 5 << 52 << 5 << 52;
+  QTest::newRow("52, slider elsewhere, becomes 50") << 8 << 52 << 5 << 50;
+}
+
+void TestLoader::contrast() {
+  QFETCH(int, before);
+  QFETCH(int, byte);
+  QFETCH(int, slider);
+  QFETCH(int, stored);
+  QByteArray file = cleanSettingsFile(2);
+  file[615] = static_cast<char>(10 * before);
+  StartedWindow w(file);
+  file[615] = static_cast<char>(byte);
+  w.reload(file);
+  QCOMPARE(w.platform().messages, QStringList());
+  QCOMPARE(w->VScroll2->level(), slider);
+  QCOMPARE(w->Label1->text(), QString::number(slider));
+  QCOMPARE(int(w->tab_reglages[615]), stored);
+  QVERIFY(w->enreg_ovaro->isEnabled());
+}
+
+void TestLoader::levelCodesAreNormalisedOnlyWhenTheSliderMoves() {
+  QByteArray file = cleanSettingsFile(2);
+  SettingsImage image;
+  image.load(file);
+  image.encodeLevel(field::niveau_trubass, 5);
+  image.encodeLevel(field::niveau_3d, 2);
+  StartedWindow w(image.fileBytes());
+  // (0, 0, 64) is level 5 for both; only the 3D slider has to move.
+  file = image.fileBytes();
+  for (int offset : {579, 597}) {
+    file[offset] = 0;
+    file[offset + 1] = 0;
+    file[offset + 2] = 64;
+  }
+  w.reload(file);
+  QCOMPARE(w.platform().messages, QStringList());
+  QVERIFY(w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->tab_reglages.fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
+  QCOMPARE(w->tab_reglages.fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
+  QCOMPARE(w->Label15->text(), QStringLiteral("5"));
+  QCOMPARE(w->Label17->text(), QStringLiteral("5"));
+}
+
+void TestLoader::writeSwitchStaysOff() {
+  QByteArray file = cleanSettingsFile(2);
+  StartedWindow w(file);
+  file[213] = 9;
+  w.reload(file);
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+  w.reload(cleanSettingsFile(2));
+  QCOMPARE(w.platform().messages.size(), 1);
+  QCOMPARE(w->Label10->text(), kFileLoaded);
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+}
+
+void TestLoader::failedRead() {
+  StartedWindow w(cleanSettingsFile(2));
+  w->show();
+  QTest::mouseClick(w->Command3, Qt::LeftButton);
+  choose(w->Option3->button(w->Option3->selected() == 0 ? 1 : 0));
+  const SettingsImage image = w->tab_reglages;
+  const int repeat = w->Option3->selected();
+  const QString status = w->Label10->text();
+  QVERIFY(QFile::remove(w.playerPath()));  // the player was unplugged
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  QCOMPARE(w.platform().messages, QStringList{"je ne reconnais pas un OVARO muni du firmware 2,226"});
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->tab_reglages, image);  // the image, the controls and the status line are left as they were
+  QCOMPARE(w->Option3->selected(), repeat);
+  QCOMPARE(w->Label10->text(), status);
+}
+
+void TestLoader::failedReadAtStartup() {
+  // An 801-byte file: the read fails, nothing is set, and the built-in gains
+  // are still all zero, so "Valeurs par défaut" flattens the sliders.
+  StartedWindow w(cleanSettingsFile(2) + QByteArray(180, '\x07'));
+  QCOMPARE(w.platform().messages,
+           (QStringList{"attention 801", "je ne reconnait pas l'ovaro", "je ne reconnais pas un OVARO muni du firmware 2,226"}));
+  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->tab_reglages, SettingsImage());
+  QCOMPARE(w->Label10->text(), QString());
+  QCOMPARE(w->VScroll2->level(), 5);
+  w->Combo1->setCurrentIndex(3);  // "rock"
+  for (int b = 0; b < kBands; ++b) w->VScroll1[b]->setLevel(4);
+  QTest::mouseClick(w->def_egal, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(w->VScroll1[b]->level(), 0);
+}
+
+void TestLoader::frequencyDisplay_data() {
+  QTest::addColumn<int>("khz");
+  QTest::addColumn<QString>("french");
+  QTest::newRow("87500") << 87500 << "87,5";
+  QTest::newRow("108000") << 108000 << "108,0";
+  QTest::newRow("all zero") << 0 << ",0";
+  QTest::newRow("500 kHz") << 500 << ",5";
+  QTest::newRow("largest") << 16777215 << "16777,2";
+  QTest::newRow("a half rounds up") << 87550 << "87,6";
+  QTest::newRow("just under a half") << 87549 << "87,5";
+  QTest::newRow("into the next MHz") << 99950 << "100,0";
+  QTest::newRow("35 kHz") << 35 << ",0";
+}
+
+void TestLoader::frequencyDisplay() {
+  QFETCH(int, khz);
+  QFETCH(QString, french);
+  QCOMPARE(formatFrequency(khz, ","), french);
+  QCOMPARE(formatFrequency(khz, "."), QString(french).replace(',', '.'));
+  // And through the loader, with this machine's separator.
+  SettingsImage image;
+  image.load(cleanSettingsFile(1));
+  const int at = frequencyOffset(4);
+  for (int i = 0; i < 3; ++i) image[at + i] = static_cast<std::uint8_t>(khz >> (8 * i));
+  StartedWindow w(image.fileBytes());
+  QCOMPARE(w->Text1[4]->text(), QString(french).replace(",", QLocale::system().decimalPoint()));
+}
+
+QTEST_MAIN(TestLoader)
+#include "tst_loader.moc"

@@ -1,0 +1,285 @@
+// The edit controls of the general, parameter, sound and equalizer pages,
+// used as a user uses them.
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+QByteArray bytesAt(const Form1& form, int offset, int count) { return form.tab_reglages.fileBytes().mid(offset, count); }
+
+QByteArray three(int a, int b, int c) {
+  QByteArray out;
+  for (int v : {a, b, c}) out += static_cast<char>(v);
+  return out;
+}
+
+QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
+  QList<int> changed;
+  for (int i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) changed << i;
+  return changed;
+}
+
+// Moves a level slider to a value with the keyboard (Up goes up).
+void slideTo(LevelScrollBar* slider, int level) {
+  slider->setFocus();
+  while (slider->level() < level) QTest::keyClick(slider, Qt::Key_Up);
+  while (slider->level() > level) QTest::keyClick(slider, Qt::Key_Down);
+}
+
+// A window on a file with every index field 0, level sliders and contrast at
+// 3, and the "normal" and "jazz" presets flat at 1.
+QByteArray neutralFile() {
+  SettingsImage image;
+  image.load(cleanSettingsFile(6));
+  for (const IndexField& f : kIndexFields) image.setIndex(f, 0);
+  image.encodeContrast(3);
+  image.encodeLevel(field::niveau_3d, 3);
+  image.encodeLevel(field::niveau_trubass, 3);
+  for (int p : {0, 1})
+    for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, 1);
+  return image.fileBytes();
+}
+
+}  // namespace
+
+class TestPages : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void optionGroups_data();
+  void optionGroups();
+  void levelSliders_data();
+  void levelSliders();
+  void draggingRunsNothingUntilRelease();
+  void bandEdits_data();
+  void bandEdits();
+  void builtInAndFlatButtons();
+  void presetChoice();
+  void activeModeAndPresetAreSeparate();
+  void valueLabelClick();
+  void typedPresetName();
+
+ private:
+  std::unique_ptr<StartedWindow> w_;
+};
+
+void TestPages::init() {
+  w_ = std::make_unique<StartedWindow>(neutralFile());
+  w_->form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w_->form()));
+}
+
+void TestPages::optionGroups_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<int>("button");
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<bool>("warns");
+  QTest::newRow("Répéter tout") << "Command3" << "Option3" << 2 << 213 << true;
+  QTest::newRow("48 Khz") << "Command3" << "Option4" << 6 << 570 << true;
+  QTest::newRow("X 8") << "Command3" << "Option5" << 5 << 447 << true;
+  QTest::newRow("10 mn") << "Command3" << "Option6" << 4 << 222 << true;
+  QTest::newRow("Aucun éclairage") << "Command3" << "Option7" << 5 << 258 << true;
+  QTest::newRow("Clef USB +charge") << "Command3" << "Option8" << 1 << 240 << true;
+  QTest::newRow("avance 6 secondes") << "Command5" << "Option11" << 5 << 456 << true;
+  QTest::newRow("Grandes enceintes") << "Command9" << "Option9" << 5 << 606 << true;
+  QTest::newRow("Aigües") << "Command9" << "Option10" << 1 << 588 << false;
+  QTest::newRow("Auto") << "show_egal" << "Option1" << 11 << 195 << true;
+}
+
+void TestPages::optionGroups() {
+  QFETCH(QString, page);
+  QFETCH(QString, group);
+  QFETCH(int, button);
+  QFETCH(int, offset);
+  QFETCH(bool, warns);
+  Form1& form = w_->form();
+  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QByteArray before = form.tab_reglages.fileBytes();
+  OptionArray* array = form.findChild<OptionArray*>(group);
+  choose(array->button(button));
+  QCOMPARE(array->selected(), button);
+  QCOMPARE(int(form.tab_reglages[offset]), button);
+  QCOMPARE(changedOffsets(before, form.tab_reglages.fileBytes()), QList<int>{offset});
+  QCOMPARE(form.Label10->text(), warns ? kUnsavedWarning : kFileLoaded);
+  // And back to the first button: the byte follows.
+  choose(array->button(0));
+  QCOMPARE(int(form.tab_reglages[offset]), 0);
+}
+
+void TestPages::levelSliders_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<int>("level");
+  QTest::addColumn<int>("offset");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::addColumn<bool>("warns");
+  QTest::newRow("contrast 7") << "Command5" << "VScroll2" << "Label1" << 7 << 615 << QByteArray(1, char(70)) << true;
+  QTest::newRow("contrast 0") << "Command5" << "VScroll2" << "Label1" << 0 << 615 << QByteArray(1, char(0)) << true;
+  QTest::newRow("contrast 10") << "Command5" << "VScroll2" << "Label1" << 10 << 615 << QByteArray(1, char(100)) << true;
+  QTest::newRow("TruBass 0") << "Command9" << "VScroll3" << "Label15" << 0 << 597 << three(6, 0, 0) << false;
+  QTest::newRow("TruBass 5") << "Command9" << "VScroll3" << "Label15" << 5 << 597 << three(2, 0, 64) << false;
+  QTest::newRow("TruBass 10") << "Command9" << "VScroll3" << "Label15" << 10 << 597 << three(254, 255, 127) << false;
+  QTest::newRow("3D 10") << "Command9" << "VScroll4" << "Label17" << 10 << 579 << three(254, 255, 127) << false;
+  QTest::newRow("3D 1") << "Command9" << "VScroll4" << "Label17" << 1 << 579 << three(210, 204, 12) << false;
+}
+
+void TestPages::levelSliders() {
+  QFETCH(QString, page);
+  QFETCH(QString, slider);
+  QFETCH(QString, label);
+  QFETCH(int, level);
+  QFETCH(int, offset);
+  QFETCH(QByteArray, stored);
+  QFETCH(bool, warns);
+  Form1& form = w_->form();
+  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QByteArray before = form.tab_reglages.fileBytes();
+  slideTo(form.findChild<LevelScrollBar*>(slider), level);
+  QCOMPARE(form.findChild<QLabel*>(label)->text(), QString::number(level));
+  QCOMPARE(bytesAt(form, offset, stored.size()), stored);
+  for (int changed : changedOffsets(before, form.tab_reglages.fileBytes()))
+    QVERIFY(changed >= offset && changed < offset + stored.size());
+  QCOMPARE(form.Label10->text(), warns ? kUnsavedWarning : kFileLoaded);
+}
+
+void TestPages::draggingRunsNothingUntilRelease() {
+  Form1& form = w_->form();
+  const QByteArray before = form.tab_reglages.fileBytes();
+  form.VScroll2->setSliderDown(true);  // the thumb is being dragged
+  form.VScroll2->setSliderPosition(-9);
+  form.VScroll2->setSliderPosition(-8);
+  QCOMPARE(form.tab_reglages.fileBytes(), before);
+  QCOMPARE(form.Label1->text(), QStringLiteral("3"));
+  form.VScroll2->setSliderDown(false);  // released at 8
+  QCOMPARE(int(form.tab_reglages[615]), 80);
+  QCOMPARE(form.Label1->text(), QStringLiteral("8"));
+}
+
+void TestPages::bandEdits_data() {
+  QTest::addColumn<int>("gain");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::newRow("bottom -12") << -12 << three(244, 255, 255);
+  QTest::newRow("0") << 0 << three(0, 0, 0);
+  QTest::newRow("top 20") << 20 << three(20, 0, 0);
+  QTest::newRow("-1") << -1 << three(255, 255, 255);
+}
+
+void TestPages::bandEdits() {
+  QFETCH(int, gain);
+  QFETCH(QByteArray, stored);
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  form.Combo1->setCurrentIndex(4);  // "classique"
+  const QByteArray before = form.tab_reglages.fileBytes();
+  slideTo(form.VScroll1[3], gain);
+  QCOMPARE(form.Label2[3]->text(), QString::number(gain));
+  QCOMPARE(bytesAt(form, gainOffset(4, 3), 3), stored);
+  for (int changed : changedOffsets(before, form.tab_reglages.fileBytes()))
+    QVERIFY(changed >= gainOffset(4, 3) && changed < gainOffset(4, 3) + 3);
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+}
+
+void TestPages::builtInAndFlatButtons() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  form.Combo1->setCurrentIndex(3);  // "rock"
+  QTest::mouseClick(form.def_egal, Qt::LeftButton);
+  const int rock[] = {18, -4, -2, 14, 14};
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), rock[b]);
+  QCOMPARE(bytesAt(form, 312, 15), three(18, 0, 0) + three(252, 255, 255) + three(254, 255, 255) + three(14, 0, 0) +
+                                       three(14, 0, 0));
+  // "Mise à normal" flattens the chosen preset only; the active mode stays.
+  const QByteArray rockBytes = bytesAt(form, 312, 15);
+  const int mode = form.Option1->selected();
+  form.Combo1->setCurrentIndex(1);  // "jazz", stored flat at 1
+  QTest::mouseClick(form.raz_egali, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), 0);
+  QCOMPARE(bytesAt(form, gainOffset(1, 0), 15), QByteArray(15, '\0'));
+  QCOMPARE(bytesAt(form, 312, 15), rockBytes);
+  QCOMPARE(form.Option1->selected(), mode);
+  // Flat sliders pressed flat again change nothing, not even the status line.
+  form.Label10->setText(QStringLiteral("marker"));
+  QTest::mouseClick(form.raz_egali, Qt::LeftButton);
+  QCOMPARE(form.Label10->text(), QStringLiteral("marker"));
+  // "perso" and "normal" have flat built-in gains.
+  for (int preset : {10, 0}) {
+    form.Combo1->setCurrentIndex(preset);
+    for (int b = 0; b < kBands; ++b) form.VScroll1[b]->setLevel(5);
+    QTest::mouseClick(form.def_egal, Qt::LeftButton);
+    for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), 0);
+  }
+}
+
+void TestPages::presetChoice() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  // "jazz" holds the same gains as "normal" (1 everywhere): nothing moves.
+  form.Label10->setText(QStringLiteral("marker"));
+  form.Combo1->setCurrentIndex(1);
+  QCOMPARE(form.Label10->text(), QStringLiteral("marker"));
+  // "pop" holds others: the sliders move, and that warns.
+  form.Combo1->setCurrentIndex(2);
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(2, b));
+  // An edit is in the image at once: it is there when the preset comes back.
+  form.Combo1->setCurrentIndex(1);
+  slideTo(form.VScroll1[0], 9);
+  form.Combo1->setCurrentIndex(2);
+  form.Combo1->setCurrentIndex(1);
+  QCOMPARE(form.VScroll1[0]->level(), 9);
+  QCOMPARE(form.Label2[0]->text(), QStringLiteral("9"));
+}
+
+void TestPages::activeModeAndPresetAreSeparate() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  form.Combo1->setCurrentIndex(4);
+  choose(form.Option1->button(11));  // "Auto"
+  QCOMPARE(int(form.tab_reglages[195]), 11);
+  QCOMPARE(form.Combo1->currentIndex(), 4);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(4, b));
+  form.Combo1->setCurrentIndex(6);
+  QCOMPARE(form.Option1->selected(), 11);
+}
+
+void TestPages::valueLabelClick() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  const QByteArray before = form.tab_reglages.fileBytes();
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+  QTest::mouseClick(form.Label2[2], Qt::LeftButton);
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  QCOMPARE(form.tab_reglages.fileBytes(), before);
+}
+
+void TestPages::typedPresetName() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  form.Combo1->setCurrentIndex(1);  // "jazz"
+  QLineEdit* edit = form.Combo1->lineEdit();
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("classiqu"));
+  QCOMPARE(form.chosenPreset(), -1);
+  // With no preset named, band edits and "Valeurs par défaut" leave the image alone.
+  const QByteArray before = form.tab_reglages.fileBytes();
+  slideTo(form.VScroll1[1], 7);
+  QTest::mouseClick(form.def_egal, Qt::LeftButton);
+  QCOMPARE(form.tab_reglages.fileBytes(), before);
+  // Finishing the name chooses that preset, and the sliders show it.
+  QTest::keyClicks(edit, QStringLiteral("e"));
+  QCOMPARE(form.Combo1->currentIndex(), 4);
+  QCOMPARE(form.chosenPreset(), 4);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(4, b));
+}
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
