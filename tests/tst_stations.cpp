@@ -1,0 +1,434 @@
+// The station directory: reading station_fm2.csv into records, the text
+// routines, city entries and station lines, and the directory as shipped.
+#include "stations/station_file.h"
+#include "stations/station_records.h"
+#include "support/fake_platform.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace ovaro;
+using ovaro::test::FakePlatform;
+using ovaro::test::writeBytes;
+
+namespace {
+
+QByteArray utf8(const char* text) { return QByteArray(text); }
+
+// Every record of a file, read through the same door as the program's.
+QStringList recordsOfFile(const QString& path, bool* failed = nullptr) {
+  FakePlatform platform;
+  const std::unique_ptr<QIODevice> device = platform.openForReading(path);
+  if (!device) qFatal("cannot open %s", qPrintable(path));
+  StationReader reader(*device);
+  QStringList records;
+  QString record;
+  while (reader.next(record)) records << record;
+  if (failed) *failed = reader.failed();
+  return records;
+}
+
+// The records of a station file holding these bytes.
+QStringList records(const QByteArray& bytes, bool* failed = nullptr) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("station_fm2.csv");
+  writeBytes(path, bytes);
+  return recordsOfFile(path, failed);
+}
+
+// Combo2 as start-up fills it.
+QStringList entriesOf(const QStringList& records) {
+  QStringList entries;
+  for (const QString& r : records)
+    if (const std::optional<QString> entry = cityEntry(r)) entries << *entry;
+  return entries;
+}
+
+// List1 after choosing an entry: every record is looked at, the last match wins.
+QStringList linesOf(const QStringList& records, const QString& entry) {
+  const QString city = cityOfEntry(entry);
+  QString chosen;
+  for (const QString& r : records)
+    if (recordIsCity(r, city)) chosen = r;
+  return stationLines(chosen);
+}
+
+// n short records "Pad1;pad", CR LF ended.
+QByteArray padLines(int n) { return QByteArray("Pad1;pad\r\n").repeated(n); }
+
+// Fails every read once pos reaches failAt.
+class FailingDevice : public QIODevice {
+ public:
+  FailingDevice(QByteArray bytes, qint64 failAt) : bytes_(std::move(bytes)), failAt_(failAt) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return bytes_.size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 at = pos();
+    if (at >= bytes_.size()) return 0;
+    if (at >= failAt_) return -1;
+    const qint64 n = std::min({maxSize, failAt_ - at, qint64(bytes_.size()) - at});
+    std::memcpy(data, bytes_.constData() + at, static_cast<size_t>(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 failAt_;
+};
+
+}  // namespace
+
+class TestStations : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void textRoutines_data();
+  void textRoutines();
+  void records_data();
+  void records();
+  void chunkBoundaries_data();
+  void chunkBoundaries();
+  void encoding_data();
+  void encoding();
+  void readErrors_data();
+  void readErrors();
+  void entriesAndLines_data();
+  void entriesAndLines();
+  void shippedDirectory();
+};
+
+void TestStations::textRoutines_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("first");     // extrait1
+  QTest::addColumn<QString>("rest");      // restex
+  QTest::addColumn<QString>("beforeBlank");  // extrait2
+  QTest::newRow("fields") << "LYON1;Rhône;88.4" << "LYON1" << "Rhône;88.4" << "LYON1;Rhône;88.4";
+  QTest::newRow("no separator") << "NICE1" << "NICE1" << "" << "NICE1";
+  QTest::newRow("leading separator") << ";x;y" << "" << "x;y" << ";x;y";
+  QTest::newRow("trailing separator") << "x;" << "x" << "" << "x;";
+  QTest::newRow("two separators") << ";;" << "" << ";" << ";;";
+  QTest::newRow("empty") << "" << "" << "" << "";
+  QTest::newRow("station line") << "88.4 Radio Une" << "88.4 Radio Une" << "" << "88.4";
+  QTest::newRow("line starting with a blank") << " 88.4 Radio" << " 88.4 Radio" << "" << "";
+  QTest::newRow("line of a single blank") << " " << " " << "" << "";
+  QTest::newRow("tab is not a blank") << "88.4\tRadio" << "88.4\tRadio" << "" << "88.4\tRadio";
+  QTest::newRow("no-break space is not a blank")
+      << QString("88.4\u00A0Radio;x") << QString("88.4\u00A0Radio") << "x" << QString("88.4\u00A0Radio;x");
+  QTest::newRow("greek question mark is not a separator")
+      << QString("a\u037Eb;c") << QString("a\u037Eb") << "c" << QString("a\u037Eb;c");
+}
+
+void TestStations::textRoutines() {
+  QFETCH(QString, text);
+  QFETCH(QString, first);
+  QFETCH(QString, rest);
+  QFETCH(QString, beforeBlank);
+  QCOMPARE(extrait1(text), first);
+  QCOMPARE(restex(text), rest);
+  QCOMPARE(extrait2(text), beforeBlank);
+}
+
+void TestStations::records_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("empty file") << QByteArray() << QStringList{};
+  QTest::newRow("CR LF lines") << utf8("a;1\r\nb;2\r\n") << QStringList{"a;1", "b;2"};
+  QTest::newRow("LF lines") << utf8("a;1\nb;2\n") << QStringList{"a;1", "b;2"};
+  QTest::newRow("lone CR lines") << utf8("a;1\rb;2\r") << QStringList{"a;1", "b;2"};
+  QTest::newRow("CR CR LF is two line ends") << utf8("a\r\r\nb") << QStringList{"a", "", "b"};
+  QTest::newRow("LF CR is two line ends") << utf8("a\n\rb") << QStringList{"a", "", "b"};
+  QTest::newRow("last record without line end") << utf8("a;1\r\nb;2") << QStringList{"a;1", "b;2"};
+  QTest::newRow("single record, no line end") << utf8("a") << QStringList{"a"};
+  QTest::newRow("line end alone") << utf8("\r\n") << QStringList{""};
+  QTest::newRow("empty lines") << utf8("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
+  QTest::newRow("commas split a line") << utf8("a,b;c,d\r\ne") << QStringList{"a", "b;c", "d", "e"};
+  QTest::newRow("comma before line end") << utf8("a,\r\nb") << QStringList{"a", "", "b"};
+  QTest::newRow("two commas") << utf8("a,,b") << QStringList{"a", "", "b"};
+  QTest::newRow("comma at the very end") << utf8("a,") << QStringList{"a"};
+  QTest::newRow("blanks and tabs before records skipped")
+      << utf8("  \ta;1\r\n\t b;2, \tc") << QStringList{"a;1", "b;2", "c"};
+  QTest::newRow("blanks at the end kept") << utf8("a;1  \r\nb \t") << QStringList{"a;1  ", "b \t"};
+  QTest::newRow("blanks inside kept") << utf8("a ; b\tc") << QStringList{"a ; b\tc"};
+  QTest::newRow("line of blanks is an empty record") << utf8("a\r\n  \t\r\nb") << QStringList{"a", "", "b"};
+  QTest::newRow("blanks after the last line end") << utf8("a\r\n  \t") << QStringList{"a"};
+  QTest::newRow("quoted record keeps commas and line ends")
+      << utf8("\"a,b\r\nc;d\",e\r\n") << QStringList{"a,b\r\nc;d", "e"};
+  QTest::newRow("quoted record after blanks") << utf8("  \"a,b\"\r\nc") << QStringList{"a,b", "c"};
+  QTest::newRow("text after the closing quote dropped")
+      << utf8("\"a\"x y;z,b\r\n\"c\" \r\nd") << QStringList{"a", "b", "c", "d"};
+  QTest::newRow("empty quotes") << utf8("\"\",a") << QStringList{"", "a"};
+  QTest::newRow("closing quote ends the file") << utf8("\"a,b\"") << QStringList{"a,b"};
+  QTest::newRow("unclosed quote runs to the end") << utf8("\"a,b\r\nc") << QStringList{"a,b\r\nc"};
+  QTest::newRow("quote inside a record is a character")
+      << utf8("a\"b,c\"d\r\n") << QStringList{"a\"b", "c\"d"};
+}
+
+void TestStations::records() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, expected);
+  bool failed = true;
+  QCOMPARE(::records(file, &failed), expected);
+  QVERIFY(!failed);
+}
+
+void TestStations::chunkBoundaries_data() {
+  QTest::addColumn<QByteArray>("tail");
+  const QStringList expected{"Saint-Étienne1;Loire, 42", "Lyon1 ;\tRhône", "", "€1;x", "", "A1;b", "B1;c", "C1"};
+  QTest::addColumn<QStringList>("expected");
+  QTest::newRow("UTF-8")
+      << utf8("\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\r\n  \t\xE2\x82\xAC" "1;x,\r\n"
+              "A1;b\rB1;c\nC1")
+      << expected;
+  QTest::newRow("Windows-1252")
+      << utf8("\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80" "1;x,\r\nA1;b\rB1;c\nC1")
+      << expected;
+}
+
+// The tail of the file is moved across the end of the first chunk one byte at
+// a time: line ends, quotes, blanks and multi-byte characters cut in two by
+// the chunk must read the same.
+void TestStations::chunkBoundaries() {
+  QFETCH(QByteArray, tail);
+  QFETCH(QStringList, expected);
+  QCOMPARE(::records(tail), expected);
+  for (int shift = 0; shift <= tail.size(); ++shift) {
+    const int padding = int(StationReader::kChunkBytes) - shift - 2;
+    const QStringList got = ::records(QByteArray(padding, 'P') + "\r\n" + tail);
+    const QString where = QStringLiteral("tail starting %1 bytes before the chunk end").arg(shift);
+    QVERIFY2(!got.isEmpty() && got.first().size() == padding, qPrintable(where));
+    QVERIFY2(got.mid(1) == expected, qPrintable(where + ": " + got.mid(1).join(" | ")));
+  }
+}
+
+void TestStations::encoding_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("entries");
+  const QStringList orleansNimes{"Orléans (Loiret)", "Nîmes (Gard)"};
+  QTest::newRow("Windows-1252") << utf8("Orl\xE9" "ans1;Loiret\r\nN\xEEmes1;Gard\r\n") << orleansNimes;
+  QTest::newRow("UTF-8") << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n") << orleansNimes;
+  QTest::newRow("UTF-8 with byte order mark")
+      << utf8("\xEF\xBB\xBFOrl\xC3\xA9" "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n") << orleansNimes;
+  QTest::newRow("ASCII") << utf8("Orleans1;Loiret\r\n") << QStringList{"Orleans (Loiret)"};
+  // Valid UTF-8 at first, invalid later: the whole file is Windows-1252.
+  QTest::newRow("Windows-1252 that starts like UTF-8")
+      << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nN\xEEmes1;Gard\r\n") << QStringList{"OrlÃ©ans (Loiret)", "Nîmes (Gard)"};
+  QTest::newRow("UTF-8 sequence cut short at the end")
+      << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nNice1;Alpes\xC3") << QStringList{"OrlÃ©ans (Loiret)", "Nice (AlpesÃ)"};
+  QTest::newRow("overlong UTF-8 form") << utf8("a\xC0\xAF" "b1;c") << QStringList{"aÀ¯b (c)"};
+  QTest::newRow("Windows-1252 euro and oe") << utf8("C\x9Cur1;\x80") << QStringList{"Cœur (€)"};
+
+  // The first byte above 127 far into the file: the reader has handed out
+  // records already when it meets it.
+  const int pad = int(StationReader::kChunkBytes / 10) + 100;  // more than a chunk of short lines
+  QStringList pads;
+  for (int i = 0; i < pad; ++i) pads << "Pad (pad)";
+  QTest::newRow("UTF-8 after a chunk of ASCII")
+      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") << pads + QStringList{"Orléans (Loiret)"};
+  QTest::newRow("UTF-8 in the second chunk, invalid byte in the third")
+      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") + padLines(pad) + utf8("B\xE9ziers1;H\xE9rault")
+      << pads + QStringList{"OrlÃ©ans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
+  QTest::newRow("UTF-8 in the second chunk, valid to the end")
+      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") + padLines(pad) + utf8("B\xC3\xA9ziers1;H\xC3\xA9rault")
+      << pads + QStringList{"Orléans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
+}
+
+void TestStations::encoding() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, entries);
+  QCOMPARE(entriesOf(::records(file)), entries);
+}
+
+void TestStations::readErrors_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("failAt");
+  QTest::addColumn<QStringList>("expected");
+  QTest::addColumn<bool>("failed");
+  const QByteArray ascii = utf8("a;1\r\nb;2\r\nc;3");
+  QTest::newRow("no failure") << ascii << int(ascii.size()) << QStringList{"a;1", "b;2", "c;3"} << false;
+  QTest::newRow("at the start") << ascii << 0 << QStringList{} << true;
+  QTest::newRow("inside a record") << ascii << 7 << QStringList{"a;1"} << true;
+  QTest::newRow("right after a line end") << ascii << 10 << QStringList{"a;1", "b;2"} << true;
+  QTest::newRow("inside a quoted record") << utf8("a\r\n\"b,c\"") << 6 << QStringList{"a"} << true;
+  // Valid UTF-8 up to the failure: nothing past the first accent is handed
+  // out before the rest of the file has been checked.
+  QTest::newRow("while choosing the encoding")
+      << utf8("a;1\r\nOrl\xC3\xA9" "ans1;Loiret\r\nB\xE9ziers1") << 24 << QStringList{} << true;
+}
+
+void TestStations::readErrors() {
+  QFETCH(QByteArray, file);
+  QFETCH(int, failAt);
+  QFETCH(QStringList, expected);
+  QFETCH(bool, failed);
+  FailingDevice device(file, failAt);
+  StationReader reader(device);
+  QStringList got;
+  QString record;
+  while (reader.next(record)) got << record;
+  QCOMPARE(got, expected);
+  QCOMPARE(reader.failed(), failed);
+  QVERIFY(!reader.next(record));  // and it stays at its end
+}
+
+void TestStations::entriesAndLines_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("entries");
+  QTest::addColumn<QString>("selected");
+  QTest::addColumn<QStringList>("lines");
+
+  // One line of the file each.
+  struct Row {
+    const char* line;
+    const char* entry;
+    QStringList lines;
+  };
+  const Row table[] = {
+      {"LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux", "LYON (Rhône)", {"88.4 Radio Une", "101.3 Radio Deux"}},
+      {"LYON1;Rhône;88.4;Radio Une;101.3", "LYON (Rhône)", {"88.4 Radio Une", "101.3 "}},
+      {"LYON1;Rhône;88.4;;101.3;Radio Deux", "LYON (Rhône)", {"88.4 ", "101.3 Radio Deux"}},
+      {"LYON1;Rhône;88.4;Radio Une;", "LYON (Rhône)", {"88.4 Radio Une"}},
+      {"LYON1;Rhône;88.4;Radio Une;;", "LYON (Rhône)", {"88.4 Radio Une", " "}},
+      {"NICE1;Alpes", "NICE (Alpes)", {" "}},
+      {"NICE1", "NICE ()", {" "}},
+      {"X;Divers;95.0;Radio Trois", " (Divers)", {"95.0 Radio Trois"}},
+  };
+  for (const Row& row : table)
+    QTest::newRow(row.line) << utf8(row.line) + "\r\n" << QStringList{row.entry} << row.entry << row.lines;
+
+  QTest::newRow("blanks around key and note")
+      << utf8("  LYON1  ; Rhône ;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
+      << QStringList{" "};
+  QTest::newRow("blanks around the note only")
+      << utf8("LYON1; Rhône ;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
+      << QStringList{"88.4 Radio Une"};
+  const QByteArray twoLyons = utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice\r\nLYON2;Ain;99.9;Radio Ain\r\n");
+  const QStringList twoLyonsEntries{"LYON (Rhône)", "NICE (Alpes)", "LYON (Ain)"};
+  QTest::newRow("two LYON lines, the first chosen") << twoLyons << twoLyonsEntries << "LYON (Rhône)"
+                                                   << QStringList{"99.9 Radio Ain"};
+  QTest::newRow("two LYON lines, the second chosen") << twoLyons << twoLyonsEntries << "LYON (Ain)"
+                                                    << QStringList{"99.9 Radio Ain"};
+  QTest::newRow("a city is matched by case and accents")
+      << utf8("Lyon1;Rhône;88.4;Radio Une\r\nLYON1;Rhône;99.9;Radio Deux\r\nLÿon1;Rhône;90.0;Trois\r\n")
+      << QStringList{"Lyon (Rhône)", "LYON (Rhône)", "Lÿon (Rhône)"} << "LYON (Rhône)"
+      << QStringList{"99.9 Radio Deux"};
+  QTest::newRow("comma in a frequency, the city")
+      << utf8("LYON1;Rhône;88,4;Radio Une\r\n") << QStringList{"LYON (Rhône)", " (Radio Une)"} << "LYON (Rhône)"
+      << QStringList{"88 "};
+  QTest::newRow("comma in a frequency, the rest of the line")
+      << utf8("LYON1;Rhône;88,4;Radio Une\r\n") << QStringList{"LYON (Rhône)", " (Radio Une)"} << " (Radio Une)"
+      << QStringList{" "};
+  QTest::newRow("comma in a station name")
+      << utf8("LYON1;Rhône;88.4;Radio Une, la deuxième;101.3;Radio Deux\r\n")
+      << QStringList{"LYON (Rhône)", "la deuxièm (101.3)"} << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+  QTest::newRow("quoted record keeps its commas")
+      << utf8("\"LYON1;Rhône;88,4;Radio Une, la deuxième\"\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
+      << QStringList{"88,4 Radio Une, la deuxième"};
+  QTest::newRow("frequency starting with a blank")
+      << utf8("LYON1;Rhône; 88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
+      << QStringList{" 88.4 Radio Une"};
+  QTest::newRow("note holding a parenthesis")
+      << utf8("LYON1;Rhône (69);88.4;Radio Une\r\n") << QStringList{"LYON (Rhône (69))"} << "LYON (Rhône (69))"
+      << QStringList{" "};
+  QTest::newRow("records without a key give no entry and match nothing")
+      << utf8("\r\n;Ain;88.4;Radio Ain\r\nX;Divers;95.0;Radio Trois\r\n,\r\n") << QStringList{" (Divers)"}
+      << " (Divers)" << QStringList{"95.0 Radio Trois"};
+  QTest::newRow("LF-only file") << utf8("LYON1;Rhône;88.4;Radio Une\nNICE1;Alpes;99.0;Radio Nice\n")
+                                << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)"
+                                << QStringList{"99.0 Radio Nice"};
+  QTest::newRow("last line without line end") << utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice")
+                                              << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)"
+                                              << QStringList{"99.0 Radio Nice"};
+  QTest::newRow("tab before the key") << utf8("\tLYON1;Rhône;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"}
+                                      << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+  QTest::newRow("tab after the key is not trimmed")
+      << utf8("LYON1\t;Rhône;88.4;Radio Une\r\n") << QStringList{"LYON1 (Rhône)"} << "LYON1 (Rhône)"
+      << QStringList{"88.4 Radio Une"};
+  QTest::newRow("empty file") << QByteArray() << QStringList{} << "" << QStringList{" "};
+}
+
+// What Combo2 offers for a file, and what List1 shows once an entry is chosen.
+void TestStations::entriesAndLines() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, entries);
+  QFETCH(QString, selected);
+  QFETCH(QStringList, lines);
+  const QStringList all = ::records(file);
+  QCOMPARE(entriesOf(all), entries);
+  QCOMPARE(linesOf(all, selected), lines);
+}
+
+// data/station_fm2.csv as it is shipped.
+void TestStations::shippedDirectory() {
+  const QString path = QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv");
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+  const QByteArray bytes = file.readAll();
+
+  // Windows-1252 with CR LF line ends, and no comma to cut a record.
+  QVERIFY(!bytes.isEmpty());
+  QVERIFY(bytes.endsWith("\r\n"));
+  QVERIFY(!bytes.contains(','));
+  QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+  QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+  QStringDecoder asUtf8(QStringDecoder::Utf8);
+  (void)QString(asUtf8(bytes));
+  QVERIFY2(asUtf8.hasError(), "the accents are in Windows-1252, not UTF-8");
+
+  bool failed = true;
+  const QStringList all = recordsOfFile(path, &failed);
+  QVERIFY(!failed);
+  QCOMPARE(all.size(), bytes.count("\r\n"));  // one record a line
+
+  static const QRegularExpression pointForm(QStringLiteral("^[0-9]+\\.[0-9]$"));
+  QStringList cities;
+  for (const QString& record : all) {
+    const std::optional<QString> entry = cityEntry(record);
+    QVERIFY2(entry, qPrintable(record));
+    // Each entry leads back to its own record: one record a city, no blank
+    // before the first ";", no "(" in the note.
+    const QString city = cityOfEntry(*entry);
+    QString chosen;
+    for (const QString& r : all)
+      if (recordIsCity(r, city)) chosen = r;
+    QVERIFY2(chosen == record, qPrintable(*entry));
+    cities << city;
+
+    const QStringList fields = record.split(u';');
+    QVERIFY2(fields.size() >= 4 && fields.size() % 2 == 0, qPrintable(record));
+    QVERIFY2(!fields[1].trimmed().isEmpty(), qPrintable(record));
+    QSet<QString> frequencies;
+    for (int i = 2; i < fields.size(); i += 2) {
+      const QString& frequency = fields[i];
+      const QString& name = fields[i + 1];
+      const QString what = *entry + ": " + frequency + " " + name;
+      QVERIFY2(pointForm.match(frequency).hasMatch(), qPrintable(what));
+      const int tenths = QString(frequency).remove(u'.').toInt();
+      QVERIFY2(tenths >= 875 && tenths <= 1080, qPrintable(what));
+      QVERIFY2(!frequencies.contains(frequency), qPrintable(what + " (twice)"));
+      frequencies.insert(frequency);
+      QVERIFY2(!name.isEmpty() && name == name.trimmed(), qPrintable(what));
+      // What a double-click copies from the line is the frequency.
+      QCOMPARE(extrait2(frequency + " " + name), frequency);
+    }
+  }
+
+  for (const char* city : {"Paris", "Marseille", "Lyon", "Toulouse", "Nice", "Nantes", "Montpellier",
+                           "Strasbourg", "Bordeaux", "Lille", "Rennes", "Reims", "Toulon", "Saint-Étienne",
+                           "Grenoble", "Dijon", "Angers", "Nîmes", "Villeurbanne", "Rouen"})
+    QVERIFY2(cities.contains(QString::fromUtf8(city)), city);
+}
+
+QTEST_GUILESS_MAIN(TestStations)
+#include "tst_stations.moc"
