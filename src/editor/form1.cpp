@@ -42,6 +42,12 @@ QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry) {
   return label;
 }
 
+void setBoxColour(QWidget* box, const QColor& colour) {
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Base, colour);
+  box->setPalette(pal);
+}
+
 void paintBackground(QWidget* widget, const QColor& colour) {
   QPalette pal = widget->palette();
   pal.setColor(QPalette::Window, colour);

@@ -45,12 +45,16 @@ class Form1 : public QWidget {
   // filled (bands 0..4, presets 0..10) by every successful load.
   std::array<std::array<qint16, 16>, 6> tab_egal_defaut{};
   qint16 case_fm = 0;  // the FM box the next station transfer fills
+  QString chemin_stations;  // station_fm2.csv
 
   // --- Public routines ------------------------------------------------------
   // Reads chemin_lecture into the image and sets every control from it.
   void fin_init();
   // Sets the five band sliders from the gains of the preset chosen in Combo1.
   void maj_fen_aa();
+
+  // Reads the station directory into Combo2 and lists the first city's stations.
+  void loadStationDirectory();
 
   // The list index of the entry chosen in Combo1, or -1 while the user's
   // typing there names no entry.
@@ -163,10 +167,15 @@ class Form1 : public QWidget {
   void onPresetTyped(const QString& text);
 
   // FM page.
+  void validateFrequencies();  // "    valide les fréquences FM"
   void chooseTargetBox(int box);
+  void selectCity();       // Combo2: an entry chosen
+  void fillStationList();
+  void transferStation();  // List1: a double-click
 
   QHash<QWidget*, QString> hints_;
-  bool bandsRefreshing_ = false;  // a refresh showing an out-of-range gain writes nothing
+  bool cityFillRunning_ = false;
+  bool cityFillRestart_ = false;
 };
 
 // Status texts.

@@ -50,6 +50,9 @@ OptionArray* makeOptionArray(QWidget* parent, const QString& name, const QString
 // default control colour.
 QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry);
 
+// The background of a text box.
+void setBoxColour(QWidget* box, const QColor& colour);
+
 // Fills a widget's background with a colour its children show through.
 void paintBackground(QWidget* widget, const QColor& colour);
 

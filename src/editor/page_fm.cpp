@@ -3,6 +3,7 @@
 // next station goes to, and the station directory.
 #include "form1.h"
 
+#include "frequency_input.h"
 #include "layout.h"
 
 #include <QEvent>
@@ -25,12 +26,6 @@ class BoxClicks : public QObject {
  private:
   std::function<void(QObject*)> clicked_;
 };
-
-void setBoxColour(QLineEdit* box, const QColor& colour) {
-  QPalette pal = box->palette();
-  pal.setColor(QPalette::Base, colour);
-  box->setPalette(pal);
-}
 
 }  // namespace
 
@@ -67,8 +62,28 @@ void Form1::buildFmPage() {
                                      "de la station  choisie  pour transférer la fréquence radio. dans la case "
                                      "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
                       twipsRect(1920, 3960, 4575, 1335));
+  connect(enreg_f_fm, &QPushButton::clicked, this, &Form1::validateFrequencies);
   Combo2 = place(new QComboBox(Freq_FM), "Combo2", twipsRect(3360, 360, 3132, 315));
   List1 = place(new QListWidget(Freq_FM), "List1", twipsRect(3360, 960, 3132, 3012));
+  connect(Combo2, &QComboBox::currentIndexChanged, this, &Form1::selectCity);
+  connect(List1, &QListWidget::itemDoubleClicked, this, &Form1::transferStation);
+}
+
+void Form1::validateFrequencies() {
+  // Boxes "A" to "J" in order; an accepted frequency goes into its slot at
+  // once, a refused one is told and the run goes on, an unreadable one ends it.
+  for (int k = 0; k < kFmSlots; ++k) {
+    const FrequencyInput input = readFrequencyBox(Text1[k]->text());
+    if (input.outcome != FrequencyInput::kValue) {
+      platform_.message(QStringLiteral("mauvaise valeur pour la fréquence ") + QLatin1Char(' ') +
+                        QString::number(k + 1));
+      return;
+    }
+    if (!tab_reglages.encodeFrequency(k, input.khz)) {
+      platform_.message(QStringLiteral("erreur"));
+      Label10->setText(QString::number(input.khz));
+    }
+  }
 }
 
 void Form1::chooseTargetBox(int box) {

@@ -77,7 +77,7 @@ bool runStartup(Form1& form) {
   }
   form.storage.chemin_lecture = form.storage.chemin_appareil;              // 10
   form.fin_init();                                                         // 11
-  // 12: the station directory.
+  form.loadStationDirectory();                                              // 12
   form.Command2->setEnabled(platform.settingsFiles(platform.programFolder()).size() == 1);  // 13
   return true;
 }

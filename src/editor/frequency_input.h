@@ -1,0 +1,33 @@
+// Reading what the user typed into an FM box.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace ovaro {
+
+// The value of the number at the start of a text, as the FM boxes read it:
+// blanks, tabs and line feeds are ignored wherever they stand; then an
+// optional sign, digits, at most one decimal point and digits, an optional
+// exponent (E, optional sign, digits); or "&H" / "&O" and a hexadecimal or
+// octal whole number. Reading stops at the first character that cannot
+// continue the number; no number gives 0. No value when the number is too
+// large to be represented at all.
+std::optional<double> numericReading(QStringView text);
+
+// A box's text as a frequency in kHz: the whole part before the first
+// separator ("." when the text holds a point anywhere, "," otherwise), and
+// one tenth from the single character after it (a second decimal is dropped).
+struct FrequencyInput {
+  enum Outcome {
+    kValue,        // khz holds the frequency, in range or not
+    kNoSeparator,  // neither "," nor "." in the text
+    kTooLarge,     // beyond a signed 32-bit number of kHz
+  } outcome;
+  qint32 khz = 0;
+};
+FrequencyInput readFrequencyBox(const QString& text);
+
+}  // namespace ovaro

@@ -1,0 +1,118 @@
+// The station directory on the FM page: the cities in Combo2, the stations of
+// the chosen city in List1, and a double-click that copies a station's
+// frequency into the target box.
+//
+// The file is read again at every selection. The window keeps being served
+// while a long file is read: pending events run at least every 50 ms of work,
+// and a new selection made meanwhile stops the running reading, which closes
+// its file, before the new one opens it.
+#include "form1.h"
+
+#include "layout.h"
+
+#include "stations/station_file.h"
+#include "stations/station_records.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace ovaro {
+namespace {
+
+constexpr qint64 kServeEventsEveryMs = 40;
+
+// Serves pending events when the work since the last time has taken long enough.
+class EventServer {
+ public:
+  EventServer() { timer_.start(); }
+  // True once enough work has been done since events were last served.
+  bool due() const { return timer_.elapsed() >= kServeEventsEveryMs; }
+  void serve() {
+    QCoreApplication::processEvents();
+    timer_.restart();
+  }
+
+ private:
+  QElapsedTimer timer_;
+};
+
+}  // namespace
+
+void Form1::loadStationDirectory() {
+  chemin_stations = withTrailingSlash(platform_.programFolder()) + QStringLiteral("station_fm2.csv");
+  {
+    // A missing or unreadable directory leaves the lists empty.
+    const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);
+    if (!file) return;
+    const QSignalBlocker quiet(Combo2);  // no selection before the whole list is in
+    StationReader reader(*file);
+    EventServer events;
+    QStringList entries;
+    QString record;
+    while (reader.next(record)) {
+      if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
+      if (events.due()) {
+        Combo2->addItems(entries);
+        entries.clear();
+        events.serve();
+      }
+    }
+    Combo2->addItems(entries);
+    Combo2->setCurrentIndex(-1);
+  }
+  if (Combo2->count() > 0) Combo2->setCurrentIndex(0);  // lists the first city's stations
+}
+
+void Form1::selectCity() {
+  if (cityFillRunning_) {
+    cityFillRestart_ = true;  // the running reading stops and starts again on the new choice
+    return;
+  }
+  cityFillRunning_ = true;
+  do {
+    cityFillRestart_ = false;
+    fillStationList();
+  } while (cityFillRestart_);
+  cityFillRunning_ = false;
+}
+
+void Form1::fillStationList() {
+  const QString city = cityOfEntry(Combo2->currentText());
+  List1->clear();
+  const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);
+  if (!file) return;
+  EventServer events;
+  StationReader reader(*file);
+  QString record;
+  QString chosen;  // the last record of that city
+  while (reader.next(record)) {
+    if (recordIsCity(record, city)) chosen = record;
+    if (events.due()) {
+      events.serve();
+      if (cityFillRestart_) return;
+    }
+  }
+  QStringList pending;
+  for (const QString& line : stationLines(chosen)) {
+    pending << line;
+    if (events.due()) {
+      List1->addItems(pending);
+      pending.clear();
+      events.serve();
+      if (cityFillRestart_) return;
+    }
+  }
+  List1->addItems(pending);
+}
+
+void Form1::transferStation() {
+  const QListWidgetItem* line = List1->currentItem();
+  if (line == nullptr || !line->isSelected()) return;  // nothing chosen: nothing to copy
+  const int filled = case_fm;
+  Text1[filled]->setText(extrait2(line->text()));
+  case_fm = static_cast<qint16>(filled == 19 ? 0 : filled + 1);
+  setBoxColour(Text1[case_fm], kBoxNextTarget);
+  setBoxColour(Text1[filled], kBoxWhite);
+}
+
+}  // namespace ovaro

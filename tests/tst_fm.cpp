@@ -1,0 +1,219 @@
+// The FM preset page: typing and validating frequencies, and choosing the
+// box the next station goes to.
+#include "editor/frequency_input.h"
+#include "support/window_fixture.h"
+
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+QByteArray three(int a, int b, int c) {
+  QByteArray out;
+  for (int v : {a, b, c}) out += static_cast<char>(v);
+  return out;
+}
+
+QByteArray slot(Form1& form, int k) { return form.tab_reglages.fileBytes().mid(120 + 6 * k, 6); }
+
+// Types into a box as a user does: click into it, select all, type.
+void type(QLineEdit* box, const QString& text) {
+  QTest::mouseClick(box, Qt::LeftButton);
+  box->selectAll();
+  if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+  else QTest::keyClicks(box, text);
+}
+
+QColor background(QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
+}  // namespace
+
+class TestFm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void validation_data();
+  void validation();
+  void slotTailIsNeverWritten();
+  void runStopsAtAnUnreadableBox_data();
+  void runStopsAtAnUnreadableBox();
+  void twoRefusedBoxes();
+  void typedButNotValidated();
+  void rowsKToTAreOutOfReach();
+  void choosingTheTargetBox();
+  void loadingChangesNoColour();
+
+ private:
+  std::unique_ptr<StartedWindow> w_;
+};
+
+void TestFm::init() {
+  w_ = std::make_unique<StartedWindow>(cleanSettingsFile(12));
+  w_->form().show();
+  QTest::mouseClick(w_->form().Command6, Qt::LeftButton);
+}
+
+void TestFm::validation_data() {
+  QTest::addColumn<int>("box");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QByteArray>("stored");  // empty: refused with "erreur"
+  QTest::addColumn<QString>("status");     // after "erreur"
+  QTest::newRow("87,5") << 0 << "87,5" << three(204, 85, 1) << "";
+  QTest::newRow("87.5") << 0 << "87.5" << three(204, 85, 1) << "";
+  QTest::newRow("101.3 in B") << 1 << "101.3" << three(180, 139, 1) << "";
+  QTest::newRow("second decimal dropped") << 0 << "87.55" << three(204, 85, 1) << "";
+  QTest::newRow("107,95 gives 107900") << 0 << "107,95" << three(0x7C, 0xA5, 1) << "";
+  QTest::newRow("108,0 accepted") << 0 << "108,0" << three(224, 165, 1) << "";
+  QTest::newRow("separator at the end") << 0 << "100," << three(0xA0, 0x86, 1) << "";
+  QTest::newRow("leading blank") << 0 << " 87,5" << three(204, 85, 1) << "";
+  QTest::newRow("blank inside the whole part") << 0 << "8 7,5" << three(204, 85, 1) << "";
+  QTest::newRow("exponent") << 0 << "875E-1,0" << three(204, 85, 1) << "";
+  QTest::newRow("108,1 refused") << 0 << "108,1" << QByteArray() << "108100";
+  QTest::newRow("87,4 refused") << 0 << "87,4" << QByteArray() << "87400";
+  QTest::newRow(",5") << 0 << ",5" << QByteArray() << "500";
+  QTest::newRow(",0 as an empty slot shows") << 0 << ",0" << QByteArray() << "0";
+  QTest::newRow("1.234,5: the point is the separator") << 0 << "1.234,5" << QByteArray() << "1200";
+  QTest::newRow("-87,5") << 0 << "-87,5" << QByteArray() << "-86500";
+  QTest::newRow("abc,5") << 0 << "abc,5" << QByteArray() << "500";
+  QTest::newRow("hexadecimal whole part") << 0 << "&H155CC,0" << QByteArray() << "87500000";
+  QTest::newRow("octal whole part") << 0 << "&O12,0" << QByteArray() << "10000";
+}
+
+void TestFm::validation() {
+  QFETCH(int, box);
+  QFETCH(QString, text);
+  QFETCH(QByteArray, stored);
+  QFETCH(QString, status);
+  Form1& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], "99.0");  // every other box valid
+  type(form.Text1[box], text);
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);  // typing warns, and writes nothing
+  const QByteArray before = slot(form, box);
+  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  if (stored.isEmpty()) {
+    QCOMPARE(w_->platform().messages, QStringList{"erreur"});
+    QCOMPARE(form.Label10->text(), status);
+    QCOMPARE(slot(form, box), before);
+  } else {
+    QCOMPARE(w_->platform().messages, QStringList());
+    QCOMPARE(form.Label10->text(), kUnsavedWarning);
+    QCOMPARE(slot(form, box).left(3), stored);
+  }
+  QCOMPARE(form.Text1[box]->text(), text);  // nothing is reformatted
+  for (int k = 0; k < kFmSlots; ++k)
+    if (k != box) QCOMPARE(form.tab_reglages.frequency(k), 99000);
+}
+
+void TestFm::slotTailIsNeverWritten() {
+  Form1& form = w_->form();
+  const QByteArray before = form.tab_reglages.fileBytes();
+  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
+  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList());
+  for (int k = 0; k < kFmSlots; ++k) {
+    QCOMPARE(form.tab_reglages.frequency(k), (88 + k) * 1000 + 100 * k);
+    QCOMPARE(slot(form, k).mid(3), before.mid(120 + 6 * k + 3, 3));
+  }
+}
+
+void TestFm::runStopsAtAnUnreadableBox_data() {
+  QTest::addColumn<int>("box");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("108 in B, no separator") << 1 << "108";
+  QTest::newRow("empty C") << 2 << "";
+  QTest::newRow("C still a blank") << 2 << " ";
+  QTest::newRow("9999999,0 in A") << 0 << "9999999,0";
+  QTest::newRow("beyond any number in A") << 0 << "1E400,0";
+  QTest::newRow("J") << 9 << "x";
+}
+
+void TestFm::runStopsAtAnUnreadableBox() {
+  QFETCH(int, box);
+  QFETCH(QString, text);
+  Form1& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], k < box ? "101.3" : "50,0");  // after: out of range
+  if (text == " ") form.Text1[box]->setText(text);
+  else type(form.Text1[box], text);
+  const SettingsImage before = form.tab_reglages;
+  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  // Boxes before it are stored; no box after it is looked at (none says "erreur").
+  QCOMPARE(w_->platform().messages, QStringList{"mauvaise valeur pour la fréquence  " + QString::number(box + 1)});
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  for (int k = 0; k < kFmSlots; ++k)
+    QCOMPARE(form.tab_reglages.frequency(k), k < box ? 101300 : before.frequency(k));
+}
+
+void TestFm::twoRefusedBoxes() {
+  Form1& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], "95.0");
+  type(form.Text1[2], "120,0");
+  type(form.Text1[6], "80,5");
+  QStringList seen;
+  w_->platform().onMessage = [&](const QString&) { seen << form.Label10->text(); };
+  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, (QStringList{"erreur", "erreur"}));
+  // The status line shows each value after its box is closed.
+  QCOMPARE(seen, (QStringList{kUnsavedWarning, "120000"}));
+  QCOMPARE(form.Label10->text(), QStringLiteral("80500"));
+  QCOMPARE(form.tab_reglages.frequency(3), 95000);
+}
+
+void TestFm::typedButNotValidated() {
+  Form1& form = w_->form();
+  const QByteArray player = w_->playerBytes();
+  type(form.Text1[0], "104.3");
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
+  QTest::mouseClick(form.Command1, Qt::LeftButton);
+  QVERIFY(form.Text1[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+}
+
+void TestFm::rowsKToTAreOutOfReach() {
+  Form1& form = w_->form();
+  for (int k = 0; k < 20; ++k) {
+    QCOMPARE(form.Text1[k]->isEnabled(), k < 10);
+    QVERIFY(!form.Option2->button(k)->isEnabled());
+    QCOMPARE(form.Label9[k]->text(), QString(QChar(u'A' + k)));
+  }
+  QCOMPARE(form.Text1[15]->text(), QStringLiteral(" "));
+  form.Text1[15]->setText("88.8");  // set by the system, never validated
+  type(form.Text1[0], "88.0");
+  for (int k = 1; k < kFmSlots; ++k) type(form.Text1[k], "88.0");
+  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList());
+}
+
+void TestFm::choosingTheTargetBox() {
+  Form1& form = w_->form();
+  QCOMPARE(form.case_fm, qint16(0));
+  for (int k = 0; k < 20; ++k) QCOMPARE(background(form.Text1[k]), kBoxWhite);  // none highlighted at first
+  // Boxes 15..19 keep any colour they have.
+  QPalette cyan = form.Text1[17]->palette();
+  cyan.setColor(QPalette::Base, kBoxNextTarget);
+  form.Text1[17]->setPalette(cyan);
+  form.Text1[12]->setPalette(cyan);
+  QTest::mouseClick(form.Text1[2], Qt::LeftButton);
+  QCOMPARE(form.case_fm, qint16(2));
+  for (int k = 0; k < 20; ++k) {
+    const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
+    QCOMPARE(background(form.Text1[k]), expected);
+  }
+  QTest::mouseDClick(form.Text1[7], Qt::LeftButton);
+  QCOMPARE(form.case_fm, qint16(7));
+  QCOMPARE(background(form.Text1[7]), kBoxChosen);
+  QCOMPARE(background(form.Text1[2]), kBoxWhite);
+}
+
+void TestFm::loadingChangesNoColour() {
+  Form1& form = w_->form();
+  QTest::mouseClick(form.Text1[4], Qt::LeftButton);
+  w_->reload(cleanSettingsFile(13));
+  QCOMPARE(form.case_fm, qint16(4));
+  QCOMPARE(background(form.Text1[4]), kBoxChosen);
+}
+
+QTEST_MAIN(TestFm)
+#include "tst_fm.moc"
