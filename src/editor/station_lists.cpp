@@ -87,10 +87,8 @@ void Form1::fillStationList() {
   QString chosen;  // the last record of that city
   while (reader.next(record)) {
     if (recordIsCity(record, city)) chosen = record;
-    if (events.due()) {
-      events.serve();
-      if (cityFillRestart_) return;
-    }
+    if (events.due()) events.serve();
+    if (cityFillRestart_) return;
   }
   QStringList pending;
   for (const QString& line : stationLines(chosen)) {
@@ -99,8 +97,8 @@ void Form1::fillStationList() {
       List1->addItems(pending);
       pending.clear();
       events.serve();
-      if (cityFillRestart_) return;
     }
+    if (cityFillRestart_) return;
   }
   List1->addItems(pending);
 }

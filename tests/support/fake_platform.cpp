@@ -6,8 +6,34 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace ovaro::test {
+namespace {
+
+// A file whose every read takes a while, as on a slow medium.
+class SlowFile : public QIODevice {
+ public:
+  SlowFile(std::unique_ptr<QIODevice> inner, int delayMs) : inner_(std::move(inner)), delayMs_(delayMs) {
+    QIODevice::open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return inner_->size(); }
+  bool seek(qint64 pos) override { return QIODevice::seek(pos) && inner_->seek(pos); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    QThread::msleep(static_cast<unsigned long>(delayMs_));
+    return inner_->read(data, maxSize);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  std::unique_ptr<QIODevice> inner_;
+  int delayMs_;
+};
+
+}  // namespace
 
 void FakePlatform::addVolume(const QString& root, const QString& currentFolder) {
   const QString r = withTrailingSlash(root);
@@ -25,6 +51,17 @@ void FakePlatform::message(const QString& text) {
 
 FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes) {
   return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes);
+}
+
+std::unique_ptr<QIODevice> FakePlatform::openForReading(const QString& path) {
+  std::unique_ptr<QIODevice> device = SystemPlatform::openForReading(path);
+  if (device && textReadDelayMs > 0) device = std::make_unique<SlowFile>(std::move(device), textReadDelayMs);
+  if (device) {
+    ++textFilesOpened;
+    mostTextFilesOpen = qMax(mostTextFilesOpen, ++textFilesOpen);
+    QObject::connect(device.get(), &QObject::destroyed, [this] { --textFilesOpen; });
+  }
+  return device;
 }
 
 FileResult FakePlatform::setAttributes(const QString& path, int attributes) {

@@ -27,11 +27,16 @@ class FakePlatform : public SystemPlatform {
   void quit() override { quitRequested = true; }
 
   FileResult writeFile(const QString& path, const QByteArray& bytes) override;
+  std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   FileResult setAttributes(const QString& path, int attributes) override;
 
   QStringList messages;        // every message box, in order
   bool quitRequested = false;
   QList<int> attributeCalls;   // every setAttributes, in order
+  int textFilesOpened = 0;     // openForReading calls that opened a file
+  int textFilesOpen = 0;       // of those, still open now
+  int mostTextFilesOpen = 0;   // the most ever open at once
+  int textReadDelayMs = 0;     // each read of a text file takes at least this long
   // Runs when a message box would be shown (to act while it is "open").
   std::function<void(const QString&)> onMessage;
   // When set, replaces the real write.

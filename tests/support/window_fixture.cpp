@@ -7,10 +7,11 @@
 
 namespace ovaro::test {
 
-StartedWindow::StartedWindow(const QByteArray& playerFile, const QByteArray& backup) {
+StartedWindow::StartedWindow(const QByteArray& playerFile, const QByteArray& backup, const QByteArray& stations) {
   QDir().mkpath(dir_.filePath("program"));
   platform_.setProgramFolder(dir_.filePath("program"));
   if (!backup.isNull()) writeBytes(backupPath(), backup);
+  if (!stations.isNull()) writeBytes(stationsPath(), stations);
   player_ = dir_.filePath("player/settings.dat");
   writeBytes(player_, playerFile);
   platform_.addVolume(dir_.filePath("player"));

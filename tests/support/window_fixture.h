@@ -17,14 +17,17 @@ void choose(QAbstractButton* option);
 
 class StartedWindow {
  public:
-  // Starts on a player whose settings.dat holds these bytes.
-  explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {});
+  // Starts on a player whose settings.dat holds these bytes; a backup and a
+  // station directory beside the program when given.
+  explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {},
+                         const QByteArray& stations = {});
 
   Form1& form() { return *form_; }
   Form1* operator->() { return form_.get(); }
   FakePlatform& platform() { return platform_; }
   QString playerPath() const { return player_; }
   QString backupPath() const { return dir_.filePath("program/settings.dat"); }
+  QString stationsPath() const { return dir_.filePath("program/station_fm2.csv"); }
   QByteArray playerBytes() const { return readBytes(player_); }
   // Replaces the player's file (the next "lire ovaro" reads it).
   void setPlayerBytes(const QByteArray& bytes) { writeBytes(player_, bytes); }

@@ -1,0 +1,243 @@
+// The station directory on the FM page, through the real controls: the
+// cities in Combo2, the stations in List1, and copying a station into the
+// target box.
+#include "support/window_fixture.h"
+
+#include <QStringEncoder>
+#include <QTest>
+#include <QTimer>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+QByteArray cp1252(const QString& text) {
+  QStringEncoder encode("windows-1252");
+  return encode(text);
+}
+
+QStringList entries(const Form1& form) {
+  QStringList out;
+  for (int i = 0; i < form.Combo2->count(); ++i) out << form.Combo2->itemText(i);
+  return out;
+}
+
+QStringList lines(const Form1& form) {
+  QStringList out;
+  for (int i = 0; i < form.List1->count(); ++i) out << form.List1->item(i)->text();
+  return out;
+}
+
+// Chooses a city as a user does with the keyboard: focus the list, move to it.
+void chooseCity(Form1& form, int index) {
+  form.Combo2->setFocus();
+  while (form.Combo2->currentIndex() < index) QTest::keyClick(form.Combo2, Qt::Key_Down);
+  while (form.Combo2->currentIndex() > index) QTest::keyClick(form.Combo2, Qt::Key_Up);
+}
+
+// Double-clicks line i of List1.
+void doubleClickLine(Form1& form, int i) {
+  QListWidgetItem* item = form.List1->item(i);
+  const QRect rect = form.List1->visualItemRect(item);
+  QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+QColor background(QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
+}  // namespace
+
+class TestStationLists : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stationLines_data();
+  void stationLines();
+  void laterRecordOfTheSameCityWins();
+  void commaInAFrequencySplitsTheRecord();
+  void missingOrEmptyDirectory_data();
+  void missingOrEmptyDirectory();
+  void everySelectionReadsTheFileAgain();
+  void newSelectionWhileFilling();
+  void transferFromAToTAndBack();
+  void transferAfterChoosingABox();
+  void transferOfOddLines();
+  void doubleClickWithNoLineSelected();
+};
+
+void TestStationLists::stationLines_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QStringList>("stations");
+  QTest::newRow("two stations") << "LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux" << "LYON (Rhône)"
+                                << QStringList{"88.4 Radio Une", "101.3 Radio Deux"};
+  QTest::newRow("last name missing") << "LYON1;Rhône;88.4;Radio Une;101.3" << "LYON (Rhône)"
+                                     << QStringList{"88.4 Radio Une", "101.3 "};
+  QTest::newRow("empty name") << "LYON1;Rhône;88.4;;101.3;Radio Deux" << "LYON (Rhône)"
+                              << QStringList{"88.4 ", "101.3 Radio Deux"};
+  QTest::newRow("one closing ;") << "LYON1;Rhône;88.4;Radio Une;" << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+  QTest::newRow("two closing ;") << "LYON1;Rhône;88.4;Radio Une;;" << "LYON (Rhône)"
+                                 << QStringList{"88.4 Radio Une", " "};
+  QTest::newRow("no station") << "NICE1;Alpes" << "NICE (Alpes)" << QStringList{" "};
+  QTest::newRow("no note") << "NICE1" << "NICE ()" << QStringList{" "};
+  QTest::newRow("one-letter key") << "X;Divers;95.0;Radio Trois" << " (Divers)" << QStringList{"95.0 Radio Trois"};
+  QTest::newRow("blanks around key and note") << "  LYON1  ; Rhône ;88.4;Radio Une" << "LYON (Rhône)"
+                                              << QStringList{" "};
+  QTest::newRow("a name with a blank") << "PAU1;Béarn;102.5;Radio Une Deux" << "PAU (Béarn)"
+                                       << QStringList{"102.5 Radio Une Deux"};
+}
+
+void TestStationLists::stationLines() {
+  QFETCH(QString, line);
+  QFETCH(QString, entry);
+  QFETCH(QStringList, stations);
+  StartedWindow w(cleanSettingsFile(), {}, cp1252(line + "\r\n"));
+  QCOMPARE(entries(w.form()), QStringList{entry});
+  QCOMPARE(w->Combo2->currentIndex(), 0);  // start-up selected it already
+  QCOMPARE(lines(w.form()), stations);
+  QCOMPARE(w.platform().messages, QStringList());
+}
+
+void TestStationLists::laterRecordOfTheSameCityWins() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n"));
+  QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", "LYON (Ain)"}));
+  QCOMPARE(lines(w.form()), QStringList{"99.9 Radio Ain"});
+  chooseCity(w.form(), 1);
+  QCOMPARE(lines(w.form()), QStringList{"99.9 Radio Ain"});
+}
+
+void TestStationLists::commaInAFrequencySplitsTheRecord() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("LYON1;Rhône;88,4;Radio Une\r\n"));
+  QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", " (Radio Une)"}));
+  QCOMPARE(lines(w.form()), QStringList{"88 "});
+}
+
+void TestStationLists::missingOrEmptyDirectory_data() {
+  QTest::addColumn<QByteArray>("file");  // null: no file at all
+  QTest::newRow("missing") << QByteArray();
+  QTest::newRow("empty") << QByteArray("");
+  QTest::newRow("only empty lines") << QByteArray("\r\n\r\n");
+}
+
+void TestStationLists::missingOrEmptyDirectory() {
+  QFETCH(QByteArray, file);
+  StartedWindow w(cleanSettingsFile(), {}, file);
+  QCOMPARE(w.platform().messages, QStringList());
+  QCOMPARE(w->Combo2->count(), 0);
+  QCOMPARE(w->List1->count(), 0);
+  // The FM boxes keep working.
+  w->Text1[0]->setText("101.3");
+  QTest::mouseClick(w->enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(w->tab_reglages.frequency(0), 101300);
+}
+
+void TestStationLists::everySelectionReadsTheFileAgain() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un\r\nTAU1;X;90.0;Deux\r\n"));
+  const int opened = w.platform().textFilesOpened;
+  writeBytes(w.stationsPath(), cp1252("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n"));
+  chooseCity(w.form(), 1);
+  chooseCity(w.form(), 0);
+  QCOMPARE(w.platform().textFilesOpened, opened + 2);
+  QCOMPARE(lines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));  // the stations as the file is now
+  QCOMPARE(entries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
+  // The same entry again reads the file again and rebuilds the same lines.
+  w->Combo2->setCurrentIndex(-1);
+  w->Combo2->setCurrentIndex(0);
+  QCOMPARE(lines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));
+}
+
+void TestStationLists::newSelectionWhileFilling() {
+  // A long file on a slow medium: reading it serves events, and a new
+  // choice made meanwhile stops that reading before another one opens.
+  QString big = "BIG1;Long";
+  for (int i = 0; i < 20000; ++i) big += QStringLiteral(";%1.%2;Station %3").arg(88 + i % 20).arg(i % 10).arg(i);
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
+  w.platform().textReadDelayMs = 30;
+  w.platform().mostTextFilesOpen = 0;
+  bool switched = false;
+  QTimer::singleShot(0, &w.form(), [&] {
+    switched = true;
+    w->Combo2->setCurrentIndex(2);
+  });
+  w->Combo2->setCurrentIndex(1);  // BIG: its reading serves the event above
+  QVERIFY(switched);
+  QCOMPARE(w->Combo2->currentIndex(), 2);
+  QCOMPARE(lines(w.form()), QStringList{"99.1 Autre"});
+  QCOMPARE(w.platform().mostTextFilesOpen, 1);
+  QCOMPARE(w.platform().textFilesOpen, 0);
+}
+
+void TestStationLists::transferFromAToTAndBack() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n"));
+  w->show();
+  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  QCOMPARE(w->case_fm, qint16(0));
+  for (int n = 0; n < 20; ++n) {
+    doubleClickLine(w.form(), n % 2);
+    const int filled = n;
+    const int next = (n + 1) % 20;
+    QCOMPARE(w->Text1[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
+    QCOMPARE(int(w->case_fm), next);
+    QCOMPARE(background(w->Text1[next]), kBoxNextTarget);
+    QCOMPARE(background(w->Text1[filled]), kBoxWhite);
+  }
+  // From "T" the target went back to "A": the next station fills "A".
+  doubleClickLine(w.form(), 1);
+  QCOMPARE(w->Text1[0]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->case_fm, qint16(1));
+  QCOMPARE(w->Label10->text(), kUnsavedWarning);  // setting a box's text warns
+  // Rows "K" to "T" show what they got but are never stored.
+  QCOMPARE(w->Text1[15]->text(), QStringLiteral("88.1"));
+}
+
+void TestStationLists::transferAfterChoosingABox() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n"));
+  w->show();
+  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  QTest::mouseClick(w->Text1[2], Qt::LeftButton);  // "C"
+  for (int i = 0; i < 3; ++i) doubleClickLine(w.form(), i);
+  QCOMPARE(w->Text1[2]->text(), QStringLiteral("102.5"));
+  QCOMPARE(w->Text1[3]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->Text1[4]->text(), QStringLiteral("90.9"));
+  QCOMPARE(w->case_fm, qint16(5));
+  QCOMPARE(background(w->Text1[5]), kBoxNextTarget);
+  for (int k : {2, 3, 4}) QCOMPARE(background(w->Text1[k]), kBoxWhite);
+  // Validated, the copied frequencies reach the image.
+  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->Text1[k]->setText("100.0");
+  QTest::mouseClick(w->enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(w.platform().messages, QStringList());
+  QCOMPARE(w->tab_reglages.frequency(3), 88100);
+}
+
+void TestStationLists::transferOfOddLines() {
+  // A frequency field that begins with a blank, and the single-blank line of
+  // a city without stations: both empty the target box and move it on.
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
+  w->show();
+  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  QCOMPARE(lines(w.form()), QStringList{" 102.5 Un"});
+  doubleClickLine(w.form(), 0);
+  QCOMPARE(w->Text1[0]->text(), QString());
+  QCOMPARE(w->case_fm, qint16(1));
+  chooseCity(w.form(), 1);
+  QCOMPARE(lines(w.form()), QStringList{" "});
+  doubleClickLine(w.form(), 0);
+  QCOMPARE(w->Text1[1]->text(), QString());
+  QCOMPARE(w->case_fm, qint16(2));
+}
+
+void TestStationLists::doubleClickWithNoLineSelected() {
+  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un\r\n"));
+  w->show();
+  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  const QString before = w->Text1[0]->text();
+  // Below the only line: no line is there to select.
+  const QPoint empty = w->List1->visualItemRect(w->List1->item(0)).bottomLeft() + QPoint(5, 40);
+  QTest::mouseDClick(w->List1->viewport(), Qt::LeftButton, {}, empty);
+  QCOMPARE(w->Text1[0]->text(), before);
+  QCOMPARE(w->case_fm, qint16(0));
+}
+
+QTEST_MAIN(TestStationLists)
+#include "tst_station_lists.moc"
