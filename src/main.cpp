@@ -3,9 +3,13 @@
 #include "startup/startup.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
+  QApplication::setWindowIcon(icon);
   ovaro::SystemPlatform platform;
   ovaro::Form1 window(platform);
   if (!ovaro::runStartup(window)) return 0;
