@@ -82,8 +82,8 @@ class TestImage : public QObject {
   void refusesWhatIsNotARegularFile_data();
   void refusesWhatIsNotARegularFile();
   void writeToPlayer();
-  void writeToPlayerFailureRestoresAttributes();
-  void writeToPlayerDetectsWhatDidNotLand();
+  void writeToPlayerFaults_data();
+  void writeToPlayerFaults();
   void backupPath_data();
   void backupPath();
 };
@@ -372,7 +372,9 @@ void TestImage::writeToPlayer() {
   Storage storage(platform, image);
   storage.chemin_appareil = player;
   storage.chemin_lecture = dir.filePath("backup/settings.dat");
-  QVERIFY(storage.writeToPlayer());
+  const PlayerWrite result = storage.writeToPlayer();
+  QVERIFY(result.ok);
+  QCOMPARE(result.left, PlayerWrite::Left::kNewBytes);
   QCOMPARE(storage.chemin_lecture, player);
   QCOMPARE(readBytes(player), image.fileBytes());
   QCOMPARE(platform.attributeCalls, (QList<int>{kHidden | kSystem, kHidden | kSystem | kReadOnly}));
@@ -382,36 +384,53 @@ void TestImage::writeToPlayer() {
   QCOMPARE(st.st_mode & 0222, 0u);
 }
 
-void TestImage::writeToPlayerFailureRestoresAttributes() {
-  QTemporaryDir dir;
-  const QString player = dir.filePath("settings.dat");
-  writeBytes(player, patternBytes(621, 1));
-  FakePlatform platform;
-  platform.writeOverride = [](const QString&, const QByteArray&) {
-    return FileResult::failure(QStringLiteral("le support est plein"));
-  };
-  SettingsImage image = filledImage(4);
-  Storage storage(platform, image);
-  storage.chemin_appareil = player;
-  const FileResult result = storage.writeToPlayer();
-  QVERIFY(!result);
-  QCOMPARE(result.reason, QStringLiteral("le support est plein"));
-  QCOMPARE(platform.attributeCalls.last(), kHidden | kSystem | kReadOnly);
-  QCOMPARE(readBytes(player), patternBytes(621, 1));
+void TestImage::writeToPlayerFaults_data() {
+  QTest::addColumn<QString>("fault");
+  QTest::addColumn<PlayerWrite::Left>("left");
+  QTest::newRow("the write is refused") << "refused" << PlayerWrite::Left::kOldBytes;
+  QTest::newRow("the write claims success, nothing lands") << "silent" << PlayerWrite::Left::kOldBytes;
+  QTest::newRow("half lands, then an error: undone") << "half" << PlayerWrite::Left::kOldBytes;
+  QTest::newRow("half lands, and undoing fails too") << "half-always" << PlayerWrite::Left::kUnknown;
+  QTest::newRow("an error, but every byte landed") << "late-error" << PlayerWrite::Left::kNewBytes;
+  QTest::newRow("the player is gone") << "gone" << PlayerWrite::Left::kOldBytes;
 }
 
-void TestImage::writeToPlayerDetectsWhatDidNotLand() {
-  // A write that claims success but leaves other bytes (a medium that drops
-  // writes) must not be reported as done.
+void TestImage::writeToPlayerFaults() {
+  QFETCH(QString, fault);
+  QFETCH(PlayerWrite::Left, left);
   QTemporaryDir dir;
   const QString player = dir.filePath("settings.dat");
-  writeBytes(player, patternBytes(621, 1));
+  const QByteArray old = patternBytes(621, 1);
+  writeBytes(player, old);
   FakePlatform platform;
-  platform.writeOverride = [](const QString&, const QByteArray&) { return FileResult::success(); };
   SettingsImage image = filledImage(4);
+  const QByteArray wanted = image.fileBytes();
+  int writes = 0;
+  platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+    const bool first = writes++ == 0;
+    auto real = [&](const QByteArray& b) { return platform.SystemPlatform::writeFile(path, b, Platform::Missing::Fail); };
+    const FileResult full = FileResult::failure(QStringLiteral("le support est plein"));
+    if (fault == "refused") return full;
+    if (fault == "silent") return FileResult::success();
+    if (fault == "late-error") return real(bytes), full;
+    if (fault.startsWith("half") && first) return real(bytes.left(300) + old.mid(300)), full;
+    if (fault == "half-always") return full;  // the medium takes nothing more
+    return real(bytes);
+  };
+  if (fault == "gone") QVERIFY(QFile::remove(player));
   Storage storage(platform, image);
   storage.chemin_appareil = player;
-  QVERIFY(!storage.writeToPlayer());
+  const PlayerWrite result = storage.writeToPlayer();
+  QVERIFY(!result.ok);
+  QVERIFY(!result.reason.isEmpty());
+  QCOMPARE(result.left, left);
+  if (fault == "gone") {
+    QVERIFY(!QFile::exists(player));  // never created where the player was
+    return;
+  }
+  QCOMPARE(platform.attributeCalls.last(), kHidden | kSystem | kReadOnly);  // given back after a failure too
+  if (left == PlayerWrite::Left::kOldBytes) QCOMPARE(readBytes(player), old);
+  if (left == PlayerWrite::Left::kNewBytes) QCOMPARE(readBytes(player), wanted);
 }
 
 void TestImage::backupPath_data() {

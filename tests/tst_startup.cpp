@@ -235,6 +235,7 @@ void TestStartup::writeCommandsReportFailure() {
   QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 1);
   QVERIFY(m.platform.messages[0].startsWith("L'écriture sur l'ovaro a échoué"));
+  QVERIFY(m.platform.messages[0].endsWith(" Le fichier de l'ovaro n'a pas été modifié."));
   QCOMPARE(form.Label10->text(), kFileLoaded);
   // The program's folder is gone: "Sauvegarde " fails the same way.
   m.platform.setProgramFolder(m.path("no/such/folder"));

@@ -6,13 +6,25 @@
 namespace ovaro {
 
 void Form1::writeToPlayer() {
-  const FileResult result = storage.writeToPlayer();
-  if (!result) {
-    platform_.message(QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.")
-                          .arg(storage.chemin_appareil, result.reason));
+  const PlayerWrite result = storage.writeToPlayer();
+  if (result.ok) {
+    Label10->setText(kWrittenToPlayer);
     return;
   }
-  Label10->setText(kWrittenToPlayer);
+  QString text = QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(storage.chemin_appareil, result.reason);
+  switch (result.left) {
+    case PlayerWrite::Left::kOldBytes:
+      text += QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
+      break;
+    case PlayerWrite::Left::kNewBytes:
+      text += QStringLiteral(" Relu sur l'ovaro, le fichier contient pourtant vos modifications.");
+      break;
+    case PlayerWrite::Left::kUnknown:
+      text += QStringLiteral(" Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+                             "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+      break;
+  }
+  platform_.message(text);
 }
 
 void Form1::writeBackup() {

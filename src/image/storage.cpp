@@ -10,25 +10,42 @@ bool Storage::readImage(const QString& path) {
 }
 
 FileResult Storage::writeImage(const QString& path) {
-  return platform_.writeFile(path, image_.fileBytes());
+  return platform_.writeFile(path, image_.fileBytes(), Platform::Missing::Create);
 }
 
-FileResult Storage::writeToPlayer() {
+PlayerWrite Storage::writeToPlayer() {
   chemin_lecture = chemin_appareil;
+  const QString& path = chemin_appareil;
+  const QByteArray wanted = image_.fileBytes();
+  // Each read goes through a fresh handle: a write is believed only once it reads back.
+  auto readBack = [&](QByteArray& bytes) { return platform_.readFile(path, kFileSize, bytes); };
+
+  QByteArray before;
+  if (const FileResult read = readBack(before); !read) return {false, read.reason, PlayerWrite::Left::kOldBytes};
+
   // A failure here shows up as a failed write if the file stays read-only.
-  platform_.setAttributes(chemin_appareil, kHidden | kSystem);
-  FileResult result = writeImage(chemin_appareil);
-  if (result) {
-    // Read through a fresh handle: a write is believed only once it reads back.
-    QByteArray landed;
-    const FileResult reread = platform_.readFile(chemin_appareil, kFileSize, landed);
-    if (!reread)
-      result = FileResult::failure(QStringLiteral("relecture impossible : ") + reread.reason);
-    else if (landed != image_.fileBytes())
-      result = FileResult::failure(QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit"));
+  platform_.setAttributes(path, kHidden | kSystem);
+  const FileResult written = platform_.writeFile(path, wanted, Platform::Missing::Fail);
+  QByteArray landed;
+  const FileResult reread = readBack(landed);
+  PlayerWrite outcome;
+  if (written && reread && landed == wanted) {
+    outcome = {true, {}, PlayerWrite::Left::kNewBytes};
+  } else {
+    outcome.reason = !written ? written.reason
+                     : !reread ? QStringLiteral("relecture impossible : ") + reread.reason
+                               : QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");
+    if (reread && landed != before && landed != wanted) {
+      // Part of the write landed: put the old bytes back.
+      platform_.writeFile(path, before, Platform::Missing::Fail);
+      if (!readBack(landed)) landed.clear();
+    }
+    outcome.left = reread && landed == before   ? PlayerWrite::Left::kOldBytes
+                   : reread && landed == wanted ? PlayerWrite::Left::kNewBytes
+                                                : PlayerWrite::Left::kUnknown;
   }
-  platform_.setAttributes(chemin_appareil, kHidden | kSystem | kReadOnly);
-  return result;
+  platform_.setAttributes(path, kHidden | kSystem | kReadOnly);
+  return outcome;
 }
 
 QString Storage::backupPath() const {

@@ -8,6 +8,18 @@
 
 namespace ovaro {
 
+// What a write to the player did, and what the player's file holds after it.
+struct PlayerWrite {
+  enum class Left {
+    kNewBytes,  // the image, read back from the player
+    kOldBytes,  // what the file held before the write, read back
+    kUnknown,   // neither could be read back
+  };
+  bool ok = false;  // the whole write landed and reads back
+  QString reason;   // why not
+  Left left = Left::kUnknown;
+};
+
 // The four storage operations and the two paths that say where the player's
 // file is and which file the next load reads. None of them shows anything:
 // the callers turn their results into messages and status texts.
@@ -24,9 +36,12 @@ class Storage {
   // Cells 0..620 to offsets 0..620; a missing file is created, none is truncated.
   FileResult writeImage(const QString& path);
   // Points chemin_lecture back at the player's file, lifts its read-only
-  // attribute, writes, checks what landed by reading it back, and gives the
-  // file hidden, system and read-only again (also when the write failed).
-  FileResult writeToPlayer();
+  // attribute, writes (never creating the file: a player that is gone must
+  // not turn into a file on another disk), checks what landed by reading it
+  // back, and gives the file hidden, system and read-only again, also when
+  // the write failed. A write that failed part-way is undone by writing back
+  // the bytes the file held before.
+  PlayerWrite writeToPlayer();
   // settings.dat beside the program.
   QString backupPath() const;
 

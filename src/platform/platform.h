@@ -58,9 +58,12 @@ class Platform {
   // Reads at most maxBytes from the start of a regular file, never following
   // a link at the last step and never creating the file.
   virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
-  // Writes bytes at offset 0 of a regular file, creating it when missing and
-  // never truncating it, then flushes it to the medium. Never follows a link.
-  virtual FileResult writeFile(const QString& path, const QByteArray& bytes) = 0;
+  // Writes bytes at offset 0 of a regular file, never truncating it, then
+  // flushes it to the medium. Never follows a link. A missing file is created
+  // only when asked: the player's file must already be there (once the player
+  // is unplugged, its mount point is a plain folder of another disk).
+  enum class Missing { Create, Fail };
+  virtual FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) = 0;
   // Sets exactly these attributes (a FileAttribute combination). Where the
   // volume has no way to keep them the call succeeds and does nothing.
   virtual FileResult setAttributes(const QString& path, int attributes) = 0;

@@ -142,11 +142,12 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
+FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
   // A fresh handle, written from offset 0, never truncated: this is also the
   // one pattern that the FUSE FAT driver carries out correctly.
   Fd fd(-1);
-  if (const int err = openRegular(path, O_WRONLY | O_CREAT, fd)) return openFailure(err);
+  if (const int err = openRegular(path, missing == Missing::Create ? O_WRONLY | O_CREAT : O_WRONLY, fd))
+    return openFailure(err);
   qint64 done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done),

@@ -55,8 +55,10 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
+FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
   if (!isRegularFile(path)) return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
+  if (missing == Missing::Fail && !QFileInfo::exists(path))
+    return FileResult::failure(QStringLiteral("le fichier n'existe pas"));
   QFile file(path);
   // ReadWrite creates a missing file and, unlike WriteOnly, never truncates.
   if (!file.open(QIODevice::ReadWrite)) return FileResult::failure(file.errorString());

@@ -49,8 +49,8 @@ void FakePlatform::message(const QString& text) {
   if (onMessage) onMessage(text);
 }
 
-FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes) {
-  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes);
+FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
+  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes, missing);
 }
 
 std::unique_ptr<QIODevice> FakePlatform::openForReading(const QString& path) {

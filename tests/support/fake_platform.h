@@ -26,7 +26,7 @@ class FakePlatform : public SystemPlatform {
   void message(const QString& text) override;
   void quit() override { quitRequested = true; }
 
-  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
+  FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   FileResult setAttributes(const QString& path, int attributes) override;
 
