@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QIcon icon;
   for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
   QApplication::setWindowIcon(icon);

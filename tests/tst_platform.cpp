@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,8 @@ class TestPlatform : public QObject {
   void readOnlyIsTheWritePermission();
   void volumesFollowTheMountTable();
   void readStopsAtTheLimit();
+  void programFilesBesideABuild();
+  void programFilesOfAnInstalledProgram();
 };
 
 void TestPlatform::settingsFilesIgnoreCase_data() {
@@ -127,6 +130,33 @@ void TestPlatform::readStopsAtTheLimit() {
   QByteArray bytes;
   QVERIFY(platform.readFile(path, 801, bytes));
   QCOMPARE(bytes.size(), 801);
+}
+
+void TestPlatform::programFilesBesideABuild() {
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("build/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath("build"));
+  QCOMPARE(platform.stationFolder(), dir.filePath("build/"));
+  QCOMPARE(platform.backupFolder(), dir.filePath("build/"));
+}
+
+void TestPlatform::programFilesOfAnInstalledProgram() {
+  // bin/ without a station directory, share/ovaro-parametrage/ with it.
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QTemporaryDir dir;
+  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
+  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath("usr/bin"));
+  QCOMPARE(platform.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QVERIFY(userData.endsWith("/ovaro-parametrage"));
+  QCOMPARE(platform.backupFolder(), userData + "/");
+  // The user's data folder is made when the backup needs it.
+  QDir(userData).removeRecursively();
+  QVERIFY(platform.makeFolder(platform.backupFolder()));
+  QVERIFY(platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
+  QVERIFY(QDir(userData).removeRecursively());
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

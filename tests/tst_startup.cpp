@@ -237,8 +237,10 @@ void TestStartup::writeCommandsReportFailure() {
   QVERIFY(m.platform.messages[0].startsWith("L'écriture sur l'ovaro a échoué"));
   QVERIFY(m.platform.messages[0].endsWith(" Le fichier de l'ovaro n'a pas été modifié."));
   QCOMPARE(form.Label10->text(), kFileLoaded);
-  // The program's folder is gone: "Sauvegarde " fails the same way.
-  m.platform.setProgramFolder(m.path("no/such/folder"));
+  // The backup's folder cannot be made (a file stands in its way):
+  // "Sauvegarde " fails the same way.
+  writeBytes(m.path("blocked"), "x");
+  m.platform.setProgramFolder(m.path("blocked/folder"));
   QTest::mouseClick(form.Command8, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 2);
   QVERIFY(m.platform.messages[1].startsWith("La sauvegarde a échoué"));

@@ -29,7 +29,8 @@ void Form1::writeToPlayer() {
 
 void Form1::writeBackup() {
   const QString path = storage.backupPath();
-  const FileResult result = storage.writeImage(path);
+  FileResult result = platform_.makeFolder(platform_.backupFolder());  // the user's data folder may be new
+  if (result) result = storage.writeImage(path);
   if (!result) {
     platform_.message(QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, result.reason));
     return;

@@ -39,7 +39,7 @@ class EventServer {
 }  // namespace
 
 void Form1::loadStationDirectory() {
-  chemin_stations = withTrailingSlash(platform_.programFolder()) + QStringLiteral("station_fm2.csv");
+  chemin_stations = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
   {
     // A missing or unreadable directory leaves the lists empty.
     const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);

@@ -49,7 +49,7 @@ PlayerWrite Storage::writeToPlayer() {
 }
 
 QString Storage::backupPath() const {
-  return withTrailingSlash(platform_.programFolder()) + QStringLiteral("settings.dat");
+  return withTrailingSlash(platform_.backupFolder()) + QStringLiteral("settings.dat");
 }
 
 }  // namespace ovaro

@@ -42,7 +42,8 @@ class Storage {
   // the write failed. A write that failed part-way is undone by writing back
   // the bytes the file held before.
   PlayerWrite writeToPlayer();
-  // settings.dat beside the program.
+  // The backup copy: settings.dat beside the program (or, installed, in the
+  // user's data folder).
   QString backupPath() const;
 
  private:

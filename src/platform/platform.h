@@ -70,9 +70,17 @@ class Platform {
   // Opens a text file for reading; null when it cannot be opened.
   virtual std::unique_ptr<QIODevice> openForReading(const QString& path) = 0;
 
-  // The program and its screen.
-  // The folder that holds the program, ending with "/".
-  virtual QString programFolder() = 0;
+  // Creates a folder and its parents where missing.
+  virtual FileResult makeFolder(const QString& folder) = 0;
+
+  // The program's own files, each folder ending with "/". Run from where it
+  // was built, the program keeps both beside itself; installed (its folder
+  // holds no station directory), it reads the station directory from the
+  // installed data folder and keeps the backup in the user's data folder.
+  virtual QString backupFolder() = 0;   // settings.dat, the backup copy
+  virtual QString stationFolder() = 0;  // station_fm2.csv
+
+  // The screen and the user.
   virtual QSize screenSize() = 0;
   // A modal message box with this one text and an OK button.
   virtual void message(const QString& text) = 0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 #include <cstdlib>
@@ -24,8 +25,35 @@ QStringList SystemPlatform::settingsFiles(const QString& folder) {
   return paths;
 }
 
-QString SystemPlatform::programFolder() {
-  return withTrailingSlash(QCoreApplication::applicationDirPath());
+namespace {
+const QString kStationFile = QStringLiteral("station_fm2.csv");
+const QString kDataSubfolder = QStringLiteral("ovaro-parametrage");
+}  // namespace
+
+SystemPlatform::SystemPlatform(QString programFolder)
+    : programFolder_(withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                               : programFolder)) {}
+
+bool SystemPlatform::installed() const { return !QFileInfo::exists(programFolder_ + kStationFile); }
+
+QString SystemPlatform::stationFolder() {
+  if (!installed()) return programFolder_;
+  // bin/ and share/ under the same prefix, wherever it was installed; else
+  // the system's data folders.
+  const QString besidePrefix = QDir(programFolder_ + QStringLiteral("../share/") + kDataSubfolder).absolutePath();
+  if (QFileInfo::exists(besidePrefix + QLatin1Char('/') + kStationFile)) return withTrailingSlash(besidePrefix);
+  const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kDataSubfolder + QLatin1Char('/') + kStationFile);
+  return located.isEmpty() ? programFolder_ : withTrailingSlash(QFileInfo(located).absolutePath());
+}
+
+QString SystemPlatform::backupFolder() {
+  if (!installed()) return programFolder_;
+  return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+FileResult SystemPlatform::makeFolder(const QString& folder) {
+  if (QDir().mkpath(folder)) return FileResult::success();
+  return FileResult::failure(QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder));
 }
 
 QSize SystemPlatform::screenSize() {

@@ -7,6 +7,9 @@ namespace ovaro {
 
 class SystemPlatform : public Platform {
  public:
+  // programFolder: where the program is; by default the folder of its executable.
+  explicit SystemPlatform(QString programFolder = {});
+
   QList<Volume> volumes() override;
   QStringList settingsFiles(const QString& folder) override;
 
@@ -16,10 +19,16 @@ class SystemPlatform : public Platform {
   FileResult setAttributes(const QString& path, int attributes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
 
-  QString programFolder() override;
+  FileResult makeFolder(const QString& folder) override;
+  QString backupFolder() override;
+  QString stationFolder() override;
   QSize screenSize() override;
   void message(const QString& text) override;
   void quit() override;
+
+ private:
+  bool installed() const;
+  QString programFolder_;
 };
 
 }  // namespace ovaro

@@ -78,7 +78,7 @@ bool runStartup(Form1& form) {
   form.storage.chemin_lecture = form.storage.chemin_appareil;              // 10
   form.fin_init();                                                         // 11
   form.loadStationDirectory();                                              // 12
-  form.Command2->setEnabled(platform.settingsFiles(platform.programFolder()).size() == 1);  // 13
+  form.Command2->setEnabled(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
   return true;
 }
 

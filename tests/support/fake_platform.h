@@ -17,7 +17,9 @@ class FakePlatform : public SystemPlatform {
   void addVolume(const QString& root, const QString& currentFolder = {});
   QList<Volume> volumes() override;
 
-  QString programFolder() override { return programFolder_; }
+  // The backup and the station directory both beside the program, here.
+  QString backupFolder() override { return programFolder_; }
+  QString stationFolder() override { return programFolder_; }
   void setProgramFolder(const QString& folder) { programFolder_ = withTrailingSlash(folder); }
 
   QSize screenSize() override { return screen_; }
