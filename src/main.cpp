@@ -8,6 +8,8 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
+  ovaro::installQtFrench(app);
   QIcon icon;
   for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
   QApplication::setWindowIcon(icon);

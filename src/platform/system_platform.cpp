@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QStorageInfo>
 
 #include <cstdlib>
@@ -23,6 +26,16 @@ QStringList SystemPlatform::settingsFiles(const QString& folder) {
   QStringList paths;
   for (const QString& name : names) paths << withTrailingSlash(folder) + name;
   return paths;
+}
+
+bool installQtFrench(QCoreApplication& app) {
+  auto* french = new QTranslator(&app);
+  if (!french->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete french;
+    return false;
+  }
+  return app.installTranslator(french);
 }
 
 namespace {
