@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -10,7 +11,10 @@ OptionArray::OptionArray(const QString& name, QObject* parent) : QObject(parent)
   setObjectName(name);
   group_.setExclusive(true);
   connect(&group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-    if (checked) emit chosen(id);
+    if (!checked) return;
+    // Tab enters the group at its selected button; the arrows move from there.
+    for (QRadioButton* b : buttons_) b->setFocusPolicy(b == buttons_.at(id) ? Qt::StrongFocus : Qt::ClickFocus);
+    emit chosen(id);
   });
 }
 
@@ -26,7 +30,17 @@ LevelScrollBar::LevelScrollBar(int bottom, int top, QWidget* parent) : QScrollBa
   setSingleStep(1);
   setPageStep(1);
   setTracking(false);  // nothing runs while the thumb is dragged, only on release
+  setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, moved with the arrows
   connect(this, &QScrollBar::valueChanged, this, [this](int value) { emit levelChanged(-value); });
+}
+
+void LevelScrollBar::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  // The style draws no focus on a scroll bar: show the keyboard where it is.
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void WrappingButton::paintEvent(QPaintEvent*) {

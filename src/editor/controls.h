@@ -52,6 +52,9 @@ class LevelScrollBar : public QScrollBar {
 
  signals:
   void levelChanged(int level);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // A command button whose caption wraps over several lines, as a narrow,

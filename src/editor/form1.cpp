@@ -76,6 +76,8 @@ Form1::Form1(Platform& platform, QWidget* parent) : QWidget(parent), platform_(p
     page->hide();
   }
   Label13->raise();
+  // Enter acts on a command button as Space does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
 }
 
 void Form1::buildWindow() {

@@ -17,6 +17,10 @@ void Form1::buildEqualizerPage() {
   Combo1->setEditable(true);
   Combo1->setInsertPolicy(QComboBox::NoInsert);
   Combo1->setCompleter(nullptr);  // typing changes the text only
+  // Announced with the chosen entry (on Linux a combo box's name is its text).
+  Combo1->setAccessibleName(QStringLiteral("Préréglage de l'égaliseur"));
+  Combo1->setAccessibleDescription(QStringLiteral("Préréglage de l'égaliseur dont les curseurs montrent les gains"));
+  Combo1->lineEdit()->setAccessibleName(Combo1->accessibleName());
 
   for (int b = 0; b < kBands; ++b) {
     const int left = 240 + 480 * b;
@@ -25,6 +29,7 @@ void Form1::buildEqualizerPage() {
     bandLabels[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     VScroll1[b] = place(new LevelScrollBar(kMinGain, kMaxGain, egaliseur), QStringLiteral("VScroll1_%1").arg(b),
                         twipsRect(left, 840, 300, 3500));
+    VScroll1[b]->setAccessibleName(QStringLiteral("Gain ") + QLatin1String(kBandNames[b]));
     Label2[b] = place(new ClickableLabel(QStringLiteral("_"), egaliseur), QStringLiteral("Label2_%1").arg(b),
                       twipsRect(left - 60, 4380, 420, 255));
     Label2[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

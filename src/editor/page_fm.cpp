@@ -7,6 +7,7 @@
 #include "layout.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace ovaro {
 namespace {
@@ -27,6 +28,24 @@ class BoxClicks : public QObject {
   std::function<void(QObject*)> clicked_;
 };
 
+// Runs an action when Enter (or Return) is pressed in the watched widget.
+class EnterAction : public QObject {
+ public:
+  EnterAction(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    action_();
+    return true;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
 
 void Form1::buildFmPage() {
@@ -42,6 +61,9 @@ void Form1::buildFmPage() {
     Text1[k] = place(new QLineEdit(QStringLiteral(" "), Freq_FM), QStringLiteral("Text1_%1").arg(k),
                      twipsRect(480, top, 975, 285));
     Text1[k]->setAlignment(Qt::AlignRight);
+    Text1[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
+    // From the keyboard, Enter in a box makes it the target, as a click does.
+    connect(Text1[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
     Text1[k]->setEnabled(k < kFmSlots);
     Text1[k]->installEventFilter(clicks);
     setBoxColour(Text1[k], kBoxWhite);
@@ -49,6 +71,7 @@ void Form1::buildFmPage() {
     auto* button = new QRadioButton(Freq_FM);
     button->setGeometry(twipsRect(1560, top, 255, 255));
     button->setEnabled(false);  // the page offers no way to change the player's preset
+    button->setAccessibleName(QStringLiteral("Préréglage choisi sur l'ovaro : ") + QChar(u'A' + k));
     Option2->add(button);
   }
   Option2->select(0);
@@ -65,8 +88,12 @@ void Form1::buildFmPage() {
   connect(enreg_f_fm, &QPushButton::clicked, this, &Form1::validateFrequencies);
   Combo2 = place(new QComboBox(Freq_FM), "Combo2", twipsRect(3360, 360, 3132, 315));
   List1 = place(new QListWidget(Freq_FM), "List1", twipsRect(3360, 960, 3132, 3012));
+  Combo2->setAccessibleName(QStringLiteral("Ville"));
+  Combo2->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
+  List1->setAccessibleName(QStringLiteral("Stations de la ville"));
   connect(Combo2, &QComboBox::currentIndexChanged, this, &Form1::selectCity);
   connect(List1, &QListWidget::itemDoubleClicked, this, &Form1::transferStation);
+  List1->installEventFilter(new EnterAction(this, [this] { transferStation(); }));
 }
 
 void Form1::validateFrequencies() {

@@ -17,6 +17,7 @@ void Form1::buildGeneralPage() {
   Frame8 = makeFrame(this, "Frame8", QStringLiteral("Contraste"), twipsRect(2280, 3840, 2175, 2895));
   VScroll2 = place(new LevelScrollBar(0, kMaxContrast, Frame8), "VScroll2", twipsRect(240, 360, 375, 2055));
   VScroll2->setLevel(5);
+  VScroll2->setAccessibleName(QStringLiteral("Contraste"));
   Label1 = makeValueLabel(Frame8, "Label1", twipsRect(240, 2520, 375, 255));
   connect(VScroll2, &LevelScrollBar::levelChanged, this, [this](int value) {
     Label1->setText(QString::number(value));

@@ -11,6 +11,7 @@ void Form1::buildSrsPage() {
     const int left = (frame->width() * 15 - 375) / 2;
     auto* slider = place(new LevelScrollBar(0, kMaxLevel, frame), name, twipsRect(left, 360, 375, 2655));
     slider->setLevel(5);
+    slider->setAccessibleName(frame->title());
     label = makeValueLabel(frame, labelName, twipsRect(left, 3120, 375, 255));
     return slider;
   };

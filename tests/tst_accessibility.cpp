@@ -1,0 +1,198 @@
+// What a screen reader announces, and using the whole window from the keyboard.
+#include "support/window_fixture.h"
+
+#include <QAbstractSlider>
+#include <QAccessible>
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+QString accessibleName(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+bool isControl(QWidget* w) {
+  return qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QLineEdit*>(w) ||
+         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w);
+}
+
+// The widgets Tab visits, from the first page button round to it again.
+QList<QWidget*> tabCycle(Form1& form) {
+  form.Command5->setFocus();
+  QList<QWidget*> seen{form.Command5};
+  for (int i = 0; i < 300; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (now == form.Command5) return seen;
+    seen << now;
+  }
+  return {};  // never came back: a trap
+}
+
+// True when items appear in cycle in this order (others may stand between).
+bool inOrder(const QList<QWidget*>& cycle, const QList<QWidget*>& items) {
+  qsizetype at = -1;
+  for (QWidget* w : items) {
+    const qsizetype found = cycle.indexOf(w, at + 1);
+    if (found < 0) return false;
+    at = found;
+  }
+  return true;
+}
+
+QByteArray stations() {
+  QStringEncoder encode("windows-1252");
+  return encode(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\nLyon1;Rhône;103.4;France Info\r\n"));
+}
+
+}  // namespace
+
+class TestAccessibility : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void everyControlHasAName();
+  void namesOfUnlabelledControls_data();
+  void namesOfUnlabelledControls();
+  void tabOrderOfEachPage_data();
+  void tabOrderOfEachPage();
+  void keysAct();
+
+ private:
+  std::unique_ptr<StartedWindow> w_;
+};
+
+void TestAccessibility::init() {
+  w_ = std::make_unique<StartedWindow>(cleanSettingsFile(21), cleanSettingsFile(22), stations());
+  w_->form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w_->form()));
+  QApplication::setActiveWindow(&w_->form());
+}
+
+void TestAccessibility::everyControlHasAName() {
+  int controls = 0;
+  for (QWidget* w : w_->form().findChildren<QWidget*>()) {
+    if (!isControl(w) || w->window() != &w_->form() || w->objectName().startsWith("qt_")) continue;
+    if (w->parentWidget()->objectName().startsWith("qt_scrollarea")) continue;  // a list's own scroll bars
+    ++controls;
+    QVERIFY2(!accessibleName(w).isEmpty(),
+             qPrintable(w->objectName() + " (" + w->metaObject()->className() + " in " +
+                        w->parentWidget()->objectName() + ") has no accessible name"));
+  }
+  QVERIFY(controls > 100);
+}
+
+void TestAccessibility::namesOfUnlabelledControls_data() {
+  QTest::addColumn<QString>("object");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("FM box A") << "Text1_0" << "Fréquence A";
+  QTest::newRow("FM box T") << "Text1_19" << "Fréquence T";
+  QTest::newRow("contrast") << "VScroll2" << "Contraste";
+  QTest::newRow("TruBass") << "VScroll3" << "True bass";
+  QTest::newRow("3D") << "VScroll4" << "Son 3D";
+  QTest::newRow("band 62") << "VScroll1_0" << "Gain 62";
+  QTest::newRow("band 16K") << "VScroll1_4" << "Gain 16K";
+  QTest::newRow("presets") << "Combo1" << "Préréglage de l'égaliseur";
+  QTest::newRow("cities") << "Combo2" << "Ville";
+  QTest::newRow("stations") << "List1" << "Stations de la ville";
+  QTest::newRow("player's preset H") << "Option2_7" << "Préréglage choisi sur l'ovaro : H";
+  QTest::newRow("a command") << "enreg_ovaro" << "Ecrire ovaro";
+  QTest::newRow("an option") << "Option3_2" << "Répéter tout";
+}
+
+void TestAccessibility::namesOfUnlabelledControls() {
+  QFETCH(QString, object);
+  QFETCH(QString, name);
+  QWidget* w = w_->form().findChild<QWidget*>(object);
+  QVERIFY(w);
+  if (qobject_cast<QComboBox*>(w)) {
+    // On Linux Qt announces a combo box's text as its name: the role goes
+    // into its description, and its own name serves elsewhere.
+    QCOMPARE(w->accessibleName(), name);
+    QVERIFY(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description).startsWith(name));
+    return;
+  }
+  QCOMPARE(accessibleName(w), name);
+}
+
+void TestAccessibility::tabOrderOfEachPage_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QStringList>("order");  // controls Tab reaches, in this order
+  QTest::newRow("Général") << "Command5" << QStringList{"fin", "Option11", "VScroll2"};
+  QTest::newRow("Paramètres") << "Command3"
+                              << QStringList{"fin", "Option3", "Option4", "Option5", "Option6", "Option7", "Option8"};
+  QTest::newRow("WOW-SRS-3D") << "Command9" << QStringList{"fin", "VScroll3", "VScroll4", "Option9", "Option10"};
+  QTest::newRow("Egaliseur") << "show_egal"
+                             << QStringList{"fin",        "Combo1",     "VScroll1_0", "VScroll1_1", "VScroll1_2",
+                                            "VScroll1_3", "VScroll1_4", "def_egal",   "raz_egali",  "Option1"};
+  QStringList fm{"fin"};
+  for (int k = 0; k < 10; ++k) fm << QStringLiteral("Text1_%1").arg(k);
+  fm << "enreg_f_fm" << "Combo2" << "List1";
+  QTest::newRow("Fréquences FM") << "Command6" << fm;
+}
+
+void TestAccessibility::tabOrderOfEachPage() {
+  QFETCH(QString, page);
+  QFETCH(QStringList, order);
+  Form1& form = w_->form();
+  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QList<QWidget*> cycle = tabCycle(form);
+  QVERIFY2(!cycle.isEmpty(), "Tab never comes back to the first page button");
+  QList<QWidget*> expected;
+  for (const QString& name : order) {
+    // An option group is reached at its selected button.
+    if (auto* group = form.findChild<OptionArray*>(name)) expected << group->button(group->selected());
+    else expected << form.findChild<QWidget*>(name);
+  }
+  QStringList names;
+  for (QWidget* w : cycle) names << w->objectName();
+  QVERIFY2(inOrder(cycle, expected), qPrintable("Tab order on " + page + ": " + names.join(", ")));
+  for (QWidget* w : cycle) QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
+}
+
+void TestAccessibility::keysAct() {
+  Form1& form = w_->form();
+  // Space and Enter press a command button.
+  form.Command3->setFocus();
+  QTest::keyClick(form.Command3, Qt::Key_Space);
+  QVERIFY(form.parametre->isVisible());
+  form.Command8->setFocus();
+  QTest::keyClick(form.Command8, Qt::Key_Return);
+  QCOMPARE(form.Label10->text(), kBackupWritten);
+  // Arrows move through an option group, and that is a choice.
+  OptionArray* repeat = form.Option3;
+  repeat->select(0);
+  repeat->button(0)->setFocus();
+  QTest::keyClick(repeat->button(0), Qt::Key_Down);
+  QCOMPARE(repeat->selected(), 1);
+  QCOMPARE(int(form.tab_reglages[213]), 1);
+  // A slider moves with the arrows.
+  QTest::keyClick(form.show_egal, Qt::Key_Space);
+  form.VScroll1[0]->setFocus();
+  const int gain = form.VScroll1[0]->level();
+  QTest::keyClick(form.VScroll1[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
+  QCOMPARE(form.tab_reglages.gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
+  // Enter in an FM box makes it the target; Enter on a station copies it there.
+  QTest::keyClick(form.Command6, Qt::Key_Space);
+  form.Text1[3]->setFocus();
+  QTest::keyClick(form.Text1[3], Qt::Key_Return);
+  QCOMPARE(form.case_fm, qint16(3));
+  form.List1->setFocus();
+  form.List1->setCurrentRow(1);
+  QTest::keyClick(form.List1, Qt::Key_Return);
+  QCOMPARE(form.Text1[3]->text(), QStringLiteral("104.3"));
+  QCOMPARE(form.case_fm, qint16(4));
+  // A city is chosen with the arrows.
+  form.Combo2->setFocus();
+  QTest::keyClick(form.Combo2, Qt::Key_Down);
+  QCOMPARE(form.List1->item(0)->text(), QStringLiteral("103.4 France Info"));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
