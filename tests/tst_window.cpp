@@ -56,6 +56,9 @@ void TestWindow::fixedWindow() {
                         static_cast<QWidget*>(w->egaliseur), static_cast<QWidget*>(w->srs)})
     QVERIFY(!page->isVisibleTo(&w.form()));
   QCOMPARE(w->Label13->text(), QStringLiteral(" "));
+  // The hint and status lines wrap within the window, not beyond its edge.
+  for (QLabel* line : {w->Label10, w->Label13}) QVERIFY(line->geometry().right() < w->width());
+  QVERIFY(w->Label13->geometry().bottom() < w->height());
 }
 
 void TestWindow::pageSwitching_data() {

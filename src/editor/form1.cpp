@@ -130,6 +130,9 @@ void Form1::buildWindow() {
   paintBackground(srs, QColor(255, 192, 192));
 
   Label13 = makeLabel(this, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
+  // Both lines run 6855 twips, past the window's right edge: wrapped text
+  // would lose its last words there, so they stop at the edge.
+  for (QLabel* line : {Label10, Label13}) line->resize(qMin(line->width(), width()), line->height());
 
   connect(Command5, &QPushButton::clicked, this, [this] { showPage(Page::General); });
   connect(Command6, &QPushButton::clicked, this, [this] { showPage(Page::Fm); });
