@@ -3,7 +3,6 @@
 
 #include <QAbstractSlider>
 #include <QAccessible>
-#include <QStringEncoder>
 #include <QTest>
 
 using namespace ovaro;
@@ -46,8 +45,7 @@ bool inOrder(const QList<QWidget*>& cycle, const QList<QWidget*>& items) {
 }
 
 QByteArray stations() {
-  QStringEncoder encode("windows-1252");
-  return encode(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\nLyon1;Rhône;103.4;France Info\r\n"));
+  return windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\nLyon1;Rhône;103.4;France Info\r\n"));
 }
 
 }  // namespace

@@ -10,12 +10,6 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray three(int a, int b, int c) {
-  QByteArray out;
-  for (int v : {a, b, c}) out += static_cast<char>(v);
-  return out;
-}
-
 QByteArray slot(Form1& form, int k) { return form.tab_reglages.fileBytes().mid(120 + 6 * k, 6); }
 
 // Types into a box as a user does: click into it, select all, type.
@@ -25,8 +19,6 @@ void type(QLineEdit* box, const QString& text) {
   if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
   else QTest::keyClicks(box, text);
 }
-
-QColor background(QLineEdit* box) { return box->palette().color(QPalette::Base); }
 
 }  // namespace
 
@@ -61,16 +53,16 @@ void TestFm::validation_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QByteArray>("stored");  // empty: refused with "erreur"
   QTest::addColumn<QString>("status");     // after "erreur"
-  QTest::newRow("87,5") << 0 << "87,5" << three(204, 85, 1) << "";
-  QTest::newRow("87.5") << 0 << "87.5" << three(204, 85, 1) << "";
-  QTest::newRow("101.3 in B") << 1 << "101.3" << three(180, 139, 1) << "";
-  QTest::newRow("second decimal dropped") << 0 << "87.55" << three(204, 85, 1) << "";
-  QTest::newRow("107,95 gives 107900") << 0 << "107,95" << three(0x7C, 0xA5, 1) << "";
-  QTest::newRow("108,0 accepted") << 0 << "108,0" << three(224, 165, 1) << "";
-  QTest::newRow("separator at the end") << 0 << "100," << three(0xA0, 0x86, 1) << "";
-  QTest::newRow("leading blank") << 0 << " 87,5" << three(204, 85, 1) << "";
-  QTest::newRow("blank inside the whole part") << 0 << "8 7,5" << three(204, 85, 1) << "";
-  QTest::newRow("exponent") << 0 << "875E-1,0" << three(204, 85, 1) << "";
+  QTest::newRow("87,5") << 0 << "87,5" << bytesOf({204, 85, 1}) << "";
+  QTest::newRow("87.5") << 0 << "87.5" << bytesOf({204, 85, 1}) << "";
+  QTest::newRow("101.3 in B") << 1 << "101.3" << bytesOf({180, 139, 1}) << "";
+  QTest::newRow("second decimal dropped") << 0 << "87.55" << bytesOf({204, 85, 1}) << "";
+  QTest::newRow("107,95 gives 107900") << 0 << "107,95" << bytesOf({0x7C, 0xA5, 1}) << "";
+  QTest::newRow("108,0 accepted") << 0 << "108,0" << bytesOf({224, 165, 1}) << "";
+  QTest::newRow("separator at the end") << 0 << "100," << bytesOf({0xA0, 0x86, 1}) << "";
+  QTest::newRow("leading blank") << 0 << " 87,5" << bytesOf({204, 85, 1}) << "";
+  QTest::newRow("blank inside the whole part") << 0 << "8 7,5" << bytesOf({204, 85, 1}) << "";
+  QTest::newRow("exponent") << 0 << "875E-1,0" << bytesOf({204, 85, 1}) << "";
   QTest::newRow("108,1 refused") << 0 << "108,1" << QByteArray() << "108100";
   QTest::newRow("87,4 refused") << 0 << "87,4" << QByteArray() << "87400";
   QTest::newRow(",5") << 0 << ",5" << QByteArray() << "500";
@@ -189,7 +181,7 @@ void TestFm::rowsKToTAreOutOfReach() {
 void TestFm::choosingTheTargetBox() {
   Form1& form = w_->form();
   QCOMPARE(form.case_fm, qint16(0));
-  for (int k = 0; k < 20; ++k) QCOMPARE(background(form.Text1[k]), kBoxWhite);  // none highlighted at first
+  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.Text1[k]), kBoxWhite);  // none highlighted at first
   // Boxes 15..19 keep any colour they have.
   QPalette cyan = form.Text1[17]->palette();
   cyan.setColor(QPalette::Base, kBoxNextTarget);
@@ -199,12 +191,12 @@ void TestFm::choosingTheTargetBox() {
   QCOMPARE(form.case_fm, qint16(2));
   for (int k = 0; k < 20; ++k) {
     const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
-    QCOMPARE(background(form.Text1[k]), expected);
+    QCOMPARE(boxColour(form.Text1[k]), expected);
   }
   QTest::mouseDClick(form.Text1[7], Qt::LeftButton);
   QCOMPARE(form.case_fm, qint16(7));
-  QCOMPARE(background(form.Text1[7]), kBoxChosen);
-  QCOMPARE(background(form.Text1[2]), kBoxWhite);
+  QCOMPARE(boxColour(form.Text1[7]), kBoxChosen);
+  QCOMPARE(boxColour(form.Text1[2]), kBoxWhite);
 }
 
 void TestFm::loadingChangesNoColour() {
@@ -212,7 +204,7 @@ void TestFm::loadingChangesNoColour() {
   QTest::mouseClick(form.Text1[4], Qt::LeftButton);
   w_->reload(cleanSettingsFile(13));
   QCOMPARE(form.case_fm, qint16(4));
-  QCOMPARE(background(form.Text1[4]), kBoxChosen);
+  QCOMPARE(boxColour(form.Text1[4]), kBoxChosen);
 }
 
 QTEST_MAIN(TestFm)

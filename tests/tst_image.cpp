@@ -12,18 +12,13 @@
 #include <sys/types.h>
 
 using namespace ovaro;
+using ovaro::test::bytesOf;
 using ovaro::test::FakePlatform;
 using ovaro::test::patternBytes;
 using ovaro::test::readBytes;
 using ovaro::test::writeBytes;
 
 namespace {
-
-QByteArray bytes3(int a, int b, int c) {
-  QByteArray out;
-  for (int v : {a, b, c}) out += static_cast<char>(v);
-  return out;
-}
 
 QByteArray cells(const SettingsImage& image, int from, int count) {
   QByteArray out;
@@ -102,9 +97,9 @@ void TestImage::frequencyEncoding_data() {
   QTest::addColumn<int>("khz");
   QTest::addColumn<bool>("accepted");
   QTest::addColumn<QByteArray>("stored");
-  QTest::newRow("87500 lowest") << 0 << 87500 << true << bytes3(204, 85, 1);
-  QTest::newRow("101300 in slot 1") << 1 << 101300 << true << bytes3(180, 139, 1);
-  QTest::newRow("108000 highest") << 9 << 108000 << true << bytes3(224, 165, 1);
+  QTest::newRow("87500 lowest") << 0 << 87500 << true << bytesOf({204, 85, 1});
+  QTest::newRow("101300 in slot 1") << 1 << 101300 << true << bytesOf({180, 139, 1});
+  QTest::newRow("108000 highest") << 9 << 108000 << true << bytesOf({224, 165, 1});
   QTest::newRow("87499 refused") << 0 << 87499 << false << QByteArray();
   QTest::newRow("108001 refused") << 9 << 108001 << false << QByteArray();
   QTest::newRow("negative refused") << 3 << -1 << false << QByteArray();
@@ -145,10 +140,10 @@ void TestImage::frequencyDecodingUsesAllThreeBytes() {
 void TestImage::gainEncoding_data() {
   QTest::addColumn<int>("gain");
   QTest::addColumn<QByteArray>("stored");
-  QTest::newRow("-1") << -1 << bytes3(255, 255, 255);
-  QTest::newRow("-12") << -12 << bytes3(244, 255, 255);
-  QTest::newRow("0") << 0 << bytes3(0, 0, 0);
-  QTest::newRow("+20") << 20 << bytes3(20, 0, 0);
+  QTest::newRow("-1") << -1 << bytesOf({255, 255, 255});
+  QTest::newRow("-12") << -12 << bytesOf({244, 255, 255});
+  QTest::newRow("0") << 0 << bytesOf({0, 0, 0});
+  QTest::newRow("+20") << 20 << bytesOf({20, 0, 0});
 }
 
 void TestImage::gainEncoding() {
@@ -166,10 +161,10 @@ void TestImage::gainEncoding() {
 void TestImage::gainDecoding_data() {
   QTest::addColumn<QByteArray>("stored");
   QTest::addColumn<int>("gain");
-  QTest::newRow("5,1,0 ignores the upper bytes") << bytes3(5, 1, 0) << 5;
-  QTest::newRow("80 is the last positive") << bytes3(80, 0, 0) << 80;
-  QTest::newRow("81 is negative") << bytes3(81, 0, 0) << -175;
-  QTest::newRow("255,0,0") << bytes3(255, 0, 0) << -1;
+  QTest::newRow("5,1,0 ignores the upper bytes") << bytesOf({5, 1, 0}) << 5;
+  QTest::newRow("80 is the last positive") << bytesOf({80, 0, 0}) << 80;
+  QTest::newRow("81 is negative") << bytesOf({81, 0, 0}) << -175;
+  QTest::newRow("255,0,0") << bytesOf({255, 0, 0}) << -1;
 }
 
 void TestImage::gainDecoding() {
@@ -194,9 +189,9 @@ void TestImage::levelCodec() {
     const SettingsImage before = filledImage();
     SettingsImage image = before;
     image.encodeLevel(f, 0);
-    QCOMPARE(cells(image, f.offset, 3), bytes3(6, 0, 0));
+    QCOMPARE(cells(image, f.offset, 3), bytesOf({6, 0, 0}));
     image.encodeLevel(f, 10);
-    QCOMPARE(cells(image, f.offset, 3), bytes3(254, 255, 127));
+    QCOMPARE(cells(image, f.offset, 3), bytesOf({254, 255, 127}));
     for (int c : changedCells(before, image)) QVERIFY(c >= f.offset && c < f.offset + 3);
     for (int k = 0; k <= 10; ++k) {
       image.encodeLevel(f, k);

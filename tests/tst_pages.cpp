@@ -12,12 +12,6 @@ namespace {
 
 QByteArray bytesAt(const Form1& form, int offset, int count) { return form.tab_reglages.fileBytes().mid(offset, count); }
 
-QByteArray three(int a, int b, int c) {
-  QByteArray out;
-  for (int v : {a, b, c}) out += static_cast<char>(v);
-  return out;
-}
-
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
   QList<int> changed;
   for (int i = 0; i < before.size(); ++i)
@@ -125,11 +119,11 @@ void TestPages::levelSliders_data() {
   QTest::newRow("contrast 7") << "Command5" << "VScroll2" << "Label1" << 7 << 615 << QByteArray(1, char(70)) << true;
   QTest::newRow("contrast 0") << "Command5" << "VScroll2" << "Label1" << 0 << 615 << QByteArray(1, char(0)) << true;
   QTest::newRow("contrast 10") << "Command5" << "VScroll2" << "Label1" << 10 << 615 << QByteArray(1, char(100)) << true;
-  QTest::newRow("TruBass 0") << "Command9" << "VScroll3" << "Label15" << 0 << 597 << three(6, 0, 0) << false;
-  QTest::newRow("TruBass 5") << "Command9" << "VScroll3" << "Label15" << 5 << 597 << three(2, 0, 64) << false;
-  QTest::newRow("TruBass 10") << "Command9" << "VScroll3" << "Label15" << 10 << 597 << three(254, 255, 127) << false;
-  QTest::newRow("3D 10") << "Command9" << "VScroll4" << "Label17" << 10 << 579 << three(254, 255, 127) << false;
-  QTest::newRow("3D 1") << "Command9" << "VScroll4" << "Label17" << 1 << 579 << three(210, 204, 12) << false;
+  QTest::newRow("TruBass 0") << "Command9" << "VScroll3" << "Label15" << 0 << 597 << bytesOf({6, 0, 0}) << false;
+  QTest::newRow("TruBass 5") << "Command9" << "VScroll3" << "Label15" << 5 << 597 << bytesOf({2, 0, 64}) << false;
+  QTest::newRow("TruBass 10") << "Command9" << "VScroll3" << "Label15" << 10 << 597 << bytesOf({254, 255, 127}) << false;
+  QTest::newRow("3D 10") << "Command9" << "VScroll4" << "Label17" << 10 << 579 << bytesOf({254, 255, 127}) << false;
+  QTest::newRow("3D 1") << "Command9" << "VScroll4" << "Label17" << 1 << 579 << bytesOf({210, 204, 12}) << false;
 }
 
 void TestPages::levelSliders() {
@@ -167,10 +161,10 @@ void TestPages::draggingRunsNothingUntilRelease() {
 void TestPages::bandEdits_data() {
   QTest::addColumn<int>("gain");
   QTest::addColumn<QByteArray>("stored");
-  QTest::newRow("bottom -12") << -12 << three(244, 255, 255);
-  QTest::newRow("0") << 0 << three(0, 0, 0);
-  QTest::newRow("top 20") << 20 << three(20, 0, 0);
-  QTest::newRow("-1") << -1 << three(255, 255, 255);
+  QTest::newRow("bottom -12") << -12 << bytesOf({244, 255, 255});
+  QTest::newRow("0") << 0 << bytesOf({0, 0, 0});
+  QTest::newRow("top 20") << 20 << bytesOf({20, 0, 0});
+  QTest::newRow("-1") << -1 << bytesOf({255, 255, 255});
 }
 
 void TestPages::bandEdits() {
@@ -195,8 +189,8 @@ void TestPages::builtInAndFlatButtons() {
   QTest::mouseClick(form.def_egal, Qt::LeftButton);
   const int rock[] = {18, -4, -2, 14, 14};
   for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), rock[b]);
-  QCOMPARE(bytesAt(form, 312, 15), three(18, 0, 0) + three(252, 255, 255) + three(254, 255, 255) + three(14, 0, 0) +
-                                       three(14, 0, 0));
+  QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) + bytesOf({14, 0, 0}) +
+                                       bytesOf({14, 0, 0}));
   // "Mise à normal" flattens the chosen preset only; the active mode stays.
   const QByteArray rockBytes = bytesAt(form, 312, 15);
   const int mode = form.Option1->selected();

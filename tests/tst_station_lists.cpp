@@ -3,7 +3,6 @@
 // target box.
 #include "support/window_fixture.h"
 
-#include <QStringEncoder>
 #include <QTest>
 #include <QTimer>
 
@@ -11,11 +10,6 @@ using namespace ovaro;
 using namespace ovaro::test;
 
 namespace {
-
-QByteArray cp1252(const QString& text) {
-  QStringEncoder encode("windows-1252");
-  return encode(text);
-}
 
 QStringList entries(const Form1& form) {
   QStringList out;
@@ -43,8 +37,6 @@ void doubleClickLine(Form1& form, int i) {
   QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
   QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
 }
-
-QColor background(QLineEdit* box) { return box->palette().color(QPalette::Base); }
 
 }  // namespace
 
@@ -92,7 +84,7 @@ void TestStationLists::stationLines() {
   QFETCH(QString, line);
   QFETCH(QString, entry);
   QFETCH(QStringList, stations);
-  StartedWindow w(cleanSettingsFile(), {}, cp1252(line + "\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(line + "\r\n"));
   QCOMPARE(entries(w.form()), QStringList{entry});
   QCOMPARE(w->Combo2->currentIndex(), 0);  // start-up selected it already
   QCOMPARE(lines(w.form()), stations);
@@ -100,7 +92,7 @@ void TestStationLists::stationLines() {
 }
 
 void TestStationLists::laterRecordOfTheSameCityWins() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n"));
   QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", "LYON (Ain)"}));
   QCOMPARE(lines(w.form()), QStringList{"99.9 Radio Ain"});
   chooseCity(w.form(), 1);
@@ -108,7 +100,7 @@ void TestStationLists::laterRecordOfTheSameCityWins() {
 }
 
 void TestStationLists::commaInAFrequencySplitsTheRecord() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("LYON1;Rhône;88,4;Radio Une\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88,4;Radio Une\r\n"));
   QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", " (Radio Une)"}));
   QCOMPARE(lines(w.form()), QStringList{"88 "});
 }
@@ -133,9 +125,9 @@ void TestStationLists::missingOrEmptyDirectory() {
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un\r\nTAU1;X;90.0;Deux\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un\r\nTAU1;X;90.0;Deux\r\n"));
   const int opened = w.platform().textFilesOpened;
-  writeBytes(w.stationsPath(), cp1252("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n"));
+  writeBytes(w.stationsPath(), windows1252("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n"));
   chooseCity(w.form(), 1);
   chooseCity(w.form(), 0);
   QCOMPARE(w.platform().textFilesOpened, opened + 2);
@@ -152,7 +144,7 @@ void TestStationLists::newSelectionWhileFilling() {
   // choice made meanwhile stops that reading before another one opens.
   QString big = "BIG1;Long";
   for (int i = 0; i < 20000; ++i) big += QStringLiteral(";%1.%2;Station %3").arg(88 + i % 20).arg(i % 10).arg(i);
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
   w.platform().textReadDelayMs = 30;
   w.platform().mostTextFilesOpen = 0;
   bool switched = false;
@@ -169,7 +161,7 @@ void TestStationLists::newSelectionWhileFilling() {
 }
 
 void TestStationLists::transferFromAToTAndBack() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n"));
   w->show();
   QTest::mouseClick(w->Command6, Qt::LeftButton);
   QCOMPARE(w->case_fm, qint16(0));
@@ -179,8 +171,8 @@ void TestStationLists::transferFromAToTAndBack() {
     const int next = (n + 1) % 20;
     QCOMPARE(w->Text1[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
     QCOMPARE(int(w->case_fm), next);
-    QCOMPARE(background(w->Text1[next]), kBoxNextTarget);
-    QCOMPARE(background(w->Text1[filled]), kBoxWhite);
+    QCOMPARE(boxColour(w->Text1[next]), kBoxNextTarget);
+    QCOMPARE(boxColour(w->Text1[filled]), kBoxWhite);
   }
   // From "T" the target went back to "A": the next station fills "A".
   doubleClickLine(w.form(), 1);
@@ -192,7 +184,7 @@ void TestStationLists::transferFromAToTAndBack() {
 }
 
 void TestStationLists::transferAfterChoosingABox() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n"));
   w->show();
   QTest::mouseClick(w->Command6, Qt::LeftButton);
   QTest::mouseClick(w->Text1[2], Qt::LeftButton);  // "C"
@@ -201,8 +193,8 @@ void TestStationLists::transferAfterChoosingABox() {
   QCOMPARE(w->Text1[3]->text(), QStringLiteral("88.1"));
   QCOMPARE(w->Text1[4]->text(), QStringLiteral("90.9"));
   QCOMPARE(w->case_fm, qint16(5));
-  QCOMPARE(background(w->Text1[5]), kBoxNextTarget);
-  for (int k : {2, 3, 4}) QCOMPARE(background(w->Text1[k]), kBoxWhite);
+  QCOMPARE(boxColour(w->Text1[5]), kBoxNextTarget);
+  for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->Text1[k]), kBoxWhite);
   // Validated, the copied frequencies reach the image.
   for (int k : {0, 1, 5, 6, 7, 8, 9}) w->Text1[k]->setText("100.0");
   QTest::mouseClick(w->enreg_f_fm, Qt::LeftButton);
@@ -213,7 +205,7 @@ void TestStationLists::transferAfterChoosingABox() {
 void TestStationLists::transferOfOddLines() {
   // A frequency field that begins with a blank, and the single-blank line of
   // a city without stations: both empty the target box and move it on.
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
   w->show();
   QTest::mouseClick(w->Command6, Qt::LeftButton);
   QCOMPARE(lines(w.form()), QStringList{" 102.5 Un"});
@@ -228,7 +220,7 @@ void TestStationLists::transferOfOddLines() {
 }
 
 void TestStationLists::doubleClickWithNoLineSelected() {
-  StartedWindow w(cleanSettingsFile(), {}, cp1252("PAU1;Béarn;102.5;Un\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un\r\n"));
   w->show();
   QTest::mouseClick(w->Command6, Qt::LeftButton);
   const QString before = w->Text1[0]->text();

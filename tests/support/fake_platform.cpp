@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QThread>
 
 namespace ovaro::test {
@@ -80,6 +81,17 @@ QByteArray readBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
+}
+
+QByteArray bytesOf(std::initializer_list<int> values) {
+  QByteArray bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+QByteArray windows1252(const QString& text) {
+  QStringEncoder encode("windows-1252");
+  return encode(text);
 }
 
 QByteArray patternBytes(int n, unsigned seed) {

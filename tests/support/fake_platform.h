@@ -55,6 +55,11 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 QByteArray readBytes(const QString& path);
 // n pseudo-random bytes, the same for the same seed.
 QByteArray patternBytes(int n, unsigned seed = 1);
+// The bytes of these values, 0..255 each: bytesOf({204, 85, 1}).
+QByteArray bytesOf(std::initializer_list<int> values);
+// A text as the Windows-1252 bytes a station file holds.
+QByteArray windows1252(const QString& text);
+
 // A settings file that loads cleanly: every field holds a valid value in the
 // form the controls write it, and every byte no field covers is noise.
 QByteArray cleanSettingsFile(unsigned seed = 1);

@@ -23,6 +23,8 @@ void choose(QAbstractButton* option) {
   QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
 }
 
+QColor boxColour(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
 void StartedWindow::reload(const QByteArray& bytes) {
   setPlayerBytes(bytes);
   QTest::mouseClick(form_->Command1, Qt::LeftButton);

@@ -14,6 +14,8 @@ namespace ovaro::test {
 
 // Clicks an option button on its round indicator, where a user clicks.
 void choose(QAbstractButton* option);
+// The background colour of an FM box.
+QColor boxColour(const QLineEdit* box);
 
 class StartedWindow {
  public:
