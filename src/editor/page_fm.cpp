@@ -88,6 +88,11 @@ void Form1::buildFmPage() {
   connect(enreg_f_fm, &QPushButton::clicked, this, &Form1::validateFrequencies);
   Combo2 = place(new QComboBox(Freq_FM), "Combo2", twipsRect(3360, 360, 3132, 315));
   List1 = place(new QListWidget(Freq_FM), "List1", twipsRect(3360, 960, 3132, 3012));
+  // All lines one height, so that the list need not measure each one (which
+  // takes a minute for a city with millions of stations). A station line is
+  // one line of text; one from a quoted record holding a line end gets the
+  // height of the others.
+  List1->setUniformItemSizes(true);
   Combo2->setAccessibleName(QStringLiteral("Ville"));
   Combo2->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
   List1->setAccessibleName(QStringLiteral("Stations de la ville"));

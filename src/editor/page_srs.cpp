@@ -7,7 +7,7 @@ namespace ovaro {
 
 void Form1::buildSrsPage() {
   // A level slider with its value label, centred in its frame.
-  auto levelSlider = [this](QGroupBox* frame, const char* name, const char* labelName, QLabel*& label) {
+  auto levelSlider = [](QGroupBox* frame, const char* name, const char* labelName, QLabel*& label) {
     const int left = (frame->width() * 15 - 375) / 2;
     auto* slider = place(new LevelScrollBar(0, kMaxLevel, frame), name, twipsRect(left, 360, 375, 2655));
     slider->setLevel(5);

@@ -3,7 +3,7 @@
 // frequency into the target box.
 //
 // The file is read again at every selection. The window keeps being served
-// while a long file is read: pending events run at least every 50 ms of work,
+// while a long file is read: pending events run at least every 40 ms of work,
 // and a new selection made meanwhile stops the running reading, which closes
 // its file, before the new one opens it.
 #include "form1.h"
@@ -20,6 +20,32 @@ namespace ovaro {
 namespace {
 
 constexpr qint64 kServeEventsEveryMs = 40;
+
+// A list cannot draw an entry of millions of characters (and takes seconds
+// to try): such an entry is shown shortened in the middle, and its whole
+// text stays with it for the selection.
+constexpr qsizetype kLongestShownEntry = 1000;
+constexpr int kWholeEntryRole = Qt::UserRole;
+
+// Adds the entries to the city list, and empties them.
+void addCityEntries(QComboBox* cities, QStringList& entries) {
+  const int first = cities->count();
+  QList<std::pair<int, QString>> shortened;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    QString& entry = entries[i];
+    if (entry.size() <= kLongestShownEntry) continue;
+    shortened.append({first + int(i), entry});
+    entry = entry.left(kLongestShownEntry / 2) + QChar(0x2026) + entry.right(kLongestShownEntry / 2);
+  }
+  cities->addItems(entries);
+  for (const auto& [index, whole] : shortened) cities->setItemData(index, whole, kWholeEntryRole);
+  entries.clear();
+}
+
+QString wholeEntry(const QComboBox* cities, int index) {
+  const QVariant whole = cities->itemData(index, kWholeEntryRole);
+  return whole.isValid() ? whole.toString() : cities->itemText(index);
+}
 
 // Serves pending events when the work since the last time has taken long enough.
 class EventServer {
@@ -52,12 +78,11 @@ void Form1::loadStationDirectory() {
     while (reader.next(record)) {
       if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
       if (events.due()) {
-        Combo2->addItems(entries);
-        entries.clear();
+        addCityEntries(Combo2, entries);
         events.serve();
       }
     }
-    Combo2->addItems(entries);
+    addCityEntries(Combo2, entries);
     Combo2->setCurrentIndex(-1);
   }
   if (Combo2->count() > 0) Combo2->setCurrentIndex(0);  // lists the first city's stations
@@ -77,7 +102,7 @@ void Form1::selectCity() {
 }
 
 void Form1::fillStationList() {
-  const QString city = cityOfEntry(Combo2->currentText());
+  const QString city = cityOfEntry(wholeEntry(Combo2, Combo2->currentIndex()));
   List1->clear();
   const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);
   if (!file) return;

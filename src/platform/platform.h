@@ -61,7 +61,8 @@ class Platform {
   // Writes bytes at offset 0 of a regular file, never truncating it, then
   // flushes it to the medium. Never follows a link. A missing file is created
   // only when asked: the player's file must already be there (once the player
-  // is unplugged, its mount point is a plain folder of another disk).
+  // is unplugged, its mount point is a plain folder of another disk). A file
+  // the call created is removed again when the write fails.
   enum class Missing { Create, Fail };
   virtual FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) = 0;
   // Sets exactly these attributes (a FileAttribute combination). Where the

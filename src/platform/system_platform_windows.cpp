@@ -57,16 +57,24 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
 
 FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
   if (!isRegularFile(path)) return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
-  if (missing == Missing::Fail && !QFileInfo::exists(path))
-    return FileResult::failure(QStringLiteral("le fichier n'existe pas"));
+  const bool created = !QFileInfo::exists(path);
+  if (missing == Missing::Fail && created) return FileResult::failure(QStringLiteral("le fichier n'existe pas"));
   QFile file(path);
   // ReadWrite creates a missing file and, unlike WriteOnly, never truncates.
   if (!file.open(QIODevice::ReadWrite)) return FileResult::failure(file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    return FileResult::failure(file.errorString());
-  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())))) return lastError();
+  // A file this call made and could not fill goes again (on a full volume it
+  // would stay empty): a later read must not take it for a backup.
+  auto failure = [&](FileResult result) {
+    if (created) {
+      file.close();
+      QFile::remove(path);
+    }
+    return result;
+  };
+  if (file.write(bytes) != bytes.size() || !file.flush()) return failure(FileResult::failure(file.errorString()));
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())))) return failure(lastError());
   file.close();
-  if (file.error() != QFileDevice::NoError) return FileResult::failure(file.errorString());
+  if (file.error() != QFileDevice::NoError) return failure(FileResult::failure(file.errorString()));
   return FileResult::success();
 }
 
