@@ -1,0 +1,220 @@
+// The real program under a real X server: build/ovaro-parametrage started
+// under an Xvfb of its own, found windows and pressed keys and buttons
+// through xdotool, as a user at the screen would.
+// - With a player (a FAT image through FUSE holding a settings.dat): the
+//   window comes, "Fin" ends the program, the player's file is unchanged.
+// - With no player: the message box comes and no window; OK ends the program.
+// Skipped, with the reason, without Xvfb, xdotool, FUSE or the FAT tools.
+#include "editor/layout.h"
+#include "platform/system_platform.h"
+#include "support/fake_platform.h"
+#include "support/volumes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+// The player of this test, and the program, stay inside it: no other program
+// sees the player, and the program does not see a volume mounted meanwhile.
+const bool kPrivateMounts = enterPrivateMounts();
+
+// The titles, as regular expressions that need no locale to match "è".
+const QString kWindowTitle = QStringLiteral("^Param.+trage ovaro plus 3\\.296$");
+const QString kMessageBoxTitle = QStringLiteral("^Param.+trage ovaro$");
+
+// A volume of the machine whose root holds a settings.dat, or empty.
+QString anyPlayer() {
+  SystemPlatform real(QDir::tempPath());
+  for (const Volume& volume : real.volumes())
+    if (!real.settingsFiles(volume.root).isEmpty()) return volume.root;
+  return {};
+}
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+  void finEndsTheProgram();
+  void noPlayerShowsTheMessageOnly();
+
+ private:
+  // xdotool on our display.
+  Run xdotool(const QStringList& args);
+  // The visible windows whose title matches, by X id.
+  QStringList windows(const QString& title);
+  // Waits for one such window for at most seconds; its id, or empty.
+  QString waitForWindow(const QString& title, int seconds);
+  void startProgram();
+
+  QProcess xvfb_;
+  QString display_;
+  std::unique_ptr<ScratchFolder> scratch_;
+  std::unique_ptr<Mount> player_;
+  std::unique_ptr<QProcess> program_;
+};
+
+void TestEndToEnd::initTestCase() {
+  if (const QString missing = missingTool({"Xvfb", "xdotool"}); !missing.isEmpty())
+    QSKIP(qPrintable("no X server for the real program: " + missing + " is missing (Debian packages xvfb, xdotool)"));
+  // Xvfb picks a free display itself and tells its number.
+  xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+  xvfb_.setStandardErrorFile(QProcess::nullDevice());
+  xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  xvfb_.start(findTool("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
+  QElapsedTimer waited;
+  waited.start();
+  QByteArray number;
+  while (!number.endsWith('\n') && waited.elapsed() < 20000 && xvfb_.state() == QProcess::Running) {
+    xvfb_.waitForReadyRead(500);
+    number += xvfb_.readAllStandardOutput();
+  }
+  QVERIFY2(number.endsWith('\n'), "Xvfb did not say which display it took");
+  display_ = ":" + QString::fromLatin1(number.trimmed());
+  if (!kPrivateMounts) qInfo("no mount namespace of its own: the program sees every volume mounted meanwhile");
+}
+
+void TestEndToEnd::cleanupTestCase() {
+  if (xvfb_.state() == QProcess::NotRunning) return;
+  xvfb_.terminate();
+  if (!xvfb_.waitForFinished(10000)) {
+    xvfb_.kill();
+    xvfb_.waitForFinished(5000);
+  }
+}
+
+void TestEndToEnd::init() {
+  scratch_ = std::make_unique<ScratchFolder>();
+  QVERIFY(scratch_->isValid());
+}
+
+void TestEndToEnd::cleanup() {
+  if (program_ && program_->state() != QProcess::NotRunning) {
+    program_->kill();
+    program_->waitForFinished(5000);
+  }
+  program_.reset();
+  player_.reset();
+  scratch_.reset();
+}
+
+Run TestEndToEnd::xdotool(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(findTool("xdotool"), args);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return {-1, "timed out"};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
+}
+
+QStringList TestEndToEnd::windows(const QString& title) {
+  // Exit code 1 with nothing printed: no such window.
+  const Run search = xdotool({"search", "--onlyvisible", "--name", title});
+  return search.exitCode == 0 ? QString::fromLatin1(search.output).split('\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < seconds * 1000) {
+    const QStringList found = windows(title);
+    if (!found.isEmpty()) return found.first();
+    if (program_->state() == QProcess::NotRunning) return {};
+    QThread::msleep(100);
+  }
+  return {};
+}
+
+void TestEndToEnd::startProgram() {
+  program_ = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display_);
+  env.insert("QT_QPA_PLATFORM", "xcb");  // the tests run offscreen; this one on the X server
+  program_->setProcessEnvironment(env);
+  program_->setProcessChannelMode(QProcess::MergedChannels);
+  program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  program_->start(QStringLiteral(OVARO_PROGRAM), QStringList());
+  QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
+}
+
+void TestEndToEnd::finEndsTheProgram() {
+  if (const QString why = whyNoMounts({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"}, false);
+      !why.isEmpty())
+    QSKIP(qPrintable("no FAT volume for the player here: " + why));
+  const QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(61);
+  const QString made = makePlayerImage(image, original);
+  QVERIFY2(made.isEmpty(), qPrintable(made));
+  QDir().mkpath(scratch_->filePath("OVARO"));
+  QString why;
+  player_ = Mount::fat(image, scratch_->filePath("OVARO"), true, &why);
+  QVERIFY2(player_, qPrintable(why));
+
+  startProgram();
+  const QString window = waitForWindow(kWindowTitle, 60);
+  QVERIFY2(!window.isEmpty(), program_->readAll().constData());
+  QCOMPARE(windows(kMessageBoxTitle), QStringList());  // the file loaded without a word
+
+  // "Fin", at its place in the window.
+  const QPoint fin = twipsRect(5400, 360, 1455, 375).center();
+  const Run click = xdotool({"mousemove", "--window", window, QString::number(fin.x()), QString::number(fin.y()),
+                             "click", "1"});
+  QVERIFY2(click.exitCode == 0, click.output.constData());
+  QVERIFY2(program_->waitForFinished(20000), "the program did not end on \"Fin\"");
+  QVERIFY2(program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == 0,
+           program_->readAll().constData());
+  QCOMPARE(windows(kWindowTitle), QStringList());
+
+  QVERIFY(player_->unmount());
+  QCOMPARE(imageFile(image, "settings.dat"), original);
+}
+
+void TestEndToEnd::noPlayerShowsTheMessageOnly() {
+  // The program scans the machine's real mounts.
+  if (const QString other = anyPlayer(); !other.isEmpty())
+    QSKIP(qPrintable("a volume of this machine holds a settings.dat, so the program would find a player: " + other));
+  startProgram();
+  const QString box = waitForWindow(kMessageBoxTitle, 60);
+  QVERIFY2(!box.isEmpty(), program_->readAll().constData());
+  QCOMPARE(windows(kWindowTitle), QStringList());  // the window never comes
+
+  // OK, from the keyboard.
+  const Run focus = xdotool({"windowfocus", "--sync", box});
+  QVERIFY2(focus.exitCode == 0, focus.output.constData());
+  const Run key = xdotool({"key", "Return"});
+  QVERIFY2(key.exitCode == 0, key.output.constData());
+  QElapsedTimer waited;
+  waited.start();
+  while (program_->state() != QProcess::NotRunning && waited.elapsed() < 20000) {
+    QVERIFY(windows(kWindowTitle).isEmpty());
+    program_->waitForFinished(100);
+  }
+  QVERIFY2(program_->state() == QProcess::NotRunning, "the program did not end after OK");
+  QVERIFY2(program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == 0,
+           program_->readAll().constData());
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"

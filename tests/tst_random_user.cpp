@@ -1,0 +1,389 @@
+// A randomized user: from a seed, a few hundred actions on the real widgets
+// as a user does them (pages, option buttons, sliders, the preset list and
+// typing into it, the FM boxes, validating, cities and station transfers,
+// "lire ovaro", "Sauvegarde ", "Lire sauvegarde", now and then "Ecrire ovaro"),
+// then "Ecrire ovaro". Every byte that no field covers must still be the byte
+// read from the player, and every field must hold a valid value, in the image
+// after each action and in the player's file after each write.
+//
+// The seed comes from OVARO_SEED, or else from the clock; it is printed at the
+// start and in every failure: OVARO_SEED=<seed> repeats the run.
+#include "support/window_fixture.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+constexpr int kActions = 300;
+
+// The option groups, each with the page button that shows it and its field.
+struct GroupOnPage {
+  OptionArray* Form1::*group;
+  QPushButton* Form1::*page;
+  IndexField field;
+};
+const GroupOnPage kGroups[] = {
+    {&Form1::Option11, &Form1::Command5, field::indice_abrec},
+    {&Form1::Option3, &Form1::Command3, field::indice_repetition},
+    {&Form1::Option4, &Form1::Command3, field::indice_qualite},
+    {&Form1::Option5, &Form1::Command3, field::indice_defilement},
+    {&Form1::Option6, &Form1::Command3, field::indice_extinction},
+    {&Form1::Option7, &Form1::Command3, field::indice_retroeclairage},
+    {&Form1::Option8, &Form1::Command3, field::indice_usb},
+    {&Form1::Option9, &Form1::Command9, field::indice_ecouteurs},
+    {&Form1::Option10, &Form1::Command9, field::indice_focus},
+    {&Form1::Option1, &Form1::show_egal, field::indice_egaliseur},
+    {&Form1::Option2, &Form1::Command6, field::indice_fm},  // all its buttons disabled
+};
+
+const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4", "99,95", " 95,0",
+                                       "abc",  "",     ",5",    "1e2,0", "-90,0", "9999999,0", "&H10,0", "100"};
+const QStringList kTypedPresets = {"normal", "jazz", "rock", "classique", "perso", "Reggae", "extrème basses",
+                                   "clas",   "x",    "",     "Jazz",      "normal ", "danse"};
+
+// Types text key by key; a letter beyond ASCII comes as its text alone, as
+// from a French keyboard.
+void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128) QTest::keyClick(widget, char(c.unicode()));
+    else QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+// Why the 621 bytes are not a file the player can take, or empty.
+QString invalidFields(const QByteArray& file) {
+  if (file.size() != kFileSize) return QStringLiteral("%1 bytes long").arg(file.size());
+  auto byte = [&](int offset) { return static_cast<quint8>(file[offset]); };
+  for (const IndexField& f : kIndexFields)
+    if (byte(f.offset) > f.maxIndex) return QStringLiteral("index at %1 is %2").arg(f.offset).arg(byte(f.offset));
+  for (int k = 0; k < kFmSlots; ++k) {
+    const int at = frequencyOffset(k);
+    const int khz = byte(at) + 256 * byte(at + 1) + 65536 * byte(at + 2);
+    if (khz < kMinFrequencyKhz || khz > kMaxFrequencyKhz)
+      return QStringLiteral("frequency %1 is %2 kHz").arg(k).arg(khz);
+  }
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b) {
+      const int at = gainOffset(p, b);
+      const int low = byte(at);
+      const bool positive = low <= kMaxGain && byte(at + 1) == 0 && byte(at + 2) == 0;
+      const bool negative = low >= 256 + kMinGain && byte(at + 1) == 255 && byte(at + 2) == 255;
+      if (!positive && !negative) return QStringLiteral("gain of preset %1 band %2 is %3").arg(p).arg(b).arg(low);
+    }
+  for (LevelField f : {field::niveau_3d, field::niveau_trubass}) {
+    bool found = false;
+    for (const auto& row : table_niveaux)
+      found = found || (byte(f.offset) == row[0] && byte(f.offset + 1) == row[1] && byte(f.offset + 2) == row[2]);
+    if (!found) return QStringLiteral("level at %1 is no level").arg(f.offset);
+  }
+  const int contrast = byte(field::contraste);
+  if (contrast % 10 != 0 || contrast > 10 * kMaxContrast) return QStringLiteral("contrast byte is %1").arg(contrast);
+  return {};
+}
+
+// The offsets where an uncovered byte differs from the one read.
+QList<int> uncoveredChanges(const QByteArray& read, const QByteArray& now) {
+  QList<int> changed;
+  for (int i = 0; i < kFileSize; ++i)
+    if (!coveredByField(i) && (i >= now.size() || now[i] != read[i])) changed << i;
+  return changed;
+}
+
+// What is wrong with a file (or the image) that should be valid and keep the
+// uncovered bytes read, or empty.
+QString problemWith(const QString& what, const QByteArray& file, const QByteArray& read) {
+  if (const QString invalid = invalidFields(file); !invalid.isEmpty()) return what + ": " + invalid;
+  if (const QList<int> changed = uncoveredChanges(read, file); !changed.isEmpty())
+    return what + QStringLiteral(": the uncovered byte at %1 is %2, %3 was read")
+                      .arg(changed.first())
+                      .arg(quint8(file[changed.first()]))
+                      .arg(quint8(read[changed.first()]));
+  return {};
+}
+
+// Other valid values in every field, the uncovered bytes of base.
+QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
+  QByteArray other = cleanSettingsFile(seed);
+  for (int i = 0; i < kFileSize; ++i)
+    if (!coveredByField(i)) other[i] = base[i];
+  return other;
+}
+
+// Where the controls do not show what the image holds, or empty.
+QString controlsDisagree(const Form1& form) {
+  const SettingsImage& image = form.tab_reglages;
+  for (const GroupOnPage& g : kGroups) {
+    const OptionArray* group = form.*g.group;
+    if (group->selected() != image.index(g.field))
+      return QStringLiteral("%1 shows %2, the image holds %3")
+          .arg(group->objectName())
+          .arg(group->selected())
+          .arg(image.index(g.field));
+  }
+  const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
+      {form.VScroll2, image.contrast()}, {form.VScroll3, image.level(field::niveau_trubass)},
+      {form.VScroll4, image.level(field::niveau_3d)}};
+  for (const auto& [slider, stored] : levels)
+    if (!stored || slider->level() != *stored)
+      return QStringLiteral("%1 shows %2, the image holds %3")
+          .arg(slider->objectName())
+          .arg(slider->level())
+          .arg(stored.value_or(-1));
+  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
+      {form.VScroll2, form.Label1}, {form.VScroll3, form.Label15}, {form.VScroll4, form.Label17}};
+  for (const auto& [slider, label] : labelled)
+    if (label->text() != QString::number(slider->level()))
+      return QStringLiteral("%1 says %2 beside %3 at %4")
+          .arg(label->objectName(), label->text(), slider->objectName())
+          .arg(slider->level());
+  if (const int preset = form.chosenPreset(); preset >= 0)
+    for (int b = 0; b < kBands; ++b) {
+      const int shown = form.VScroll1[size_t(b)]->level();
+      if (shown != image.gain(preset, b) || form.Label2[size_t(b)]->text() != QString::number(shown))
+        return QStringLiteral("band %1 of preset %2 shows %3 (label %4), the image holds %5")
+            .arg(b)
+            .arg(preset)
+            .arg(shown)
+            .arg(form.Label2[size_t(b)]->text())
+            .arg(image.gain(preset, b));
+    }
+  return {};
+}
+
+const QByteArray kStations =
+    "Paris1;Paris;87.8;France Inter;104.3;RTL;108.1;Trop haute\r\n"
+    "Lyon1;Rhone;88.4;Radio Une;abc;Sans frequence;101,3;Virgule\r\n"
+    "Brest1;Finistere;87.5;Bas;108.0;Haut;87.4;Trop bas;;\r\n"
+    "Vide1;Rien\r\n"
+    "\"Cite1;Entre guillemets;95.5;Une, deux\"\r\n";
+
+}  // namespace
+
+class TestRandomUser : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void randomSession();
+
+ private:
+  // One random action, told in the log.
+  void act(StartedWindow& w);
+  void showPageOf(Form1& form, QPushButton* Form1::*page, const QString& name);
+  QString failure(const QString& what) const;
+  int pick(int n) { return int(rng_.bounded(quint32(n))); }
+  bool chance(int percent) { return pick(100) < percent; }
+
+  quint32 seed_ = 0;
+  QRandomGenerator rng_;
+  QStringList log_;
+};
+
+void TestRandomUser::initTestCase() {
+  bool ok = false;
+  seed_ = qEnvironmentVariable("OVARO_SEED").toUInt(&ok);
+  if (!ok) seed_ = quint32(QDateTime::currentMSecsSinceEpoch() % 4294967291u);
+  rng_.seed(seed_);
+  qInfo("seed %u (OVARO_SEED=%u repeats this run)", seed_, seed_);
+}
+
+QString TestRandomUser::failure(const QString& what) const {
+  return QStringLiteral("seed %1 (OVARO_SEED=%1 repeats it), after %2 actions: %3\n  last actions:\n    %4")
+      .arg(seed_)
+      .arg(log_.size())
+      .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join("\n    "));
+}
+
+void TestRandomUser::showPageOf(Form1& form, QPushButton* Form1::*page, const QString& name) {
+  log_ << "page " + (form.*page)->text() + " for " + name;
+  QTest::mouseClick(form.*page, Qt::LeftButton);
+}
+
+void TestRandomUser::act(StartedWindow& w) {
+  Form1& form = w.form();
+  switch (pick(14)) {
+    case 0: {  // a page
+      QPushButton* pages[] = {form.Command5, form.Command6, form.Command3, form.show_egal, form.Command9};
+      QPushButton* page = pages[pick(5)];
+      log_ << "page " + page->text();
+      QTest::mouseClick(page, Qt::LeftButton);
+      break;
+    }
+    case 1:
+    case 2: {  // an option button
+      const GroupOnPage& g = kGroups[pick(int(std::size(kGroups)))];
+      OptionArray* group = form.*g.group;
+      showPageOf(form, g.page, group->objectName());
+      const int i = pick(group->count());
+      log_ << QStringLiteral("option %1(%2)").arg(group->objectName()).arg(i);
+      choose(group->button(i));
+      break;
+    }
+    case 3:
+    case 4: {  // a slider, with the keyboard or the mouse
+      const int which = pick(8);
+      LevelScrollBar* slider = which == 0   ? form.VScroll2
+                               : which == 1 ? form.VScroll3
+                               : which == 2 ? form.VScroll4
+                                            : form.VScroll1[size_t(which - 3)];
+      showPageOf(form, which == 0 ? &Form1::Command5 : which < 3 ? &Form1::Command9 : &Form1::show_egal,
+                 slider->objectName());
+      if (chance(70)) {
+        const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+        slider->setFocus();
+        for (int n = pick(4) + 1; n > 0; --n) {
+          const Qt::Key key = keys[pick(6)];
+          log_ << QStringLiteral("key %1 on %2").arg(QKeySequence(key).toString(), slider->objectName());
+          QTest::keyClick(slider, key);
+        }
+      } else {
+        // The arrow at either end, or the track.
+        const int y = pick(3) == 0   ? 4
+                      : pick(2) == 0 ? slider->height() - 4
+                                     : 20 + pick(qMax(1, slider->height() - 40));
+        log_ << QStringLiteral("click %1 at y %2").arg(slider->objectName()).arg(y);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
+      }
+      break;
+    }
+    case 5: {  // the preset list: a choice, or typing
+      showPageOf(form, &Form1::show_egal, "Combo1");
+      if (chance(50)) {
+        const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
+        log_ << QStringLiteral("key %1 on Combo1").arg(QKeySequence(key).toString());
+        form.Combo1->setFocus();
+        QTest::keyClick(form.Combo1, key);
+      } else {
+        QLineEdit* edit = form.Combo1->lineEdit();
+        const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
+        const bool replace = chance(70);
+        log_ << QStringLiteral("type \"%1\" into Combo1%2").arg(text, replace ? " over its text" : "");
+        edit->setFocus();
+        if (replace) edit->selectAll();
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+        else typeText(edit, text);
+      }
+      break;
+    }
+    case 6: {  // the band editing buttons and value labels
+      showPageOf(form, &Form1::show_egal, "the band buttons");
+      const int which = pick(3);
+      QWidget* target = which == 0 ? static_cast<QWidget*>(form.def_egal)
+                        : which == 1 ? static_cast<QWidget*>(form.raz_egali)
+                                     : static_cast<QWidget*>(form.Label2[size_t(pick(kBands))]);
+      log_ << "click " + target->objectName();
+      QTest::mouseClick(target, Qt::LeftButton);
+      break;
+    }
+    case 7:
+    case 8: {  // typing into an FM box
+      showPageOf(form, &Form1::Command6, "an FM box");
+      QLineEdit* box = form.Text1[size_t(pick(chance(90) ? kFmSlots : 20))];
+      QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
+      if (!box->isEnabled()) {
+        log_ << "click " + box->objectName() + " (disabled)";
+        break;
+      }
+      const QString text = chance(20) ? QStringLiteral("%1,%2").arg(87 + pick(23)).arg(pick(10))
+                                      : kTypedFrequencies[pick(int(kTypedFrequencies.size()))];
+      log_ << QStringLiteral("type \"%1\" into %2").arg(text, box->objectName());
+      box->selectAll();
+      if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+      else typeText(box, text);
+      if (chance(30)) QTest::keyClick(box, Qt::Key_Return);
+      break;
+    }
+    case 9: {  // "    valide les fréquences FM"
+      showPageOf(form, &Form1::Command6, "enreg_f_fm");
+      log_ << "validate the FM boxes";
+      QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+      break;
+    }
+    case 10: {  // a city, a station
+      showPageOf(form, &Form1::Command6, "the stations");
+      if (chance(40)) {
+        const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
+        log_ << QStringLiteral("key %1 on Combo2").arg(QKeySequence(key).toString());
+        form.Combo2->setFocus();
+        QTest::keyClick(form.Combo2, key);
+      }
+      if (form.List1->count() > 0) {
+        QListWidgetItem* item = form.List1->item(pick(form.List1->count()));
+        const QPoint at = form.List1->visualItemRect(item).center();
+        log_ << "double-click station \"" + item->text() + "\"";
+        QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+      }
+      break;
+    }
+    case 11: {  // the file commands
+      QPushButton* commands[] = {form.Command1, form.Command8, form.Command2};
+      QPushButton* command = commands[pick(3)];
+      log_ << "click \"" + command->text() + "\"" + (command->isEnabled() ? "" : " (disabled)");
+      QTest::mouseClick(command, Qt::LeftButton);
+      break;
+    }
+    case 12: {  // now and then, "Ecrire ovaro"
+      if (!chance(25)) break;
+      log_ << "click \"Ecrire ovaro\"";
+      QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+      break;
+    }
+    default: {  // the pointer over some control (the hint line)
+      const QList<QWidget*> all = form.findChildren<QWidget*>();
+      QWidget* control = all[pick(int(all.size()))];
+      if (!control->isVisible()) break;
+      const QPoint at = control->mapTo(&form, control->rect().center());
+      log_ << "point at " + control->objectName();
+      QTest::mouseMove(form.windowHandle(), at);
+      break;
+    }
+  }
+}
+
+// Fails the test with the seed and the last actions when problem is not empty.
+#define CHECK(problem)                                  \
+  do {                                                  \
+    const QString found_ = (problem);                   \
+    if (!found_.isEmpty()) QFAIL(qPrintable(failure(found_))); \
+  } while (false)
+
+void TestRandomUser::randomSession() {
+  const QByteArray read = cleanSettingsFile(seed_);
+  const QByteArray backup = sameNoiseOtherFields(read, seed_ ^ 0x5EEDu);
+  StartedWindow w(read, backup, kStations);
+  Form1& form = w.form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  FakePlatform& platform = w.platform();
+  CHECK(platform.messages.isEmpty() ? QString() : "start-up said " + platform.messages.join(" | "));
+
+  for (int n = 0; n < kActions; ++n) {
+    const int messages = int(platform.messages.size());
+    act(w);
+    for (int m = messages; m < platform.messages.size(); ++m) log_ << "  message: " + platform.messages[m];
+    CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
+    CHECK(problemWith("the image", form.tab_reglages.fileBytes(), read));
+    CHECK(problemWith("the player's file", w.playerBytes(), read));
+    CHECK(problemWith("the backup", readBytes(w.backupPath()), read));
+    CHECK(controlsDisagree(form));
+    CHECK(form.enreg_ovaro->isEnabled() ? QString() : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
+  }
+
+  log_ << "click \"Ecrire ovaro\" at the end";
+  platform.messages.clear();
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  CHECK(platform.messages.isEmpty() ? QString() : "the write said " + platform.messages.join(" | "));
+  CHECK(form.Label10->text() == kWrittenToPlayer ? QString() : "the status line says " + form.Label10->text());
+  const QByteArray written = w.playerBytes();
+  CHECK(problemWith("the written file", written, read));
+  CHECK(written == form.tab_reglages.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
+}
+
+QTEST_MAIN(TestRandomUser)
+#include "tst_random_user.moc"

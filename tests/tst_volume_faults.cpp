@@ -1,0 +1,590 @@
+// Faults of real volumes: a read-only medium, a full volume, a player
+// unmounted or pulled out after start-up, a program folder that cannot be
+// written, and a settings.dat that is no plain file. Each case says what the
+// user sees (the exact texts) and what the files hold afterwards, read back
+// from the medium itself (with mtools, once a FAT image is unmounted).
+//
+// The volumes are FAT images mounted through FUSE (fusefat) and tmpfs or
+// read-only bind mounts; the program finds them among the machine's real
+// mounts. Needs root, /dev/fuse, dosfstools, mtools and fusefat; skipped, with
+// the reason, where they are missing.
+#include "editor/form1.h"
+#include "startup/startup.h"
+#include "support/fake_platform.h"
+#include "support/volumes.h"
+#include "support/window_fixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+// The volumes of this test stay inside it: no other program sees them, and
+// they do not see a volume another program mounts meanwhile.
+const bool kPrivateMounts = enterPrivateMounts();
+
+const QString kNotFound = QStringLiteral("l'ovaro n'a pas été trouvé");
+const QString kNotRecognised = QStringLiteral("je ne reconnait pas l'ovaro");
+const QString kFailedRead = QStringLiteral("je ne reconnais pas un OVARO muni du firmware 2,226");
+
+// What "Ecrire ovaro" says when it fails, and what it adds about the file.
+QString writeFailed(const QString& path, const QString& reason) {
+  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
+}
+const QString kOldBytesLeft = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
+const QString kUnknownLeft = QStringLiteral(
+    " Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+
+QString backupFailed(const QString& path, const QString& reason) {
+  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
+}
+
+// Every entry of a folder, hidden ones included, as "name size modification-time".
+QStringList snapshot(const QString& folder, const QString& leaveOut = {}) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!leaveOut.isEmpty() && (path == leaveOut || path.startsWith(leaveOut + "/"))) continue;
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    entries << QStringLiteral("%1 %2 %3.%4")
+                   .arg(path)
+                   .arg(st.st_size)
+                   .arg(st.st_mtim.tv_sec)
+                   .arg(st.st_mtim.tv_nsec);
+  }
+  entries.sort();
+  return entries;
+}
+
+// Fills a volume up with one file, to the last byte it takes.
+void fill(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder + "/FILLER.BIN");
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) qFatal("cannot fill %s", qPrintable(folder));
+  const QByteArray block(4096, '\xEE');
+  while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+  }
+  // The last block may have gone in part; the rest, byte by byte.
+  while (::write(fd, block.constData(), 1) == 1) {
+  }
+  ::close(fd);
+}
+
+// Bytes read by this process so far (the kernel's count of read calls).
+qint64 bytesReadSoFar() {
+  const QByteArray io = readBytes(QStringLiteral("/proc/self/io"));
+  for (const QByteArray& line : io.split('\n'))
+    if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+  return -1;
+}
+
+// Another volume of the machine whose root holds a settings.dat, or empty.
+QString otherPlayer(const QString& ours) {
+  FakePlatform real;
+  for (const Volume& volume : real.volumes())
+    if (QDir::cleanPath(volume.root) != QDir::cleanPath(ours) && !real.settingsFiles(volume.root).isEmpty())
+      return volume.root;
+  return {};
+}
+
+}  // namespace
+
+class TestVolumeFaults : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void readOnlyMedium();
+  void fullVolume_data();
+  void fullVolume();
+  void backupToAFullFolder_data();
+  void backupToAFullFolder();
+  void pulledOutBeforeStartup();
+  void unmountedBeforeTheWrite();
+  void pulledOutBeforeTheWrite();
+  void pulledOutDuringTheWrite();
+  void programFolderReadOnly();
+  void strangeSettingsFile_data();
+  void strangeSettingsFile();
+
+ private:
+  // A FAT image holding settings.dat, mounted at scratch/name.
+  Mount* mountPlayer(const QString& name, const QByteArray& settings, bool writable, QString* image = nullptr);
+  Mount* mountTmpfs(const QString& name, qint64 bytes);
+  QString folder(const QString& name);
+  // Start-up on the machine's real mounts; the program's folder is scratch/program.
+  bool start(FakePlatform& platform, Form1& form);
+
+  std::unique_ptr<ScratchFolder> scratch_;
+  std::vector<std::unique_ptr<Mount>> mounts_;  // unmounted in reverse order
+};
+
+void TestVolumeFaults::initTestCase() {
+  const QString why = whyNoMounts({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"});
+  if (!why.isEmpty()) QSKIP(qPrintable("no real volumes here: " + why));
+  if (!kPrivateMounts) qInfo("no mount namespace of its own: the test's volumes are seen machine-wide");
+}
+
+void TestVolumeFaults::init() {
+  scratch_ = std::make_unique<ScratchFolder>();
+  QVERIFY(scratch_->isValid());
+}
+
+void TestVolumeFaults::cleanup() {
+  while (!mounts_.empty()) mounts_.pop_back();
+  scratch_.reset();
+}
+
+QString TestVolumeFaults::folder(const QString& name) {
+  const QString path = scratch_->filePath(name);
+  QDir().mkpath(path);
+  return path;
+}
+
+Mount* TestVolumeFaults::mountPlayer(const QString& name, const QByteArray& settings, bool writable, QString* image) {
+  const QString file = scratch_->filePath(name + ".img");
+  if (const QString why = makePlayerImage(file, settings); !why.isEmpty()) {
+    qWarning("%s", qPrintable(why));
+    return nullptr;
+  }
+  QString why;
+  std::unique_ptr<Mount> mount = Mount::fat(file, folder(name), writable, &why);
+  if (!mount) {
+    qWarning("%s", qPrintable(why));
+    return nullptr;
+  }
+  if (image) *image = file;
+  mounts_.push_back(std::move(mount));
+  return mounts_.back().get();
+}
+
+Mount* TestVolumeFaults::mountTmpfs(const QString& name, qint64 bytes) {
+  QString why;
+  std::unique_ptr<Mount> mount = Mount::tmpfs(folder(name), bytes, &why);
+  if (!mount) {
+    qWarning("%s", qPrintable(why));
+    return nullptr;
+  }
+  mounts_.push_back(std::move(mount));
+  return mounts_.back().get();
+}
+
+bool TestVolumeFaults::start(FakePlatform& platform, Form1& form) {
+  platform.setProgramFolder(folder("program"));
+  const Deadline deadline(60, QStringLiteral("start-up"));
+  return runStartup(form);
+}
+
+void TestVolumeFaults::readOnlyMedium() {
+  // fusefat mounts read-only with "-o ro" (with neither that nor rw+ it refuses to mount).
+  const QByteArray original = cleanSettingsFile(21);
+  QString image;
+  Mount* player = mountPlayer("PLAYER", original, false, &image);
+  QVERIFY(player);
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(start(platform, form));
+  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QCOMPARE(platform.messages, QStringList());
+  QVERIFY(form.enreg_ovaro->isEnabled());
+
+  QTest::mouseClick(form.Command3, Qt::LeftButton);
+  choose(form.Option3->button(form.Option3->selected() == 3 ? 4 : 3));
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  const QString path = player->point() + "/SETTINGS.DAT";
+  QCOMPARE(platform.messages,
+           QStringList{writeFailed(path, "le support est en lecture seule") + kOldBytesLeft});
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);  // nothing was saved, and the line still says so
+  // The window goes on: the changes can still be kept in the backup.
+  QTest::mouseClick(form.Command8, Qt::LeftButton);
+  QCOMPARE(form.Label10->text(), kBackupWritten);
+  QCOMPARE(readBytes(scratch_->filePath("program/settings.dat")), form.tab_reglages.fileBytes());
+
+  QVERIFY(player->unmount());
+  QCOMPARE(imageFile(image, "settings.dat"), original);
+}
+
+void TestVolumeFaults::fullVolume_data() {
+  QTest::addColumn<QString>("medium");
+  QTest::addColumn<bool>("hole");  // the player's 621 bytes are a hole of a sparse file
+  // Overwriting the bytes of a file in place takes no new room: on a full
+  // FAT volume and on a full tmpfs the write lands.
+  QTest::newRow("FAT, full") << "fat" << false;
+  QTest::newRow("tmpfs, full") << "tmpfs" << false;
+  // A file whose bytes are a hole needs a new page for them: the write fails.
+  QTest::newRow("tmpfs, full, file with a hole") << "tmpfs" << true;
+}
+
+void TestVolumeFaults::fullVolume() {
+  QFETCH(QString, medium);
+  QFETCH(bool, hole);
+  // A hole reads as zeros, which load cleanly (a frequency of 0 is shown, not judged).
+  const QByteArray original = hole ? QByteArray(kFileSize, '\0') : cleanSettingsFile(22);
+  QString image;
+  Mount* player = nullptr;
+  QString path;
+  if (medium == "fat") {
+    player = mountPlayer("PLAYER", original, true, &image);
+    QVERIFY(player);
+    path = player->point() + "/SETTINGS.DAT";
+  } else {
+    player = mountTmpfs("PLAYER", 64 * 1024);
+    QVERIFY(player);
+    path = player->point() + "/settings.dat";
+    if (hole) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kFileSize));
+    } else {
+      writeBytes(path, original);
+    }
+  }
+  fill(player->point());
+  QCOMPARE(QStorageInfo(player->point()).bytesAvailable(), 0);
+
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(start(platform, form));
+  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QCOMPARE(platform.messages, QStringList());
+  QTest::mouseClick(form.Command5, Qt::LeftButton);
+  choose(form.Option11->button(form.Option11->selected() == 2 ? 3 : 2));
+  const QByteArray edited = form.tab_reglages.fileBytes();
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+
+  if (hole) {
+    QCOMPARE(platform.messages, QStringList{writeFailed(path, "le support est plein") + kOldBytesLeft});
+    QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  } else {
+    QCOMPARE(platform.messages, QStringList());
+    QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  }
+  const QByteArray expected = hole ? original : edited;
+  if (medium == "fat") {
+    QVERIFY(player->unmount());
+    QCOMPARE(imageFile(image, "settings.dat"), expected);
+    const QString fsck = findTool("fsck.fat");
+    if (!fsck.isEmpty()) {
+      const Run check = run(fsck, {"-n", image});
+      QVERIFY2(check.exitCode == 0, check.output.constData());
+    }
+  } else {
+    QCOMPARE(readBytes(path), expected);
+  }
+}
+
+void TestVolumeFaults::backupToAFullFolder_data() {
+  QTest::addColumn<QString>("medium");
+  QTest::addColumn<bool>("backupThere");
+  QTest::addColumn<QString>("reason");  // empty: the backup lands
+  // A new file needs room; fusefat answers a write that finds none with EPERM.
+  QTest::newRow("tmpfs, no backup yet") << "tmpfs" << false << "le support est plein";
+  QTest::newRow("FAT, no backup yet") << "fat" << false << "accès refusé";
+  // An existing backup of 621 bytes is overwritten in place.
+  QTest::newRow("tmpfs, backup there") << "tmpfs" << true << "";
+  QTest::newRow("FAT, backup there") << "fat" << true << "";
+}
+
+void TestVolumeFaults::backupToAFullFolder() {
+  QFETCH(QString, medium);
+  QFETCH(bool, backupThere);
+  QFETCH(QString, reason);
+  // The program runs from a full volume; the player is a plain folder here.
+  const QByteArray oldBackup = cleanSettingsFile(31);
+  QString image;
+  QString programFolder;
+  if (medium == "fat") {
+    const QString file = scratch_->filePath("PROGRAM.img");
+    QCOMPARE(run(findTool("mkfs.fat"), {"-C", "-n", "PROGRAM", file, "2048"}).exitCode, 0);
+    if (backupThere) {
+      writeBytes(file + ".backup", oldBackup);
+      QCOMPARE(run("mcopy", {"-i", file, file + ".backup", "::settings.dat"}).exitCode, 0);
+    }
+    QString why;
+    std::unique_ptr<Mount> mount = Mount::fat(file, folder("PROGRAM"), true, &why);
+    QVERIFY2(mount, qPrintable(why));
+    programFolder = mount->point();
+    mounts_.push_back(std::move(mount));
+    image = file;
+  } else {
+    Mount* mount = mountTmpfs("PROGRAM", 64 * 1024);
+    QVERIFY(mount);
+    programFolder = mount->point();
+    if (backupThere) writeBytes(programFolder + "/settings.dat", oldBackup);
+  }
+  fill(programFolder);
+  QCOMPARE(QStorageInfo(programFolder).bytesAvailable(), 0);
+
+  const QString playerFile = folder("player") + "/settings.dat";
+  writeBytes(playerFile, cleanSettingsFile(32));
+  FakePlatform platform;
+  platform.addVolume(scratch_->filePath("player"));
+  platform.setProgramFolder(programFolder);
+  Form1 form(platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.Command2->isEnabled(), backupThere);
+  QTest::mouseClick(form.Command8, Qt::LeftButton);
+
+  const QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  const bool upperCase = medium == "fat" && backupThere;  // mcopy named it SETTINGS.DAT
+  const QString backup = programFolder + (upperCase ? "/SETTINGS.DAT" : "/settings.dat");
+  if (reason.isEmpty()) {
+    QCOMPARE(platform.messages, QStringList());
+    QCOMPARE(form.Label10->text(), kBackupWritten);
+    QVERIFY(form.Command2->isEnabled());
+    QCOMPARE(readBytes(backup), form.tab_reglages.fileBytes());
+  } else {
+    QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
+    QCOMPARE(form.Label10->text(), kFileLoaded);
+    QVERIFY(!form.Command2->isEnabled());
+    // No empty or partial backup is left behind for a later "Lire sauvegarde".
+    QVERIFY2(!names.contains("settings.dat", Qt::CaseInsensitive), qPrintable(names.join(", ")));
+    Form1 next(platform);
+    QVERIFY(runStartup(next));
+    QVERIFY(!next.Command2->isEnabled());
+  }
+  QCOMPARE(readBytes(playerFile), cleanSettingsFile(32));
+  if (medium == "fat") {
+    QVERIFY(mounts_.back()->unmount());
+    QCOMPARE(imageFile(image, "settings.dat"), reason.isEmpty() ? form.tab_reglages.fileBytes() : QByteArray());
+  }
+}
+
+void TestVolumeFaults::pulledOutBeforeStartup() {
+  // A player pulled out while mounted, then the program started: the dead
+  // volume is passed over, and there is no other player.
+  Mount* player = mountPlayer("PLAYER", cleanSettingsFile(26), true);
+  QVERIFY(player);
+  player->killDriver();
+  if (const QString other = otherPlayer(player->point()); !other.isEmpty())
+    QSKIP(qPrintable("another volume of this machine holds a settings.dat: " + other));
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(!start(platform, form));
+  QCOMPARE(platform.messages, QStringList{kNotFound});
+  QVERIFY(platform.quitRequested);
+}
+
+void TestVolumeFaults::unmountedBeforeTheWrite() {
+  const QByteArray original = cleanSettingsFile(23);
+  QString image;
+  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  QVERIFY(player);
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(start(platform, form));
+  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QTest::mouseClick(form.Command9, Qt::LeftButton);
+  choose(form.Option9->button(form.Option9->selected() == 1 ? 2 : 1));
+  const QByteArray edited = form.tab_reglages.fileBytes();
+
+  // Unmounted (the user ejected the player): its mount point is an empty
+  // folder of the machine's own disk now.
+  QVERIFY(player->unmount());
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  const QString path = player->point() + "/SETTINGS.DAT";
+  QCOMPARE(platform.messages, QStringList{writeFailed(path, "le fichier n'existe pas") + kOldBytesLeft});
+  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  QCOMPARE(QDir(player->point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList());  // no settings.dat made on the wrong disk
+  QCOMPARE(imageFile(image, "settings.dat"), original);
+
+  // Plugged in again at the same place: the same window writes it.
+  std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
+  QVERIFY(again);
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(platform.messages.size(), 1);
+  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  QVERIFY(again->unmount());
+  QCOMPARE(imageFile(image, "settings.dat"), edited);
+}
+
+void TestVolumeFaults::pulledOutBeforeTheWrite() {
+  // The driver goes away with the volume still mounted: every access to it
+  // fails from then on, as when a mounted player is pulled out.
+  const QByteArray original = cleanSettingsFile(24);
+  QString image;
+  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  QVERIFY(player);
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(start(platform, form));
+  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  form.tab_reglages.encodeFrequency(2, 99900);
+  player->killDriver();
+
+  {
+    const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" on a pulled-out player"));
+    QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+    QTest::mouseClick(form.Command1, Qt::LeftButton);  // "lire ovaro"
+  }
+  const QString path = player->point() + "/SETTINGS.DAT";
+  QCOMPARE(platform.messages,
+           (QStringList{writeFailed(path, "l'appareil n'est plus accessible") + kOldBytesLeft, kFailedRead}));
+  QVERIFY(!form.enreg_ovaro->isEnabled());  // the failed read switches it off
+  QVERIFY(player->unmount());
+  QCOMPARE(imageFile(image, "settings.dat"), original);
+}
+
+void TestVolumeFaults::pulledOutDuringTheWrite() {
+  // Pulled out once the program has read the old bytes, as the new ones go:
+  // nothing can be read back, and the program says it cannot tell.
+  const QByteArray original = cleanSettingsFile(25);
+  QString image;
+  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  QVERIFY(player);
+  FakePlatform platform;
+  Form1 form(platform);
+  QVERIFY(start(platform, form));
+  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  form.tab_reglages.encodeFrequency(5, 104500);
+  platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+    player->killDriver();
+    return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
+  };
+  {
+    const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));
+    QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  }
+  const QString path = player->point() + "/SETTINGS.DAT";
+  QCOMPARE(platform.messages, QStringList{writeFailed(path, "l'appareil n'est plus accessible") + kUnknownLeft});
+  QVERIFY(form.Label10->text() != kWrittenToPlayer);
+  QVERIFY(player->unmount());
+  QCOMPARE(imageFile(image, "settings.dat"), original);
+}
+
+void TestVolumeFaults::programFolderReadOnly() {
+  // The program's folder seen through a read-only bind mount (as root,
+  // permission bits would not stop a write). One backup is there already.
+  const QString writable = folder("program-rw");
+  const QByteArray oldBackup = cleanSettingsFile(41);
+  writeBytes(writable + "/settings.dat", oldBackup);
+  QString why;
+  std::unique_ptr<Mount> bind = Mount::readOnlyBind(writable, folder("program"), &why);
+  QVERIFY2(bind, qPrintable(why));
+  const QString programFolder = bind->point();
+  mounts_.push_back(std::move(bind));
+
+  const QString playerFile = folder("player") + "/settings.dat";
+  writeBytes(playerFile, cleanSettingsFile(42));
+  FakePlatform platform;
+  platform.addVolume(scratch_->filePath("player"));
+  platform.setProgramFolder(programFolder);
+  Form1 form(platform);
+  QVERIFY(runStartup(form));
+  QVERIFY(form.Command2->isEnabled());
+
+  QTest::mouseClick(form.Command8, Qt::LeftButton);  // "Sauvegarde "
+  QCOMPARE(platform.messages,
+           QStringList{backupFailed(programFolder + "/settings.dat", "le support est en lecture seule")});
+  QCOMPARE(form.Label10->text(), kFileLoaded);
+  QCOMPARE(readBytes(writable + "/settings.dat"), oldBackup);
+  // Reading the backup still works, and writing to the player too.
+  QTest::mouseClick(form.Command2, Qt::LeftButton);
+  QCOMPARE(form.tab_reglages.fileBytes(), oldBackup);
+  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QCOMPARE(platform.messages.size(), 1);
+  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  QCOMPARE(readBytes(playerFile), oldBackup);
+}
+
+void TestVolumeFaults::strangeSettingsFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QStringList>("messages");  // "%1": the entry's own length
+  QTest::addColumn<bool>("found");
+  QTest::newRow("a folder") << "folder" << QStringList{kNotFound} << false;
+  QTest::newRow("a FIFO") << "fifo" << QStringList{"attention 0", kNotRecognised, kFailedRead} << true;
+  QTest::newRow("a device") << "device" << QStringList{"attention 0", kNotRecognised, kFailedRead} << true;
+  QTest::newRow("a link to a file elsewhere")
+      << "link" << QStringList{"attention %1", kNotRecognised, kFailedRead} << true;
+  // The link's own length is 621: only the read can tell.
+  QTest::newRow("a link of 621 bytes") << "link621" << QStringList{kFailedRead} << true;
+  QTest::newRow("a sparse file of 1 GiB")
+      << "sparse" << QStringList{"attention 1073741824", kNotRecognised, kFailedRead} << true;
+}
+
+void TestVolumeFaults::strangeSettingsFile() {
+  QFETCH(QString, kind);
+  QFETCH(QStringList, messages);
+  QFETCH(bool, found);
+  Mount* volume = mountTmpfs("PLAYER", 1024 * 1024);
+  QVERIFY(volume);
+  if (const QString other = otherPlayer(volume->point()); !other.isEmpty())
+    QSKIP(qPrintable("another volume of this machine holds a settings.dat: " + other));
+  const QString entry = volume->point() + "/settings.dat";
+  const QByteArray native = QFile::encodeName(entry);
+  const QString elsewhere = folder("elsewhere") + "/settings.dat";
+  writeBytes(elsewhere, cleanSettingsFile(51));
+  qint64 ownLength = 0;
+  if (kind == "folder") {
+    QVERIFY(QDir().mkpath(entry));
+  } else if (kind == "fifo") {
+    QCOMPARE(::mkfifo(native.constData(), 0666), 0);
+  } else if (kind == "device") {
+    QCOMPARE(::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5)), 0);  // as /dev/zero
+  } else if (kind == "link" || kind == "link621") {
+    QString target = elsewhere;
+    // Extra slashes name the same file.
+    if (kind == "link621") {
+      const QString dir = QFileInfo(elsewhere).path();
+      target = dir + QString(kFileSize - dir.size() - 12, '/') + "settings.dat";
+      QCOMPARE(target.size(), kFileSize);
+    }
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
+    ownLength = target.size();
+  } else if (kind == "sparse") {
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+  }
+  for (QString& text : messages)
+    if (text.contains("%1")) text = text.arg(ownLength);
+
+  FakePlatform platform;
+  platform.setProgramFolder(folder("program"));
+  const QStringList before = snapshot(scratch_->path(), volume->point());
+  const qint64 readBefore = bytesReadSoFar();
+  Form1 form(platform);
+  bool started = false;
+  {
+    const Deadline deadline(60, QStringLiteral("start-up"));
+    started = runStartup(form);
+    if (started) QTest::mouseClick(form.Command1, Qt::LeftButton);  // "lire ovaro": the same refusal again
+  }
+  const qint64 read = bytesReadSoFar() - readBefore;
+
+  if (started) messages << kFailedRead;
+  QCOMPARE(platform.messages, messages);
+  QCOMPARE(started, found);
+  QCOMPARE(platform.quitRequested, !found);
+  if (found) {
+    QCOMPARE(form.Label11->path(), volume->point() + "/");
+    QVERIFY(!form.enreg_ovaro->isEnabled());
+    QVERIFY(form.Label10->text() != kFileLoaded);
+  }
+  // Not read whole: far less than the gigabyte (the count covers every read of this process).
+  QVERIFY2(read < 64 * 1024 * 1024, qPrintable(QString::number(read)));
+  // Nothing outside the volume was written, the file a link points to least of all.
+  QCOMPARE(snapshot(scratch_->path(), volume->point()), before);
+  QCOMPARE(readBytes(elsewhere), cleanSettingsFile(51));
+}
+
+QTEST_MAIN(TestVolumeFaults)
+#include "tst_volume_faults.moc"
