@@ -1,0 +1,272 @@
+// fuzz_settings_file: any bytes (0 to 1000) as the player's settings.dat,
+// through "lire ovaro": the read, the whole loader and the edit handlers its
+// control changes set off.
+//
+// Each input starts from a known window: Combo1 on a preset (or on a typed
+// name that is no preset) and a clean file loaded, chosen by the input's
+// first two bytes, which no field covers. Then the input is loaded, and
+// what the loader leaves is checked against the bytes it read:
+// - a failed read (over 800 bytes) changes no cell and no control, and says so;
+// - every byte that no field covers is the file's (or, past the file's end,
+//   the one the image held);
+// - each control shows its field, or its fallback when the field is out of
+//   range, within its own range, and the image holds what its handler wrote
+//   where the control moved and the file's bytes where it did not;
+// - one message per bad value, the write switch off after any.
+#include "fuzz_window.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <tuple>
+
+using namespace ovaro;
+using ovaro::fuzz::check;
+
+namespace {
+
+constexpr int kMaxInput = 1000;
+const QString kReadFailed = QStringLiteral("je ne reconnais pas un OVARO muni du firmware 2,226");
+
+struct Group {
+  OptionArray* Form1::*array;
+  IndexField field;
+};
+const Group kGroups[] = {
+    {&Form1::Option2, field::indice_fm},         {&Form1::Option1, field::indice_egaliseur},
+    {&Form1::Option3, field::indice_repetition}, {&Form1::Option6, field::indice_extinction},
+    {&Form1::Option7, field::indice_retroeclairage}, {&Form1::Option8, field::indice_usb},
+    {&Form1::Option4, field::indice_qualite},    {&Form1::Option5, field::indice_defilement},
+    {&Form1::Option11, field::indice_abrec},     {&Form1::Option10, field::indice_focus},
+    {&Form1::Option9, field::indice_ecouteurs}};
+
+// Everything a load may change on screen.
+struct Controls {
+  std::array<int, std::size(kGroups)> selected{};
+  std::array<int, kBands> bands{};
+  int contrast = 0, trubass = 0, sound3d = 0;
+  QStringList texts;  // the 20 FM boxes, then every value label and the status line
+  int preset = 0;
+  bool writeEnabled = false;
+
+  explicit Controls(Form1& w) {
+    for (std::size_t g = 0; g < std::size(kGroups); ++g) selected[g] = (w.*kGroups[g].array)->selected();
+    for (int b = 0; b < kBands; ++b) bands[b] = w.VScroll1[b]->level();
+    contrast = w.VScroll2->level();
+    trubass = w.VScroll3->level();
+    sound3d = w.VScroll4->level();
+    for (QLineEdit* box : w.Text1) texts << box->text();
+    for (QLabel* label : w.Label2) texts << label->text();
+    texts << w.Label1->text() << w.Label15->text() << w.Label17->text() << w.Label10->text();
+    preset = w.chosenPreset();
+    writeEnabled = w.enreg_ovaro->isEnabled();
+  }
+  bool operator==(const Controls& o) const {
+    return selected == o.selected && bands == o.bands && contrast == o.contrast && trubass == o.trubass &&
+           sound3d == o.sound3d && texts == o.texts && preset == o.preset && writeEnabled == o.writeEnabled;
+  }
+};
+
+fuzz::FuzzWindow* window = nullptr;  // the process's window
+// Clean files, 800 bytes long (so that every cell but 800 is known before an
+// input loads). The first one has every control at its fallback.
+std::array<QByteArray, 8> baseFiles;
+
+QByteArray baseFile(unsigned seed) {
+  SettingsImage image;
+  image.load(test::cleanSettingsFile(seed) + test::patternBytes(kMaxReadBytes - kFileSize, seed));
+  if (seed == 0) {
+    for (const IndexField& f : kIndexFields) image.setIndex(f, 0);
+    image.encodeContrast(5);
+    image.encodeLevel(field::niveau_3d, 5);
+    image.encodeLevel(field::niveau_trubass, 5);
+  }
+  QByteArray bytes = image.fileBytes();
+  for (int k = kFileSize; k < kMaxReadBytes; ++k) bytes += static_cast<char>(image[k]);
+  return bytes;
+}
+
+// Puts Combo1 on preset p as a click on the entry does, or, for p = kPresets,
+// leaves it on a typed name that chooses no preset.
+void choosePreset(Form1& w, int p) {
+  if (p < kPresets) {
+    w.Combo1->setCurrentIndex(p);
+    w.Combo1->setEditText(w.Combo1->itemText(p));
+    check(w.chosenPreset() == p, "Combo1 does not choose the preset", p);
+    return;
+  }
+  w.Combo1->setEditText(w.Combo1->itemText(w.Combo1->currentIndex()));
+  QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Z);
+  check(w.chosenPreset() == -1, "a typed name chose a preset");
+}
+
+void load(fuzz::FuzzWindow& w, const QByteArray& file) {
+  w.platform().playerBytes = file;
+  w->Command1->click();  // "lire ovaro"
+}
+
+bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offset, int count) {
+  for (int i = offset; i < offset + count; ++i)
+    if (image[i] != source[i]) return false;
+  return true;
+}
+
+void checkFailedRead(Form1& w, const QStringList& messages, const SettingsImage& before, const Controls& shown) {
+  check(w.tab_reglages == before, "a failed read changed the image");
+  Controls after(w);
+  check(!after.writeEnabled, "a failed read left the write on");
+  after.writeEnabled = shown.writeEnabled;
+  check(after == shown, "a failed read changed a control or the status line");
+  check(messages == QStringList{kReadFailed}, "a failed read gave other messages");
+}
+
+void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& before, const Controls& shown,
+               const QByteArray& file) {
+  const SettingsImage& image = w.tab_reglages;
+  // What the read put in the image, before any handler ran.
+  SettingsImage source = before;
+  check(source.load(file), "an accepted file does not load");
+  int faults = 0;  // bad values the loader must report
+  bool writeOff = false;
+
+  for (int k = 0; k < kImageCells; ++k)
+    if (!coveredByField(k)) check(image[k] == source[k], "a byte no field covers changed", k);
+
+  for (std::size_t g = 0; g < std::size(kGroups); ++g) {
+    const OptionArray* array = w.*kGroups[g].array;
+    int checked = 0;
+    for (int i = 0; i < array->count(); ++i) checked += array->button(i)->isChecked() ? 1 : 0;
+    check(checked == 1, "an option group without exactly one selected button", kGroups[g].field.offset);
+    const int offset = kGroups[g].field.offset;
+    const int stored = source.index(kGroups[g].field);
+    if (stored < array->count()) {  // the accepted range is exactly the group's buttons
+      check(array->selected() == stored, "an option group does not show its field", offset);
+      check(image[offset] == stored, "a valid index field changed", offset);
+    } else {
+      ++faults;
+      check(array->selected() == 0, "an out-of-range index field is not shown as button 0", offset);
+      // Button 0 writes 0 only if it had to move.
+      check(image[offset] == (shown.selected[g] == 0 ? stored : 0), "the fallback wrote the wrong index", offset);
+    }
+    check(array->count() == kGroups[g].field.maxIndex + 1, "an option group lost a button", offset);
+  }
+
+  const std::optional<int> contrast = source.contrast();
+  if (!contrast) {
+    ++faults;
+    writeOff = true;
+  }
+  const int contrastShown = contrast.value_or(5);
+  check(w.VScroll2->level() == contrastShown, "the contrast slider does not show the file", source[field::contraste]);
+  check(w.Label1->text() == QString::number(contrastShown), "Label1 does not show the contrast");
+  check(image[field::contraste] ==
+            (contrastShown == shown.contrast ? source[field::contraste] : 10 * contrastShown),
+        "the contrast byte is neither the file's nor the slider's", source[field::contraste]);
+
+  const std::tuple<LevelField, LevelScrollBar*, QLabel*, int> levels[] = {
+      {field::niveau_trubass, w.VScroll3, w.Label15, shown.trubass},
+      {field::niveau_3d, w.VScroll4, w.Label17, shown.sound3d}};
+  for (const auto& [f, slider, label, before] : levels) {
+    const std::optional<int> level = source.level(f);
+    if (!level) writeOff = true;
+    const int expected = level.value_or(5);
+    check(slider->level() == expected, "an SRS slider does not show its level", f.offset);
+    check(label->text() == QString::number(expected), "an SRS label does not show its slider", f.offset);
+    if (expected == before) {
+      check(sameBytes(image, source, f.offset, 3), "an SRS level changed with its slider still", f.offset);
+    } else {
+      const auto& row = table_niveaux[static_cast<std::size_t>(expected)];
+      for (int i = 0; i < 3; ++i) check(image[f.offset + i] == row[i], "an SRS level is not its row", f.offset);
+    }
+  }
+
+  const int preset = w.chosenPreset();
+  check(preset == shown.preset, "the load changed the preset chosen in Combo1", preset);
+  for (int p = 0; p < kPresets; ++p) {
+    for (int b = 0; b < kBands; ++b) {
+      const int at = gainOffset(p, b);
+      check(image[at] == source[at], "the low byte of a gain changed", at);  // every rewrite keeps it
+      if (p != preset) {
+        check(sameBytes(image, source, at, 3), "a gain of a preset not shown changed", at);
+        continue;
+      }
+      const int gain = source.gain(p, b);
+      const bool fits = gain >= kMinGain && gain <= kMaxGain;
+      if (!fits) {
+        ++faults;
+        writeOff = true;
+      }
+      check(w.VScroll1[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
+      check(w.Label2[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
+      if (!fits || qBound(kMinGain, gain, kMaxGain) == shown.bands[b]) {
+        check(sameBytes(image, source, at, 3), "a gain changed with its slider still", at);
+      } else {
+        SettingsImage canonical = source;
+        canonical.encodeGain(p, b, gain);
+        check(sameBytes(image, canonical, at, 3), "a band's handler stored another gain", at);
+      }
+    }
+  }
+  if (preset < 0)
+    for (int b = 0; b < kBands; ++b)
+      check(w.VScroll1[b]->level() == shown.bands[b], "with no preset chosen a band slider moved", b);
+
+  const QString separator = QLocale::system().decimalPoint();
+  for (int k = 0; k < kFmSlots; ++k) {
+    check(w.Text1[k]->text() == formatFrequency(source.frequency(k), separator),
+          "an FM box does not show its frequency", k);
+    check(sameBytes(image, source, frequencyOffset(k), kFmSlotSize), "the load changed an FM slot", k);
+  }
+  for (int k = kFmSlots; k < 20; ++k)
+    check(w.Text1[k]->text() == shown.texts[k], "the load changed an FM box beyond J", k);
+
+  for (LevelScrollBar* slider : {w.VScroll2, w.VScroll3, w.VScroll4})
+    check(slider->level() >= 0 && slider->level() <= 10, "a slider beyond 0..10", slider->level());
+  for (LevelScrollBar* slider : w.VScroll1)
+    check(slider->level() >= kMinGain && slider->level() <= kMaxGain, "a band slider beyond -12..20",
+          slider->level());
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b)
+      check(w.tab_egal_defaut[b][p] == kBuiltInGains[p][b], "tab_egal_defaut is not the built-in gains", p);
+
+  check(messages.size() == faults, "not one message per bad value", messages.size());
+  check(!messages.contains(kReadFailed), "an accepted file was told as unreadable");
+  check(w.Label10->text() == kFileLoaded, "the status line does not say the file is loaded");
+  if (faults > 0 || writeOff) check(!w.enreg_ovaro->isEnabled(), "a bad value left the write on");
+  if (!shown.writeEnabled) check(!w.enreg_ovaro->isEnabled(), "a load switched the write on again");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::startApplication(argc, argv, kMaxInput);
+  for (std::size_t i = 0; i < baseFiles.size(); ++i) baseFiles[i] = baseFile(unsigned(i));
+  window = &fuzz::startWindow(test::cleanSettingsFile(1));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return -1;
+  const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  fuzz::FuzzWindow& w = *window;
+  // A known starting point, chosen by the first two bytes (no field covers them).
+  const int preset = (size > 0 ? data[0] : 0) % (kPresets + 1);
+  const std::size_t base = (size > 1 ? data[1] : 0) % baseFiles.size();
+  choosePreset(w.form(), qMin(preset, kPresets - 1));
+  load(w, baseFiles[base]);
+  if (preset == kPresets) choosePreset(w.form(), preset);
+  check(w->Label10->text() == kFileLoaded, "a clean file did not load");
+
+  const SettingsImage before = w->tab_reglages;
+  const Controls shown(w.form());
+  w.platform().messages.clear();
+  load(w, file);
+  if (size > kMaxReadBytes)
+    checkFailedRead(w.form(), w.platform().messages, before, shown);
+  else
+    checkLoad(w.form(), w.platform().messages, before, shown, file);
+  return 0;
+}

@@ -1,0 +1,143 @@
+// fuzz_station_file: any bytes (up to 4096) as station_fm2.csv, through the
+// start-up load of the city list, a city selection and a station transfer.
+//
+// The window reads the file in pieces whose size comes from the input, so
+// that record ends, CR LF pairs, quotes and UTF-8 sequences fall across the
+// reader's chunk boundaries; the expected records are read from the same
+// bytes in one piece. The first bytes also choose the city, the line and the
+// target box. Checked:
+// - the reader gives the same records wherever its reads stop;
+// - Combo2 holds one entry per record with a city key, in the file's order;
+// - a selection lists the stations of the last record of that city, at least
+//   one line;
+// - a transfer copies extrait2 of the selected line into the target box, and
+//   case_fm moves on to the next box, within 0..19;
+// - every reading closes its file, and nothing is shown in a message box.
+#include "fuzz_window.h"
+
+#include "stations/station_file.h"
+#include "stations/station_records.h"
+
+#include <QBuffer>
+#include <QTest>
+
+#include <cstdint>
+
+using namespace ovaro;
+using ovaro::fuzz::check;
+
+namespace {
+
+constexpr int kMaxInput = 4096;
+
+fuzz::FuzzWindow* window = nullptr;  // the process's window
+
+// The records of a station file, read in pieces of this size (0: whole).
+QStringList recordsOf(const QByteArray& bytes, qint64 piece) {
+  auto buffer = std::make_unique<QBuffer>();
+  buffer->setData(bytes);
+  check(buffer->open(QIODevice::ReadOnly), "cannot open a buffer");
+  const std::unique_ptr<QIODevice> device = fuzz::inPieces(std::move(buffer), piece);
+  StationReader reader(*device);
+  QStringList records;
+  QString record;
+  while (reader.next(record)) records << record;
+  check(!reader.failed(), "reading from memory failed");
+  return records;
+}
+
+QStringList itemsOf(const QComboBox* combo) {
+  QStringList out;
+  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
+}
+
+QStringList linesOf(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+int byteAt(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::startApplication(argc, argv, kMaxInput);
+  window = &fuzz::startWindow(test::cleanSettingsFile(1));  // no station file at start-up
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > kMaxInput) return -1;
+  const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  fuzz::FuzzWindow& w = *window;
+  Form1& form = w.form();
+  fuzz::FuzzPlatform& platform = w.platform();
+
+  // The FM page as start-up leaves it before the directory is read.
+  {
+    const QSignalBlocker quiet(form.Combo2);
+    form.Combo2->clear();
+  }
+  form.List1->clear();
+  platform.messages.clear();
+  test::writeBytes(w.stationsPath(), file);
+  platform.stationReadPiece = byteAt(data, size, 0) % 64;  // 0: whole chunks
+
+  form.loadStationDirectory();
+
+  const QStringList records = recordsOf(file, 0);
+  check(recordsOf(file, platform.stationReadPiece) == records, "the records depend on where the reads stop",
+        platform.stationReadPiece);
+  QStringList entries;
+  for (const QString& record : records)
+    if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
+  check(itemsOf(form.Combo2) == entries, "Combo2 is not one entry per record with a city key",
+        form.Combo2->count());
+  check(platform.textFilesOpen == 0, "the start-up load left the station file open");
+
+  if (entries.isEmpty()) {
+    check(form.Combo2->currentIndex() == -1 && form.List1->count() == 0, "an empty directory filled a list");
+  } else {
+    check(form.Combo2->currentIndex() == 0, "start-up did not choose the first city");
+    const int city = byteAt(data, size, 1) % int(entries.size());
+    form.Combo2->setCurrentIndex(city);
+    QString chosen;
+    const QString name = cityOfEntry(entries[city]);
+    for (const QString& record : records)
+      if (recordIsCity(record, name)) chosen = record;
+    const QStringList lines = linesOf(form.List1);
+    check(!lines.isEmpty(), "a selection left List1 empty", city);
+    check(lines == stationLines(chosen), "List1 does not list the stations of the city's last record", city);
+    check(platform.textFilesOpen == 0, "a selection left the station file open");
+  }
+
+  // The transfer: a double-click on a line, or Enter on it.
+  const int target = byteAt(data, size, 2) % 20;
+  form.case_fm = static_cast<qint16>(target);  // as a click on that box leaves it
+  const QString boxBefore = form.Text1[target]->text();
+  const int how = byteAt(data, size, 3);
+  if (form.List1->count() > 0) {
+    QListWidgetItem* line = form.List1->item((how >> 1) % form.List1->count());
+    form.List1->scrollToItem(line);
+    const QPoint at = form.List1->visualItemRect(line).center();
+    QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+    check(form.List1->currentItem() == line && line->isSelected(), "a click did not select the line");
+    if (how & 1) QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+  }
+  if (form.List1->count() == 0 || !(how & 1)) QTest::keyClick(form.List1, Qt::Key_Return);
+  if (form.List1->count() > 0) {
+    const QString expected = extrait2(form.List1->currentItem()->text());
+    check(form.Text1[target]->text() == expected, "the box did not receive extrait2 of the line", target);
+    check(form.case_fm == (target + 1) % 20, "case_fm did not move on to the next box", form.case_fm);
+    check(form.Text1[form.case_fm]->palette().color(QPalette::Base) == kBoxNextTarget,
+          "the next target box is not light cyan", form.case_fm);
+    check(form.Text1[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
+  } else {
+    check(form.case_fm == target && form.Text1[target]->text() == boxBefore, "a transfer with no line moved");
+  }
+  check(form.case_fm >= 0 && form.case_fm <= 19, "case_fm beyond 0..19", form.case_fm);
+  check(platform.messages.isEmpty(), "the station directory showed a message");
+  return 0;
+}

@@ -1,0 +1,109 @@
+#include "fuzz_window.h"
+
+#include "startup/startup.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ovaro::fuzz {
+namespace {
+
+// A station file whose reads stop short: at most piece bytes each.
+class PieceReads : public QIODevice {
+ public:
+  PieceReads(std::unique_ptr<QIODevice> inner, qint64 piece) : inner_(std::move(inner)), piece_(piece) {
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return inner_->size(); }
+  bool seek(qint64 pos) override { return QIODevice::seek(pos) && inner_->seek(pos); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override { return inner_->read(data, qMin(maxSize, piece_)); }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  std::unique_ptr<QIODevice> inner_;
+  qint64 piece_;
+};
+
+// Both live as long as the process: libFuzzer ends it with exit(), after
+// Qt's own statics are gone.
+QApplication* application = nullptr;
+FuzzWindow* processWindow = nullptr;
+
+}  // namespace
+
+std::unique_ptr<QIODevice> inPieces(std::unique_ptr<QIODevice> inner, qint64 piece) {
+  if (piece <= 0) return inner;
+  return std::make_unique<PieceReads>(std::move(inner), piece);
+}
+
+void startApplication(int* argc, char*** argv, int maxLen) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int qtArgc = 1;
+  static char name[] = "ovaro-fuzz";
+  static char* qtArgv[] = {name, nullptr};
+  application = new QApplication(qtArgc, qtArgv);
+
+  for (int i = 1; i < *argc; ++i)
+    if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
+  static std::string flag = "-max_len=" + std::to_string(maxLen);
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.push_back(flag.data());
+  args.push_back(nullptr);
+  *argc += 1;
+  *argv = args.data();
+}
+
+void fail(const char* what, long long detail) {
+  if (detail >= 0)
+    std::fprintf(stderr, "fuzz finding: %s (%lld)\n", what, detail);
+  else
+    std::fprintf(stderr, "fuzz finding: %s\n", what);
+  std::abort();
+}
+
+qint64 FuzzPlatform::fileLength(const QString& path) {
+  return path == playerPath ? playerBytes.size() : FakePlatform::fileLength(path);
+}
+
+FileResult FuzzPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+  if (path != playerPath) return FakePlatform::readFile(path, maxBytes, bytes);
+  bytes = playerBytes.left(static_cast<qsizetype>(maxBytes));
+  return FileResult::success();
+}
+
+std::unique_ptr<QIODevice> FuzzPlatform::openForReading(const QString& path) {
+  std::unique_ptr<QIODevice> device = FakePlatform::openForReading(path);
+  return device ? inPieces(std::move(device), stationReadPiece) : nullptr;
+}
+
+FuzzWindow& startWindow(const QByteArray& playerFile) {
+  check(application != nullptr && processWindow == nullptr, "startWindow before startApplication, or twice");
+  processWindow = new FuzzWindow(playerFile);
+  return *processWindow;
+}
+
+FuzzWindow::FuzzWindow(const QByteArray& playerFile) {
+  check(dir_.isValid(), "no temporary folder");
+  QDir().mkpath(dir_.filePath("program"));
+  platform_.setProgramFolder(dir_.filePath("program"));
+  // The drive scan looks for a real file; every later read of it gets playerBytes.
+  platform_.playerPath = dir_.filePath("player/settings.dat");
+  platform_.playerBytes = playerFile;
+  test::writeBytes(platform_.playerPath, playerFile);
+  platform_.addVolume(dir_.filePath("player"));
+  form_ = std::make_unique<Form1>(platform_);
+  check(runStartup(*form_), "the window did not start");
+  check(form_->storage.chemin_appareil == platform_.playerPath, "start-up found another player's file");
+}
+
+}  // namespace ovaro::fuzz
