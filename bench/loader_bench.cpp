@@ -1,0 +1,89 @@
+// The loader: fin_init on a started window, per call, two files taking turns
+// so that every control changes and every edit handler runs at each call.
+#include "bench.h"
+
+#include "editor/form1.h"
+#include "startup/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+
+namespace ovaro::bench {
+
+void benchLoader(const Sizes& sizes, Report& report) {
+  report.heading(QStringLiteral("Loader: fin_init with all its cascades on a %1-byte file").arg(kFileSize));
+  QTemporaryDir scratch;
+  const QString program = scratch.filePath(QStringLiteral("program"));
+  QDir().mkpath(program);
+  const QString files[2] = {scratch.filePath(QStringLiteral("player/settings.dat")),
+                            scratch.filePath(QStringLiteral("other/settings.dat"))};
+  const QByteArray contents[2] = {settingsFile(0), settingsFile(1)};
+  for (int i = 0; i < 2; ++i)
+    if (!writeFile(files[i], contents[i])) return report.fail(QStringLiteral("cannot write ") + files[i]);
+
+  BenchPlatform platform(program);
+  platform.addVolume(scratch.filePath(QStringLiteral("player")));
+  Form1 form(platform);
+  if (!runStartup(form)) return report.fail(QStringLiteral("the window did not start"));
+  form.show();
+  QCoreApplication::processEvents();
+
+  // "lire ovaro" on a shown window: between two timed calls the window
+  // repaints what changed, untimed. For reference, the read of the file into
+  // an image, alone.
+  SettingsImage image;
+  Storage storage(platform, image);
+  QList<double> calls, reads;
+  const int warmUp = sizes.smoke ? 2 : 20;
+  for (int i = 0; i < warmUp + sizes.loaderCalls; ++i) {
+    const QString& file = files[i % 2];
+    form.storage.chemin_lecture = file;
+    const double call = millisecondsOf([&] { form.fin_init(); });
+    QCoreApplication::processEvents();
+    const double read = millisecondsOf([&] { storage.readImage(file); });
+    if (i < warmUp) continue;
+    calls << call;
+    reads << read;
+  }
+  const int lastFile = (warmUp + sizes.loaderCalls - 1) % 2;
+
+  // One more load, of the other file, counting the change signals the edit
+  // handlers hang on: each control must have changed.
+  QList<QObject*> silent;
+  {
+    QList<QMetaObject::Connection> counters;
+    QHash<QObject*, int> changes;
+    auto count = [&](auto* control, auto signal) {
+      changes[control] = 0;
+      counters << QObject::connect(control, signal, [&changes, control] { ++changes[control]; });
+    };
+    for (QLineEdit* box : form.Text1) {
+      if (box->isEnabled()) count(box, &QLineEdit::textChanged);
+    }
+    for (OptionArray* group : {form.Option1, form.Option2, form.Option3, form.Option4, form.Option5, form.Option6,
+                               form.Option7, form.Option8, form.Option9, form.Option10, form.Option11})
+      count(group, &OptionArray::chosen);
+    for (LevelScrollBar* slider : form.VScroll1) count(slider, &LevelScrollBar::levelChanged);
+    for (LevelScrollBar* slider : {form.VScroll2, form.VScroll3, form.VScroll4})
+      count(slider, &LevelScrollBar::levelChanged);
+    form.storage.chemin_lecture = files[1 - lastFile];
+    form.fin_init();
+    for (const QMetaObject::Connection& c : counters) QObject::disconnect(c);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+      if (it.value() == 0) silent << it.key();
+  }
+  if (!silent.isEmpty())
+    report.fail(QStringLiteral("%1 controls did not change between the two files").arg(silent.size()));
+  if (!platform.messages.isEmpty())
+    report.fail(QStringLiteral("the loader showed messages: ") + platform.messages.join(QStringLiteral(" | ")));
+  if (form.tab_reglages.fileBytes() != contents[1 - lastFile] || form.Label10->text() != kFileLoaded ||
+      !form.enreg_ovaro->isEnabled())
+    report.fail(QStringLiteral("the last load did not leave the file's settings in the window"));
+  report.add({QStringLiteral("fin_init, per call"), median(calls), QStringLiteral("ms"), median(reads),
+              QStringLiteral("Storage::readImage alone (the file read, no control set)"), {}, 2.0,
+              sizes.loaderCalls});
+}
+
+}  // namespace ovaro::bench

@@ -1,0 +1,235 @@
+// The station directory: the start-up load into Combo2 and a city selection
+// on a directory of every commune of France, each beside its floor, and the
+// memory they take.
+#include "bench.h"
+#include "commune_directory.h"
+
+#include "editor/form1.h"
+#include "stations/station_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace ovaro::bench {
+namespace {
+
+QString readAndDecode(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringDecoder decode("windows-1252");
+  return decode(file.readAll());
+}
+
+// Floor of the load: the file read and decoded whole, and the entries, made
+// beforehand, given to Combo2 in one call. Returns the characters decoded.
+qsizetype loadFloor(Form1& form, const QString& path, const QStringList& entries) {
+  const QString text = readAndDecode(path);
+  const QSignalBlocker quiet(form.Combo2);
+  form.Combo2->addItems(entries);
+  return text.size();
+}
+
+// Cuts text into records at commas and line ends, a CR LF being one line end
+// also across two pieces of text. Counts the records ended.
+class Splitter {
+ public:
+  void cut(QStringView text) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t u = text[i].unicode();
+      if (u != u',' && u != u'\n' && u != u'\r') continue;
+      const bool lineFeedOfCrLf = u == u'\n' && (i > 0 ? text[i - 1] == u'\r' : afterCr_);
+      if (!lineFeedOfCrLf) ++records_;  // the record ended: text.mid(start, i - start)
+      start = i + 1;
+    }
+    afterCr_ = !text.isEmpty() && text.back() == u'\r';
+    open_ = start < text.size() || (open_ && start == 0);
+  }
+  qsizetype records() const { return records_ + (open_ ? 1 : 0); }
+
+ private:
+  qsizetype records_ = 0;
+  bool afterCr_ = false;
+  bool open_ = false;
+};
+
+// Floor of a selection: the file read in chunks of the reader's size,
+// decoded as they come and cut into records. Returns the number of records.
+qsizetype selectionFloor(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  QStringDecoder decode("windows-1252");
+  QByteArray bytes(StationReader::kChunkBytes, Qt::Uninitialized);
+  QString chars;
+  Splitter splitter;
+  for (;;) {
+    const qint64 n = file.read(bytes.data(), bytes.size());
+    if (n <= 0) break;
+    const qsizetype room = decode.requiredSpace(n);
+    if (chars.size() < room) chars.resize(room);
+    const QChar* end = decode.appendToBuffer(chars.data(), QByteArrayView(bytes.constData(), n));
+    splitter.cut(QStringView(chars.constData(), end));
+  }
+  return splitter.records();
+}
+
+// The same, read whole with QFile::readAll and decoded in one go.
+qsizetype wholeFileSelectionFloor(const QString& path) {
+  Splitter splitter;
+  splitter.cut(readAndDecode(path));
+  return splitter.records();
+}
+
+QStringList entriesOf(const QComboBox* combo) {
+  QStringList out;
+  out.reserve(combo->count());
+  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
+}
+
+QStringList linesOf(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+double megabytes(qint64 kb) { return double(kb) * 1024 / 1e6; }
+
+}  // namespace
+
+void benchStationDirectory(const Sizes& sizes, Report& report) {
+  const CommuneDirectory directory = makeCommuneDirectory(sizes.communes, sizes.stationsEach);
+  QStringList entries;
+  for (qsizetype i = 0; i < directory.communes.size(); ++i) entries << directory.entry(i);
+
+  report.heading(QStringLiteral("Station directory: %1 records of %2 stations, %3 MB (Windows-1252, CR LF)")
+                     .arg(sizes.communes)
+                     .arg(sizes.stationsEach)
+                     .arg(double(directory.bytes.size()) / 1e6, 0, 'f', 1));
+  QTemporaryDir scratch;
+  const QString folder = scratch.filePath(QStringLiteral("program"));
+  const QString path = folder + QStringLiteral("/station_fm2.csv");
+  if (!writeFile(path, directory.bytes)) return report.fail(QStringLiteral("cannot write ") + path);
+  BenchPlatform platform(folder);
+
+  // The load alone: with Combo2's signals blocked from outside, the blocker
+  // inside the load restores them blocked, and its closing selection of
+  // entry 0 runs no city selection. Runs of the three kinds take turns.
+  QList<double> loads, loadFloors, fullLoads;
+  for (int run = 0; run < sizes.loadRuns; ++run) {
+    {
+      Form1 form(platform);
+      form.Combo2->blockSignals(true);
+      loads << millisecondsOf([&] { form.loadStationDirectory(); });
+      form.Combo2->blockSignals(false);
+      if (run == 0 && entriesOf(form.Combo2) != entries)
+        report.fail(QStringLiteral("the load did not give the entries of the file"));
+      if (form.List1->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
+    }
+    {
+      Form1 form(platform);
+      qsizetype decoded = 0;
+      loadFloors << millisecondsOf([&] { decoded = loadFloor(form, path, entries); });
+      if (decoded == 0 || form.Combo2->count() != entries.size())
+        report.fail(QStringLiteral("the load floor read nothing or lost entries"));
+    }
+    {
+      Form1 form(platform);
+      fullLoads << millisecondsOf([&] { form.loadStationDirectory(); });
+      if (linesOf(form.List1) != directory.communes.first().stations)
+        report.fail(QStringLiteral("the load did not list the first city's stations"));
+    }
+  }
+  report.add({QStringLiteral("start-up load into Combo2"), median(loads), QStringLiteral("ms"), median(loadFloors),
+              QStringLiteral("QFile::readAll + decode + Combo2->addItems of the same entries"), 1.5, {},
+              sizes.loadRuns});
+  report.note(QStringLiteral("(the load without its closing selection of entry 0; with it, as start-up runs it: "
+                             "%1 ms)")
+                  .arg(median(fullLoads), 0, 'f', 2));
+
+  // Selections on a loaded window shown on its FM page, the first and the
+  // last city in turn, each beside a floor. Between two timed calls the
+  // window is left to lay out and paint what the selection changed.
+  Form1 form(platform);
+  form.loadStationDirectory();
+  form.showPage(Form1::Page::Fm);
+  form.show();
+  QCoreApplication::processEvents();
+  const int last = form.Combo2->count() - 1;
+  QList<double> firsts, lasts, floors, wholeFloors;
+  for (int run = 0; run < sizes.selectionRuns; ++run) {
+    for (const int index : {last, 0}) {
+      const double ms = millisecondsOf([&] { form.Combo2->setCurrentIndex(index); });
+      (index == 0 ? firsts : lasts) << ms;
+      if (linesOf(form.List1) != directory.communes.value(index).stations)
+        report.fail(QStringLiteral("selecting entry %1 did not list its stations").arg(index));
+      QCoreApplication::processEvents();
+    }
+    qsizetype records = 0, wholeRecords = 0;
+    floors << millisecondsOf([&] { records = selectionFloor(path); });
+    wholeFloors << millisecondsOf([&] { wholeRecords = wholeFileSelectionFloor(path); });
+    if (records != directory.communes.size() || wholeRecords != records)
+      report.fail(QStringLiteral("the splitter miscounted the records"));
+  }
+  const QString splitter = QStringLiteral("the file read in 64 KB chunks, decoded, cut at , CR LF");
+  report.add({QStringLiteral("selection of the first city"), median(firsts), QStringLiteral("ms"), median(floors),
+              splitter, 3.0, 50.0, sizes.selectionRuns});
+  report.add({QStringLiteral("selection of the last city"), median(lasts), QStringLiteral("ms"), median(floors),
+              splitter, 3.0, 50.0, sizes.selectionRuns});
+  report.note(QStringLiteral("(the same floor with the file read whole by QFile::readAll and decoded in one go: "
+                             "%1 ms)")
+                  .arg(median(wholeFloors), 0, 'f', 2));
+
+  // Memory, in a process of its own, so that the peak is the directory's and
+  // not this program's.
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child"), path});
+  if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+    return report.fail(QStringLiteral("the memory child failed: ") +
+                       QString::fromLocal8Bit(child.readAllStandardError()));
+  }
+  qint64 baseline = -1, peak = -1;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 2) continue;
+    if (words[0] == "baseline_kb") baseline = words[1].toLongLong();
+    if (words[0] == "peak_kb") peak = words[1].toLongLong();
+  }
+  if (baseline < 0 || peak < 0) return report.fail(QStringLiteral("the memory child printed no peak"));
+  report.add({QStringLiteral("peak memory (VmHWM), load + 2 selections"), megabytes(peak), QStringLiteral("MB"), {},
+              {}, {}, 150.0, 0});
+  report.note(QStringLiteral("(a fresh process: %1 MB with the window shown and no directory, so the directory "
+                             "adds %2 MB)")
+                  .arg(megabytes(baseline), 0, 'f', 1)
+                  .arg(megabytes(peak - baseline), 0, 'f', 1));
+}
+
+int memoryChild(const QString& path) {
+  BenchPlatform platform(QFileInfo(path).absolutePath());
+  Form1 form(platform);
+  form.showPage(Form1::Page::Fm);
+  form.show();
+  QCoreApplication::processEvents();
+  const qint64 baseline = peakResidentKb();
+  form.loadStationDirectory();
+  QCoreApplication::processEvents();
+  form.Combo2->setCurrentIndex(form.Combo2->count() - 1);
+  QCoreApplication::processEvents();
+  form.Combo2->setCurrentIndex(0);
+  QCoreApplication::processEvents();
+  const qint64 peak = peakResidentKb();
+  if (form.Combo2->count() == 0 || form.List1->count() == 0) {
+    std::fprintf(stderr, "the directory at %s did not load\n", qPrintable(path));
+    return 1;
+  }
+  std::printf("baseline_kb %lld\npeak_kb %lld\n", static_cast<long long>(baseline), static_cast<long long>(peak));
+  return 0;
+}
+
+}  // namespace ovaro::bench
