@@ -14,6 +14,7 @@
 //   case_fm moves on to the next box, within 0..19;
 // - every reading closes its file, and nothing is shown in a message box.
 #include "fuzz_window.h"
+#include "support/window_fixture.h"
 
 #include "stations/station_file.h"
 #include "stations/station_records.h"
@@ -44,18 +45,6 @@ QStringList recordsOf(const QByteArray& bytes, qint64 piece) {
   while (reader.next(record)) records << record;
   check(!reader.failed(), "reading from memory failed");
   return records;
-}
-
-QStringList itemsOf(const QComboBox* combo) {
-  QStringList out;
-  for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
-  return out;
-}
-
-QStringList linesOf(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
 }
 
 int byteAt(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
@@ -93,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QStringList entries;
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
-  check(itemsOf(form.Combo2) == entries, "Combo2 is not one entry per record with a city key",
+  check(test::cityEntries(form) == entries, "Combo2 is not one entry per record with a city key",
         form.Combo2->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
@@ -107,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString name = cityOfEntry(entries[city]);
     for (const QString& record : records)
       if (recordIsCity(record, name)) chosen = record;
-    const QStringList lines = linesOf(form.List1);
+    const QStringList lines = test::stationLines(form);
     check(!lines.isEmpty(), "a selection left List1 empty", city);
     check(lines == stationLines(chosen), "List1 does not list the stations of the city's last record", city);
     check(platform.textFilesOpen == 0, "a selection left the station file open");

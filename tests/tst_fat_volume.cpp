@@ -4,11 +4,10 @@
 #include "editor/form1.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/volumes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,32 +15,12 @@
 using namespace ovaro;
 using ovaro::test::cleanSettingsFile;
 using ovaro::test::FakePlatform;
+using ovaro::test::findTool;
+using ovaro::test::isMounted;
+using ovaro::test::run;
 using ovaro::test::patternBytes;
 using ovaro::test::readBytes;
 using ovaro::test::writeBytes;
-
-namespace {
-
-struct Run {
-  int exitCode;
-  QByteArray output;
-};
-
-Run run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForFinished(30000)) return {-1, "timed out"};
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
-}
-
-bool isMounted(const QString& point) {
-  QFile mounts("/proc/self/mounts");
-  if (!mounts.open(QIODevice::ReadOnly)) return false;
-  return mounts.readAll().contains(" " + QFile::encodeName(point) + " ");
-}
-
-}  // namespace
 
 class TestFatVolume : public QObject {
   Q_OBJECT
@@ -52,24 +31,15 @@ class TestFatVolume : public QObject {
   void cleanup();
 
  private:
-  QString missingTool() const;
   QTemporaryDir dir_;
   QString image_, mountPoint_;
 };
 
-QString TestFatVolume::missingTool() const {
-  for (const char* tool : {"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"})
-    if (QStandardPaths::findExecutable(tool).isEmpty() &&
-        QStandardPaths::findExecutable(tool, {"/sbin", "/usr/sbin"}).isEmpty())
-      return QString::fromLatin1(tool);
-  if (!QFile::exists("/dev/fuse")) return QStringLiteral("/dev/fuse");
-  return {};
-}
-
 void TestFatVolume::initTestCase() {
-  const QString missing = missingTool();
+  const QString missing = ovaro::test::missingTool({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"});
   if (!missing.isEmpty())
     QSKIP(qPrintable("no FUSE FAT volume here: " + missing + " is missing (dosfstools, mtools, fusefat)"));
+  if (!QFile::exists("/dev/fuse")) QSKIP("no FUSE FAT volume here: /dev/fuse is missing");
   image_ = dir_.filePath("player.img");
   mountPoint_ = dir_.filePath("PLAYER");
   QVERIFY(QDir().mkpath(mountPoint_));
@@ -80,16 +50,13 @@ void TestFatVolume::cleanup() {
 }
 
 void TestFatVolume::findReadAndWriteInPlace() {
-  const QString mkfs = QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"}).isEmpty()
-                           ? QStringLiteral("mkfs.fat")
-                           : QStandardPaths::findExecutable("mkfs.fat", {"/sbin", "/usr/sbin"});
-  QCOMPARE(run(mkfs, {"-C", "-n", "OVARO", image_, "2048"}).exitCode, 0);
+  QCOMPARE(run(findTool("mkfs.fat"), {"-C", "-n", "OVARO", image_, "2048"}).exitCode, 0);
   const QByteArray original = cleanSettingsFile(42);
   writeBytes(dir_.filePath("settings.dat"), original);
   QCOMPARE(run("mcopy", {"-i", image_, dir_.filePath("settings.dat"), "::settings.dat"}).exitCode, 0);
   QCOMPARE(run("mattrib", {"-i", image_, "+h", "+s", "+r", "::settings.dat"}).exitCode, 0);
 
-  const Run mount = run("fusefat", {"-o", "rw+", image_, mountPoint_});
+  const ovaro::test::Run mount = run("fusefat", {"-o", "rw+", image_, mountPoint_});
   for (int i = 0; i < 50 && !isMounted(mountPoint_); ++i) QThread::msleep(100);
   if (!isMounted(mountPoint_))
     QSKIP(qPrintable("fusefat could not mount the image here: " + QString::fromLocal8Bit(mount.output)));
@@ -125,11 +92,11 @@ void TestFatVolume::findReadAndWriteInPlace() {
   QCOMPARE(run("mcopy", {"-n", "-i", image_, "::settings.dat", copied}).exitCode, 0);
   QCOMPARE(readBytes(copied), expected);
   // The attributes survive (this FUSE driver offers no way to change them).
-  const Run attributes = run("mattrib", {"-i", image_, "::settings.dat"});
+  const ovaro::test::Run attributes = run("mattrib", {"-i", image_, "::settings.dat"});
   QVERIFY2(attributes.output.contains("SHR"), attributes.output.constData());
-  const QString fsck = QStandardPaths::findExecutable("fsck.fat", {"/sbin", "/usr/sbin"});
+  const QString fsck = findTool("fsck.fat");
   if (!fsck.isEmpty()) {
-    const Run check = run(fsck, {"-n", image_});
+    const ovaro::test::Run check = run(fsck, {"-n", image_});
     QVERIFY2(check.exitCode == 0, check.output.constData());
   }
 }

@@ -11,18 +11,6 @@ using namespace ovaro::test;
 
 namespace {
 
-QStringList entries(const Form1& form) {
-  QStringList out;
-  for (int i = 0; i < form.Combo2->count(); ++i) out << form.Combo2->itemText(i);
-  return out;
-}
-
-QStringList lines(const Form1& form) {
-  QStringList out;
-  for (int i = 0; i < form.List1->count(); ++i) out << form.List1->item(i)->text();
-  return out;
-}
-
 // Chooses a city as a user does with the keyboard: focus the list, move to it.
 void chooseCity(Form1& form, int index) {
   form.Combo2->setFocus();
@@ -85,24 +73,24 @@ void TestStationLists::stationLines() {
   QFETCH(QString, entry);
   QFETCH(QStringList, stations);
   StartedWindow w(cleanSettingsFile(), {}, windows1252(line + "\r\n"));
-  QCOMPARE(entries(w.form()), QStringList{entry});
+  QCOMPARE(cityEntries(w.form()), QStringList{entry});
   QCOMPARE(w->Combo2->currentIndex(), 0);  // start-up selected it already
-  QCOMPARE(lines(w.form()), stations);
+  QCOMPARE(test::stationLines(w.form()), stations);
   QCOMPARE(w.platform().messages, QStringList());
 }
 
 void TestStationLists::laterRecordOfTheSameCityWins() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n"));
-  QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", "LYON (Ain)"}));
-  QCOMPARE(lines(w.form()), QStringList{"99.9 Radio Ain"});
+  QCOMPARE(cityEntries(w.form()), (QStringList{"LYON (Rhône)", "LYON (Ain)"}));
+  QCOMPARE(test::stationLines(w.form()), QStringList{"99.9 Radio Ain"});
   chooseCity(w.form(), 1);
-  QCOMPARE(lines(w.form()), QStringList{"99.9 Radio Ain"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{"99.9 Radio Ain"});
 }
 
 void TestStationLists::commaInAFrequencySplitsTheRecord() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88,4;Radio Une\r\n"));
-  QCOMPARE(entries(w.form()), (QStringList{"LYON (Rhône)", " (Radio Une)"}));
-  QCOMPARE(lines(w.form()), QStringList{"88 "});
+  QCOMPARE(cityEntries(w.form()), (QStringList{"LYON (Rhône)", " (Radio Une)"}));
+  QCOMPARE(test::stationLines(w.form()), QStringList{"88 "});
 }
 
 void TestStationLists::missingOrEmptyDirectory_data() {
@@ -131,12 +119,12 @@ void TestStationLists::everySelectionReadsTheFileAgain() {
   chooseCity(w.form(), 1);
   chooseCity(w.form(), 0);
   QCOMPARE(w.platform().textFilesOpened, opened + 2);
-  QCOMPARE(lines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));  // the stations as the file is now
-  QCOMPARE(entries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
+  QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));  // the stations as the file is now
+  QCOMPARE(cityEntries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
   // The same entry again reads the file again and rebuilds the same lines.
   w->Combo2->setCurrentIndex(-1);
   w->Combo2->setCurrentIndex(0);
-  QCOMPARE(lines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));
+  QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));
 }
 
 void TestStationLists::newSelectionWhileFilling() {
@@ -155,7 +143,7 @@ void TestStationLists::newSelectionWhileFilling() {
   w->Combo2->setCurrentIndex(1);  // BIG: its reading serves the event above
   QVERIFY(switched);
   QCOMPARE(w->Combo2->currentIndex(), 2);
-  QCOMPARE(lines(w.form()), QStringList{"99.1 Autre"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{"99.1 Autre"});
   QCOMPARE(w.platform().mostTextFilesOpen, 1);
   QCOMPARE(w.platform().textFilesOpen, 0);
 }
@@ -208,12 +196,12 @@ void TestStationLists::transferOfOddLines() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
   w->show();
   QTest::mouseClick(w->Command6, Qt::LeftButton);
-  QCOMPARE(lines(w.form()), QStringList{" 102.5 Un"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{" 102.5 Un"});
   doubleClickLine(w.form(), 0);
   QCOMPARE(w->Text1[0]->text(), QString());
   QCOMPARE(w->case_fm, qint16(1));
   chooseCity(w.form(), 1);
-  QCOMPARE(lines(w.form()), QStringList{" "});
+  QCOMPARE(test::stationLines(w.form()), QStringList{" "});
   doubleClickLine(w.form(), 0);
   QCOMPARE(w->Text1[1]->text(), QString());
   QCOMPARE(w->case_fm, qint16(2));

@@ -25,6 +25,18 @@ void choose(QAbstractButton* option) {
 
 QColor boxColour(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
 
+QStringList cityEntries(const Form1& form) {
+  QStringList out;
+  for (int i = 0; i < form.Combo2->count(); ++i) out << form.Combo2->itemText(i);
+  return out;
+}
+
+QStringList stationLines(const Form1& form) {
+  QStringList out;
+  for (int i = 0; i < form.List1->count(); ++i) out << form.List1->item(i)->text();
+  return out;
+}
+
 void StartedWindow::reload(const QByteArray& bytes) {
   setPlayerBytes(bytes);
   QTest::mouseClick(form_->Command1, Qt::LeftButton);

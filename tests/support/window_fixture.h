@@ -16,6 +16,9 @@ namespace ovaro::test {
 void choose(QAbstractButton* option);
 // The background colour of an FM box.
 QColor boxColour(const QLineEdit* box);
+// The entries of Combo2, and the lines of List1, as the lists show them.
+QStringList cityEntries(const Form1& form);
+QStringList stationLines(const Form1& form);
 
 class StartedWindow {
  public:
