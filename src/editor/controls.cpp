@@ -68,6 +68,10 @@ void PathLabel::setWidthLimits(int minimum, int maximum) {
 
 void PathLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
+  showElided();
+}
+
+void PathLabel::showElided() {
   const QString shown = fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width() - 4);
   if (shown != text()) setText(shown);
 }
@@ -77,7 +81,7 @@ void PathLabel::refresh() {
   const int wanted = fontMetrics().horizontalAdvance(path_) + frame + 8;
   const int width = qBound(minimumWidth_, wanted, qMax(minimumWidth_, maximumWidth_));
   resize(width, height());
-  setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width() - 4));
+  showElided();
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -85,6 +85,7 @@ class PathLabel : public QLabel {
 
  private:
   void refresh();
+  void showElided();
   QString path_;
   int minimumWidth_ = 0;
   int maximumWidth_ = 0;

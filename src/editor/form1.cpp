@@ -125,7 +125,7 @@ void Form1::buildWindow() {
   egaliseur = makeFrame(this, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
   srs = makeFrame(this, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
   paintBackground(parametre, QApplication::palette().color(QPalette::Button));
-  paintBackground(Freq_FM, QColor(192, 255, 255));
+  paintBackground(Freq_FM, kFmPageColour);
   paintBackground(egaliseur, QColor(255, 192, 255));
   paintBackground(srs, QColor(255, 192, 192));
 

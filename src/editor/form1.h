@@ -185,10 +185,11 @@ inline const QString kWrittenToPlayer = QStringLiteral(" vos modifications on é
 inline const QString kBackupWritten = QStringLiteral("fichier sauvegardé");
 inline const QString kFileLoaded = QStringLiteral("fichier bien chargé");
 
-// Box colours of the FM page.
+// The FM page's light cyan, and the box colours of that page.
+inline const QColor kFmPageColour(192, 255, 255);
 inline const QColor kBoxWhite(255, 255, 255);
 inline const QColor kBoxChosen(0, 255, 255);
-inline const QColor kBoxNextTarget(192, 255, 255);
+inline const QColor kBoxNextTarget = kFmPageColour;  // a station transfer's next target
 
 // kHz as the FM boxes show them ("###.0"): tenths of MHz rounded, a half up,
 // computed on the integer, with the given decimal separator.
