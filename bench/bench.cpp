@@ -111,8 +111,8 @@ QByteArray settingsFile(int variant) {
   constexpr int kGainSpan = kMaxGain - kMinGain + 1;
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + (3 * p + 7 * b + (second ? 5 : 0)) % kGainSpan);
-  image.encodeLevel(field::niveau_3d, second ? 8 : 2);
-  image.encodeLevel(field::niveau_trubass, second ? 4 : 7);
+  image.encodeLevel(field::sound3dLevel, second ? 8 : 2);
+  image.encodeLevel(field::trubassLevel, second ? 4 : 7);
   image.encodeContrast(second ? 9 : 3);
   return image.fileBytes();
 }

@@ -22,7 +22,7 @@ struct Sizes {
   int stationsEach = 15;
   int loadRuns = 9;         // start-up loads, and as many floors
   int selectionRuns = 15;   // selections of the first and of the last city each
-  int loaderCalls = 2000;   // fin_init calls
+  int loaderCalls = 2000;   // loadControlsFromImage calls
   int startupRuns = 15;     // launches of each program, after one warm-up each
 };
 

@@ -13,7 +13,7 @@ namespace ovaro::bench {
 struct Commune {
   QString name;
   QString departement;
-  QStringList stations;  // the List1 lines: "frequency name"
+  QStringList stations;  // the stationList lines: "frequency name"
 };
 
 struct CommuneDirectory {
@@ -22,7 +22,7 @@ struct CommuneDirectory {
   // Windows-1252, CR LF.
   QByteArray bytes;
 
-  // The Combo2 entry of commune i: "<name> (<département>)".
+  // The cityList entry of commune i: "<name> (<département>)".
   QString entry(qsizetype i) const;
 };
 

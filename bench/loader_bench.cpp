@@ -1,8 +1,9 @@
-// The loader: fin_init on a started window, per call, two files taking turns
+// The loader: loadControlsFromImage on a started window, per call, two files taking turns
 // so that every control changes and every edit handler runs at each call.
+#include "messages.h"
 #include "bench.h"
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "startup/startup.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 namespace ovaro::bench {
 
 void benchLoader(const Sizes& sizes, Report& report) {
-  report.heading(QStringLiteral("Loader: fin_init with all its cascades on a %1-byte file").arg(kFileSize));
+  report.heading(QStringLiteral("Loader: loadControlsFromImage with all its cascades on a %1-byte file").arg(kFileSize));
   QTemporaryDir scratch;
   const QString program = scratch.filePath(QStringLiteral("program"));
   QDir().mkpath(program);
@@ -25,7 +26,7 @@ void benchLoader(const Sizes& sizes, Report& report) {
 
   BenchPlatform platform(program);
   platform.addVolume(scratch.filePath(QStringLiteral("player")));
-  Form1 form(platform);
+  SettingsWindow form(platform);
   if (!runStartup(form)) return report.fail(QStringLiteral("the window did not start"));
   form.show();
   QCoreApplication::processEvents();
@@ -39,8 +40,8 @@ void benchLoader(const Sizes& sizes, Report& report) {
   const int warmUp = sizes.smoke ? 2 : 20;
   for (int i = 0; i < warmUp + sizes.loaderCalls; ++i) {
     const QString& file = files[i % 2];
-    form.storage.chemin_lecture = file;
-    const double call = millisecondsOf([&] { form.fin_init(); });
+    form.storage.nextReadPath = file;
+    const double call = millisecondsOf([&] { form.loadControlsFromImage(); });
     QCoreApplication::processEvents();
     const double read = millisecondsOf([&] { storage.readImage(file); });
     if (i < warmUp) continue;
@@ -59,17 +60,17 @@ void benchLoader(const Sizes& sizes, Report& report) {
       changes[control] = 0;
       counters << QObject::connect(control, signal, [&changes, control] { ++changes[control]; });
     };
-    for (QLineEdit* box : form.Text1) {
+    for (QLineEdit* box : form.fmBoxes) {
       if (box->isEnabled()) count(box, &QLineEdit::textChanged);
     }
-    for (OptionArray* group : {form.Option1, form.Option2, form.Option3, form.Option4, form.Option5, form.Option6,
-                               form.Option7, form.Option8, form.Option9, form.Option10, form.Option11})
+    for (OptionArray* group : {form.activeModeGroup, form.fmPresetGroup, form.repeatModeGroup, form.recordingQualityGroup, form.scrollSpeedGroup, form.autoOffGroup,
+                               form.backlightGroup, form.usbModeGroup, form.headphonesGroup, form.focusGroup, form.abRecGroup})
       count(group, &OptionArray::chosen);
-    for (LevelScrollBar* slider : form.VScroll1) count(slider, &LevelScrollBar::levelChanged);
-    for (LevelScrollBar* slider : {form.VScroll2, form.VScroll3, form.VScroll4})
+    for (LevelScrollBar* slider : form.bandSliders) count(slider, &LevelScrollBar::levelChanged);
+    for (LevelScrollBar* slider : {form.contrastSlider, form.trubassSlider, form.sound3dSlider})
       count(slider, &LevelScrollBar::levelChanged);
-    form.storage.chemin_lecture = files[1 - lastFile];
-    form.fin_init();
+    form.storage.nextReadPath = files[1 - lastFile];
+    form.loadControlsFromImage();
     for (const QMetaObject::Connection& c : counters) QObject::disconnect(c);
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
       if (it.value() == 0) silent << it.key();
@@ -78,8 +79,8 @@ void benchLoader(const Sizes& sizes, Report& report) {
     report.fail(QStringLiteral("%1 controls did not change between the two files").arg(silent.size()));
   if (!platform.messages.isEmpty())
     report.fail(QStringLiteral("the loader showed messages: ") + platform.messages.join(QStringLiteral(" | ")));
-  if (form.tab_reglages.fileBytes() != contents[1 - lastFile] || form.Label10->text() != kFileLoaded ||
-      !form.enreg_ovaro->isEnabled())
+  if (form.image.fileBytes() != contents[1 - lastFile] || form.statusLine->text() != text::kFileLoaded ||
+      !form.writePlayerButton->isEnabled())
     report.fail(QStringLiteral("the last load did not leave the file's settings in the window"));
   report.add({QStringLiteral("fin_init, per call"), median(calls), QStringLiteral("ms"), median(reads),
               QStringLiteral("Storage::readImage alone (the file read, no control set)"), {}, 2.0,

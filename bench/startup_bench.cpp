@@ -18,7 +18,7 @@
 // its own and printed.
 #include "bench.h"
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -515,7 +515,7 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
   QString programTitle;
   {
     BenchPlatform platform(scratch.path());
-    programTitle = Form1(platform).windowTitle();
+    programTitle = SettingsWindow(platform).windowTitle();
   }
   const QString bareTitle = QStringLiteral("ovaro-bench bare window");
   enum { kBare, kLabel, kReal };

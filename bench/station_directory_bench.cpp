@@ -1,10 +1,10 @@
-// The station directory: the start-up load into Combo2 and a city selection
+// The station directory: the start-up load into cityList and a city selection
 // on a directory of every commune of France, each beside its floor, and the
 // memory they take.
 #include "bench.h"
 #include "commune_directory.h"
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "stations/station_file.h"
 
 #include <QCoreApplication>
@@ -27,11 +27,11 @@ QString readAndDecode(const QString& path) {
 }
 
 // Floor of the load: the file read and decoded whole, and the entries, made
-// beforehand, given to Combo2 in one call. Returns the characters decoded.
-qsizetype loadFloor(Form1& form, const QString& path, const QStringList& entries) {
+// beforehand, given to cityList in one call. Returns the characters decoded.
+qsizetype loadFloor(SettingsWindow& form, const QString& path, const QStringList& entries) {
   const QString text = readAndDecode(path);
-  const QSignalBlocker quiet(form.Combo2);
-  form.Combo2->addItems(entries);
+  const QSignalBlocker quiet(form.cityList);
+  form.cityList->addItems(entries);
   return text.size();
 }
 
@@ -118,36 +118,36 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
   if (!writeFile(path, directory.bytes)) return report.fail(QStringLiteral("cannot write ") + path);
   BenchPlatform platform(folder);
 
-  // The load alone: with Combo2's signals blocked from outside, the blocker
+  // The load alone: with cityList's signals blocked from outside, the blocker
   // inside the load restores them blocked, and its closing selection of
   // entry 0 runs no city selection. Runs of the three kinds take turns.
   QList<double> loads, loadFloors, fullLoads;
   for (int run = 0; run < sizes.loadRuns; ++run) {
     {
-      Form1 form(platform);
-      form.Combo2->blockSignals(true);
+      SettingsWindow form(platform);
+      form.cityList->blockSignals(true);
       loads << millisecondsOf([&] { form.loadStationDirectory(); });
-      form.Combo2->blockSignals(false);
-      if (run == 0 && entriesOf(form.Combo2) != entries)
+      form.cityList->blockSignals(false);
+      if (run == 0 && entriesOf(form.cityList) != entries)
         report.fail(QStringLiteral("the load did not give the entries of the file"));
-      if (form.List1->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
+      if (form.stationList->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
     }
     {
-      Form1 form(platform);
+      SettingsWindow form(platform);
       qsizetype decoded = 0;
       loadFloors << millisecondsOf([&] { decoded = loadFloor(form, path, entries); });
-      if (decoded == 0 || form.Combo2->count() != entries.size())
+      if (decoded == 0 || form.cityList->count() != entries.size())
         report.fail(QStringLiteral("the load floor read nothing or lost entries"));
     }
     {
-      Form1 form(platform);
+      SettingsWindow form(platform);
       fullLoads << millisecondsOf([&] { form.loadStationDirectory(); });
-      if (linesOf(form.List1) != directory.communes.first().stations)
+      if (linesOf(form.stationList) != directory.communes.first().stations)
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
   report.add({QStringLiteral("start-up load into Combo2"), median(loads), QStringLiteral("ms"), median(loadFloors),
-              QStringLiteral("QFile::readAll + decode + Combo2->addItems of the same entries"), 1.5, {},
+              QStringLiteral("QFile::readAll + decode + cityList->addItems of the same entries"), 1.5, {},
               sizes.loadRuns});
   report.note(QStringLiteral("(the load without its closing selection of entry 0; with it, as start-up runs it: "
                              "%1 ms)")
@@ -156,18 +156,18 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
   // Selections on a loaded window shown on its FM page, the first and the
   // last city in turn, each beside a floor. Between two timed calls the
   // window is left to lay out and paint what the selection changed.
-  Form1 form(platform);
+  SettingsWindow form(platform);
   form.loadStationDirectory();
-  form.showPage(Form1::Page::Fm);
+  form.showPage(SettingsWindow::Page::Fm);
   form.show();
   QCoreApplication::processEvents();
-  const int last = form.Combo2->count() - 1;
+  const int last = form.cityList->count() - 1;
   QList<double> firsts, lasts, floors, wholeFloors;
   for (int run = 0; run < sizes.selectionRuns; ++run) {
     for (const int index : {last, 0}) {
-      const double ms = millisecondsOf([&] { form.Combo2->setCurrentIndex(index); });
+      const double ms = millisecondsOf([&] { form.cityList->setCurrentIndex(index); });
       (index == 0 ? firsts : lasts) << ms;
-      if (linesOf(form.List1) != directory.communes.value(index).stations)
+      if (linesOf(form.stationList) != directory.communes.value(index).stations)
         report.fail(QStringLiteral("selecting entry %1 did not list its stations").arg(index));
       QCoreApplication::processEvents();
     }
@@ -212,19 +212,19 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
 
 int memoryChild(const QString& path) {
   BenchPlatform platform(QFileInfo(path).absolutePath());
-  Form1 form(platform);
-  form.showPage(Form1::Page::Fm);
+  SettingsWindow form(platform);
+  form.showPage(SettingsWindow::Page::Fm);
   form.show();
   QCoreApplication::processEvents();
   const qint64 baseline = peakResidentKb();
   form.loadStationDirectory();
   QCoreApplication::processEvents();
-  form.Combo2->setCurrentIndex(form.Combo2->count() - 1);
+  form.cityList->setCurrentIndex(form.cityList->count() - 1);
   QCoreApplication::processEvents();
-  form.Combo2->setCurrentIndex(0);
+  form.cityList->setCurrentIndex(0);
   QCoreApplication::processEvents();
   const qint64 peak = peakResidentKb();
-  if (form.Combo2->count() == 0 || form.List1->count() == 0) {
+  if (form.cityList->count() == 0 || form.stationList->count() == 0) {
     std::fprintf(stderr, "the directory at %s did not load\n", qPrintable(path));
     return 1;
   }

@@ -2,7 +2,7 @@
 // through "lire ovaro": the read, the whole loader and the edit handlers its
 // control changes set off.
 //
-// Each input starts from a known window: Combo1 on a preset (or on a typed
+// Each input starts from a known window: presetList on a preset (or on a typed
 // name that is no preset) and a clean file loaded, chosen by the input's
 // first two bytes, which no field covers. Then the input is loaded, and
 // what the loader leaves is checked against the bytes it read:
@@ -13,6 +13,7 @@
 //   range, within its own range, and the image holds what its handler wrote
 //   where the control moved and the file's bytes where it did not;
 // - one message per bad value, the write switch off after any.
+#include "messages.h"
 #include "fuzz_window.h"
 
 #include <QLocale>
@@ -29,19 +30,18 @@ using ovaro::fuzz::check;
 namespace {
 
 constexpr int kMaxInput = 1000;
-const QString kReadFailed = QStringLiteral("je ne reconnais pas un OVARO muni du firmware 2,226");
 
 struct Group {
-  OptionArray* Form1::*array;
+  OptionArray* SettingsWindow::*array;
   IndexField field;
 };
 const Group kGroups[] = {
-    {&Form1::Option2, field::indice_fm},         {&Form1::Option1, field::indice_egaliseur},
-    {&Form1::Option3, field::indice_repetition}, {&Form1::Option6, field::indice_extinction},
-    {&Form1::Option7, field::indice_retroeclairage}, {&Form1::Option8, field::indice_usb},
-    {&Form1::Option4, field::indice_qualite},    {&Form1::Option5, field::indice_defilement},
-    {&Form1::Option11, field::indice_abrec},     {&Form1::Option10, field::indice_focus},
-    {&Form1::Option9, field::indice_ecouteurs}};
+    {&SettingsWindow::fmPresetGroup, field::fmPreset},         {&SettingsWindow::activeModeGroup, field::equalizerMode},
+    {&SettingsWindow::repeatModeGroup, field::repeatMode}, {&SettingsWindow::autoOffGroup, field::autoOff},
+    {&SettingsWindow::backlightGroup, field::backlight}, {&SettingsWindow::usbModeGroup, field::usbMode},
+    {&SettingsWindow::recordingQualityGroup, field::recordingQuality},    {&SettingsWindow::scrollSpeedGroup, field::scrollSpeed},
+    {&SettingsWindow::abRecGroup, field::abRecKey},     {&SettingsWindow::focusGroup, field::focus},
+    {&SettingsWindow::headphonesGroup, field::headphones}};
 
 // Everything a load may change on screen.
 struct Controls {
@@ -52,17 +52,17 @@ struct Controls {
   int preset = 0;
   bool writeEnabled = false;
 
-  explicit Controls(Form1& w) {
+  explicit Controls(SettingsWindow& w) {
     for (std::size_t g = 0; g < std::size(kGroups); ++g) selected[g] = (w.*kGroups[g].array)->selected();
-    for (int b = 0; b < kBands; ++b) bands[b] = w.VScroll1[b]->level();
-    contrast = w.VScroll2->level();
-    trubass = w.VScroll3->level();
-    sound3d = w.VScroll4->level();
-    for (QLineEdit* box : w.Text1) texts << box->text();
-    for (QLabel* label : w.Label2) texts << label->text();
-    texts << w.Label1->text() << w.Label15->text() << w.Label17->text() << w.Label10->text();
+    for (int b = 0; b < kBands; ++b) bands[b] = w.bandSliders[b]->level();
+    contrast = w.contrastSlider->level();
+    trubass = w.trubassSlider->level();
+    sound3d = w.sound3dSlider->level();
+    for (QLineEdit* box : w.fmBoxes) texts << box->text();
+    for (QLabel* label : w.bandValues) texts << label->text();
+    texts << w.contrastValue->text() << w.trubassValue->text() << w.sound3dValue->text() << w.statusLine->text();
     preset = w.chosenPreset();
-    writeEnabled = w.enreg_ovaro->isEnabled();
+    writeEnabled = w.writePlayerButton->isEnabled();
   }
   bool operator==(const Controls& o) const {
     return selected == o.selected && bands == o.bands && contrast == o.contrast && trubass == o.trubass &&
@@ -81,31 +81,31 @@ QByteArray baseFile(unsigned seed) {
   if (seed == 0) {
     for (const IndexField& f : kIndexFields) image.setIndex(f, 0);
     image.encodeContrast(5);
-    image.encodeLevel(field::niveau_3d, 5);
-    image.encodeLevel(field::niveau_trubass, 5);
+    image.encodeLevel(field::sound3dLevel, 5);
+    image.encodeLevel(field::trubassLevel, 5);
   }
   QByteArray bytes = image.fileBytes();
   for (int k = kFileSize; k < kMaxReadBytes; ++k) bytes += static_cast<char>(image[k]);
   return bytes;
 }
 
-// Puts Combo1 on preset p as a click on the entry does, or, for p = kPresets,
+// Puts presetList on preset p as a click on the entry does, or, for p = kPresets,
 // leaves it on a typed name that chooses no preset.
-void choosePreset(Form1& w, int p) {
+void choosePreset(SettingsWindow& w, int p) {
   if (p < kPresets) {
-    w.Combo1->setCurrentIndex(p);
-    w.Combo1->setEditText(w.Combo1->itemText(p));
+    w.presetList->setCurrentIndex(p);
+    w.presetList->setEditText(w.presetList->itemText(p));
     check(w.chosenPreset() == p, "Combo1 does not choose the preset", p);
     return;
   }
-  w.Combo1->setEditText(w.Combo1->itemText(w.Combo1->currentIndex()));
-  QTest::keyClick(w.Combo1->lineEdit(), Qt::Key_Z);
+  w.presetList->setEditText(w.presetList->itemText(w.presetList->currentIndex()));
+  QTest::keyClick(w.presetList->lineEdit(), Qt::Key_Z);
   check(w.chosenPreset() == -1, "a typed name chose a preset");
 }
 
 void load(fuzz::FuzzWindow& w, const QByteArray& file) {
   w.platform().playerBytes = file;
-  w->Command1->click();  // "lire ovaro"
+  w->reloadButton->click();  // "lire ovaro"
 }
 
 bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offset, int count) {
@@ -114,8 +114,8 @@ bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offs
   return true;
 }
 
-void checkFailedRead(Form1& w, const QStringList& messages, const SettingsImage& before, const Controls& shown) {
-  check(w.tab_reglages == before, "a failed read changed the image");
+void checkFailedRead(SettingsWindow& w, const QStringList& messages, const SettingsImage& before, const Controls& shown) {
+  check(w.image == before, "a failed read changed the image");
   Controls after(w);
   check(!after.writeEnabled, "a failed read left the write on");
   after.writeEnabled = shown.writeEnabled;
@@ -123,9 +123,9 @@ void checkFailedRead(Form1& w, const QStringList& messages, const SettingsImage&
   check(messages == QStringList{kReadFailed}, "a failed read gave other messages");
 }
 
-void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& before, const Controls& shown,
+void checkLoad(SettingsWindow& w, const QStringList& messages, const SettingsImage& before, const Controls& shown,
                const QByteArray& file) {
-  const SettingsImage& image = w.tab_reglages;
+  const SettingsImage& image = w.image;
   // What the read put in the image, before any handler ran.
   SettingsImage source = before;
   check(source.load(file), "an accepted file does not load");
@@ -160,15 +160,15 @@ void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& befor
     writeOff = true;
   }
   const int contrastShown = contrast.value_or(5);
-  check(w.VScroll2->level() == contrastShown, "the contrast slider does not show the file", source[field::contraste]);
-  check(w.Label1->text() == QString::number(contrastShown), "Label1 does not show the contrast");
-  check(image[field::contraste] ==
-            (contrastShown == shown.contrast ? source[field::contraste] : 10 * contrastShown),
-        "the contrast byte is neither the file's nor the slider's", source[field::contraste]);
+  check(w.contrastSlider->level() == contrastShown, "the contrast slider does not show the file", source[field::contrast]);
+  check(w.contrastValue->text() == QString::number(contrastShown), "Label1 does not show the contrast");
+  check(image[field::contrast] ==
+            (contrastShown == shown.contrast ? source[field::contrast] : 10 * contrastShown),
+        "the contrast byte is neither the file's nor the slider's", source[field::contrast]);
 
   const std::tuple<LevelField, LevelScrollBar*, QLabel*, int> levels[] = {
-      {field::niveau_trubass, w.VScroll3, w.Label15, shown.trubass},
-      {field::niveau_3d, w.VScroll4, w.Label17, shown.sound3d}};
+      {field::trubassLevel, w.trubassSlider, w.trubassValue, shown.trubass},
+      {field::sound3dLevel, w.sound3dSlider, w.sound3dValue, shown.sound3d}};
   for (const auto& [f, slider, label, before] : levels) {
     const std::optional<int> level = source.level(f);
     if (!level) writeOff = true;
@@ -178,7 +178,7 @@ void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& befor
     if (expected == before) {
       check(sameBytes(image, source, f.offset, 3), "an SRS level changed with its slider still", f.offset);
     } else {
-      const auto& row = table_niveaux[static_cast<std::size_t>(expected)];
+      const auto& row = kLevelCodes[static_cast<std::size_t>(expected)];
       for (int i = 0; i < 3; ++i) check(image[f.offset + i] == row[i], "an SRS level is not its row", f.offset);
     }
   }
@@ -199,8 +199,8 @@ void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& befor
         ++faults;
         writeOff = true;
       }
-      check(w.VScroll1[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
-      check(w.Label2[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
+      check(w.bandSliders[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
+      check(w.bandValues[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
       if (!fits || qBound(kMinGain, gain, kMaxGain) == shown.bands[b]) {
         check(sameBytes(image, source, at, 3), "a gain changed with its slider still", at);
       } else {
@@ -212,31 +212,31 @@ void checkLoad(Form1& w, const QStringList& messages, const SettingsImage& befor
   }
   if (preset < 0)
     for (int b = 0; b < kBands; ++b)
-      check(w.VScroll1[b]->level() == shown.bands[b], "with no preset chosen a band slider moved", b);
+      check(w.bandSliders[b]->level() == shown.bands[b], "with no preset chosen a band slider moved", b);
 
   const QString separator = QLocale::system().decimalPoint();
   for (int k = 0; k < kFmSlots; ++k) {
-    check(w.Text1[k]->text() == formatFrequency(source.frequency(k), separator),
+    check(w.fmBoxes[k]->text() == formatFrequency(source.frequency(k), separator),
           "an FM box does not show its frequency", k);
     check(sameBytes(image, source, frequencyOffset(k), kFmSlotSize), "the load changed an FM slot", k);
   }
   for (int k = kFmSlots; k < 20; ++k)
-    check(w.Text1[k]->text() == shown.texts[k], "the load changed an FM box beyond J", k);
+    check(w.fmBoxes[k]->text() == shown.texts[k], "the load changed an FM box beyond J", k);
 
-  for (LevelScrollBar* slider : {w.VScroll2, w.VScroll3, w.VScroll4})
+  for (LevelScrollBar* slider : {w.contrastSlider, w.trubassSlider, w.sound3dSlider})
     check(slider->level() >= 0 && slider->level() <= 10, "a slider beyond 0..10", slider->level());
-  for (LevelScrollBar* slider : w.VScroll1)
+  for (LevelScrollBar* slider : w.bandSliders)
     check(slider->level() >= kMinGain && slider->level() <= kMaxGain, "a band slider beyond -12..20",
           slider->level());
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b)
-      check(w.tab_egal_defaut[b][p] == kBuiltInGains[p][b], "tab_egal_defaut is not the built-in gains", p);
+      check(w.builtInGain(p, b) == kBuiltInGains[p][b], "the built-in gains are not the player's", p);
 
   check(messages.size() == faults, "not one message per bad value", messages.size());
   check(!messages.contains(kReadFailed), "an accepted file was told as unreadable");
-  check(w.Label10->text() == kFileLoaded, "the status line does not say the file is loaded");
-  if (faults > 0 || writeOff) check(!w.enreg_ovaro->isEnabled(), "a bad value left the write on");
-  if (!shown.writeEnabled) check(!w.enreg_ovaro->isEnabled(), "a load switched the write on again");
+  check(w.statusLine->text() == text::kFileLoaded, "the status line does not say the file is loaded");
+  if (faults > 0 || writeOff) check(!w.writePlayerButton->isEnabled(), "a bad value left the write on");
+  if (!shown.writeEnabled) check(!w.writePlayerButton->isEnabled(), "a load switched the write on again");
 }
 
 }  // namespace
@@ -258,9 +258,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   choosePreset(w.form(), qMin(preset, kPresets - 1));
   load(w, baseFiles[base]);
   if (preset == kPresets) choosePreset(w.form(), preset);
-  check(w->Label10->text() == kFileLoaded, "a clean file did not load");
+  check(w->statusLine->text() == text::kFileLoaded, "a clean file did not load");
 
-  const SettingsImage before = w->tab_reglages;
+  const SettingsImage before = w->image;
   const Controls shown(w.form());
   w.platform().messages.clear();
   load(w, file);

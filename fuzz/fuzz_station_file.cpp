@@ -7,11 +7,11 @@
 // bytes in one piece. The first bytes also choose the city, the line and the
 // target box. Checked:
 // - the reader gives the same records wherever its reads stop;
-// - Combo2 holds one entry per record with a city key, in the file's order;
+// - cityList holds one entry per record with a city key, in the file's order;
 // - a selection lists the stations of the last record of that city, at least
 //   one line;
-// - a transfer copies extrait2 of the selected line into the target box, and
-//   case_fm moves on to the next box, within 0..19;
+// - a transfer copies beforeFirstBlank of the selected line into the target box, and
+//   nextFmBox moves on to the next box, within 0..19;
 // - every reading closes its file, and nothing is shown in a message box.
 #include "fuzz_window.h"
 #include "support/window_fixture.h"
@@ -61,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return -1;
   const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   fuzz::FuzzWindow& w = *window;
-  Form1& form = w.form();
+  SettingsWindow& form = w.form();
   fuzz::FuzzPlatform& platform = w.platform();
 
   // The FM page as start-up leaves it before the directory is read.
   {
-    const QSignalBlocker quiet(form.Combo2);
-    form.Combo2->clear();
+    const QSignalBlocker quiet(form.cityList);
+    form.cityList->clear();
   }
-  form.List1->clear();
+  form.stationList->clear();
   platform.messages.clear();
   test::writeBytes(w.stationsPath(), file);
   platform.stationReadPiece = byteAt(data, size, 0) % 64;  // 0: whole chunks
@@ -83,50 +83,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
   check(test::cityEntries(form) == entries, "Combo2 is not one entry per record with a city key",
-        form.Combo2->count());
+        form.cityList->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
   if (entries.isEmpty()) {
-    check(form.Combo2->currentIndex() == -1 && form.List1->count() == 0, "an empty directory filled a list");
+    check(form.cityList->currentIndex() == -1 && form.stationList->count() == 0, "an empty directory filled a list");
   } else {
-    check(form.Combo2->currentIndex() == 0, "start-up did not choose the first city");
+    check(form.cityList->currentIndex() == 0, "start-up did not choose the first city");
     const int city = byteAt(data, size, 1) % int(entries.size());
-    form.Combo2->setCurrentIndex(city);
+    form.cityList->setCurrentIndex(city);
     QString chosen;
     const QString name = cityOfEntry(entries[city]);
     for (const QString& record : records)
       if (recordIsCity(record, name)) chosen = record;
     const QStringList lines = test::stationLines(form);
-    check(!lines.isEmpty(), "a selection left List1 empty", city);
+    check(!lines.isEmpty(), "a selection left stationList empty", city);
     check(lines == stationLines(chosen), "List1 does not list the stations of the city's last record", city);
     check(platform.textFilesOpen == 0, "a selection left the station file open");
   }
 
   // The transfer: a double-click on a line, or Enter on it.
   const int target = byteAt(data, size, 2) % 20;
-  form.case_fm = static_cast<qint16>(target);  // as a click on that box leaves it
-  const QString boxBefore = form.Text1[target]->text();
+  form.nextFmBox = static_cast<qint16>(target);  // as a click on that box leaves it
+  const QString boxBefore = form.fmBoxes[target]->text();
   const int how = byteAt(data, size, 3);
-  if (form.List1->count() > 0) {
-    QListWidgetItem* line = form.List1->item((how >> 1) % form.List1->count());
-    form.List1->scrollToItem(line);
-    const QPoint at = form.List1->visualItemRect(line).center();
-    QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, at);
-    check(form.List1->currentItem() == line && line->isSelected(), "a click did not select the line");
-    if (how & 1) QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+  if (form.stationList->count() > 0) {
+    QListWidgetItem* line = form.stationList->item((how >> 1) % form.stationList->count());
+    form.stationList->scrollToItem(line);
+    const QPoint at = form.stationList->visualItemRect(line).center();
+    QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+    check(form.stationList->currentItem() == line && line->isSelected(), "a click did not select the line");
+    if (how & 1) QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
   }
-  if (form.List1->count() == 0 || !(how & 1)) QTest::keyClick(form.List1, Qt::Key_Return);
-  if (form.List1->count() > 0) {
-    const QString expected = extrait2(form.List1->currentItem()->text());
-    check(form.Text1[target]->text() == expected, "the box did not receive extrait2 of the line", target);
-    check(form.case_fm == (target + 1) % 20, "case_fm did not move on to the next box", form.case_fm);
-    check(form.Text1[form.case_fm]->palette().color(QPalette::Base) == kBoxNextTarget,
-          "the next target box is not light cyan", form.case_fm);
-    check(form.Text1[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
+  if (form.stationList->count() == 0 || !(how & 1)) QTest::keyClick(form.stationList, Qt::Key_Return);
+  if (form.stationList->count() > 0) {
+    const QString expected = beforeFirstBlank(form.stationList->currentItem()->text());
+    check(form.fmBoxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
+    check(form.nextFmBox == (target + 1) % 20, "case_fm did not move on to the next box", form.nextFmBox);
+    check(form.fmBoxes[form.nextFmBox]->palette().color(QPalette::Base) == kBoxNextTarget,
+          "the next target box is not light cyan", form.nextFmBox);
+    check(form.fmBoxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
   } else {
-    check(form.case_fm == target && form.Text1[target]->text() == boxBefore, "a transfer with no line moved");
+    check(form.nextFmBox == target && form.fmBoxes[target]->text() == boxBefore, "a transfer with no line moved");
   }
-  check(form.case_fm >= 0 && form.case_fm <= 19, "case_fm beyond 0..19", form.case_fm);
+  check(form.nextFmBox >= 0 && form.nextFmBox <= 19, "case_fm beyond 0..19", form.nextFmBox);
   check(platform.messages.isEmpty(), "the station directory showed a message");
   return 0;
 }

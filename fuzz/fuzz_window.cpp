@@ -101,9 +101,9 @@ FuzzWindow::FuzzWindow(const QByteArray& playerFile) {
   platform_.playerBytes = playerFile;
   test::writeBytes(platform_.playerPath, playerFile);
   platform_.addVolume(dir_.filePath("player"));
-  form_ = std::make_unique<Form1>(platform_);
+  form_ = std::make_unique<SettingsWindow>(platform_);
   check(runStartup(*form_), "the window did not start");
-  check(form_->storage.chemin_appareil == platform_.playerPath, "start-up found another player's file");
+  check(form_->storage.playerFilePath == platform_.playerPath, "start-up found another player's file");
 }
 
 }  // namespace ovaro::fuzz

@@ -4,7 +4,7 @@
 // pieces of a chosen size.
 #pragma once
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "support/fake_platform.h"
 
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ class FuzzPlatform : public test::FakePlatform {
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
 };
 
-// Form1 after its start-up sequence, on a player volume and a program folder
+// SettingsWindow after its start-up sequence, on a player volume and a program folder
 // in a temporary folder. Message boxes are recorded in platform().messages.
 class FuzzWindow {
  public:
@@ -51,15 +51,15 @@ class FuzzWindow {
   // scan); the program folder holds no station file at start-up.
   explicit FuzzWindow(const QByteArray& playerFile);
 
-  Form1& form() { return *form_; }
-  Form1* operator->() { return form_.get(); }
+  SettingsWindow& form() { return *form_; }
+  SettingsWindow* operator->() { return form_.get(); }
   FuzzPlatform& platform() { return platform_; }
   QString stationsPath() const { return dir_.filePath("program/station_fm2.csv"); }
 
  private:
   QTemporaryDir dir_;
   FuzzPlatform platform_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<SettingsWindow> form_;
 };
 
 // The one window of the process, started after startApplication and kept

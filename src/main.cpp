@@ -1,5 +1,6 @@
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "platform/system_platform.h"
+#include "startup/qt_translations.h"
 #include "startup/startup.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char* argv[]) {
   for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
   ovaro::SystemPlatform platform;
-  ovaro::Form1 window(platform);
+  ovaro::SettingsWindow window(platform);
   if (!ovaro::runStartup(window)) return 0;
   window.show();
   return app.exec();

@@ -24,16 +24,16 @@ int main(int argc, char* argv[]) {
   test::StartedWindow w(test::readBytes(settings), {},
                         test::readBytes(QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv")));
   QApplication::setWindowIcon(QIcon());
-  w->Label11->setPath(QStringLiteral("/media/alice/OVARO/"));  // where a desktop mounts the player
+  w->playerRootLabel->setPath(QStringLiteral("/media/alice/OVARO/"));  // where a desktop mounts the player
   w->show();
   if (!QTest::qWaitForWindowExposed(&w.form())) return 1;
 
   const struct {
     QPushButton* button;
     const char* name;
-  } pages[] = {{w->Command5, "general"}, {w->Command3, "parametres"}, {w->Command9, "srs"},
-               {w->show_egal, "egaliseur"}, {w->Command6, "frequences-fm"}};
-  w->Combo1->setCurrentIndex(3);  // "rock" shows the sliders at work
+  } pages[] = {{w->generalPageButton, "general"}, {w->parametersPageButton, "parametres"}, {w->srsPageButton, "srs"},
+               {w->equalizerPageButton, "egaliseur"}, {w->fmPageButton, "frequences-fm"}};
+  w->presetList->setCurrentIndex(3);  // "rock" shows the sliders at work
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   for (const auto& page : pages) {
     QTest::mouseClick(page.button, Qt::LeftButton);

@@ -1,4 +1,5 @@
 // What a screen reader announces, and using the whole window from the keyboard.
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractSlider>
@@ -21,13 +22,13 @@ bool isControl(QWidget* w) {
 }
 
 // The widgets Tab visits, from the first page button round to it again.
-QList<QWidget*> tabCycle(Form1& form) {
-  form.Command5->setFocus();
-  QList<QWidget*> seen{form.Command5};
+QList<QWidget*> tabCycle(SettingsWindow& form) {
+  form.generalPageButton->setFocus();
+  QList<QWidget*> seen{form.generalPageButton};
   for (int i = 0; i < 300; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* now = QApplication::focusWidget();
-    if (now == form.Command5) return seen;
+    if (now == form.generalPageButton) return seen;
     seen << now;
   }
   return {};  // never came back: a trap
@@ -138,7 +139,7 @@ void TestAccessibility::tabOrderOfEachPage_data() {
 void TestAccessibility::tabOrderOfEachPage() {
   QFETCH(QString, page);
   QFETCH(QStringList, order);
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
   const QList<QWidget*> cycle = tabCycle(form);
   QVERIFY2(!cycle.isEmpty(), "Tab never comes back to the first page button");
@@ -155,41 +156,41 @@ void TestAccessibility::tabOrderOfEachPage() {
 }
 
 void TestAccessibility::keysAct() {
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   // Space and Enter press a command button.
-  form.Command3->setFocus();
-  QTest::keyClick(form.Command3, Qt::Key_Space);
-  QVERIFY(form.parametre->isVisible());
-  form.Command8->setFocus();
-  QTest::keyClick(form.Command8, Qt::Key_Return);
-  QCOMPARE(form.Label10->text(), kBackupWritten);
+  form.parametersPageButton->setFocus();
+  QTest::keyClick(form.parametersPageButton, Qt::Key_Space);
+  QVERIFY(form.parametersPage->isVisible());
+  form.writeBackupButton->setFocus();
+  QTest::keyClick(form.writeBackupButton, Qt::Key_Return);
+  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
   // Arrows move through an option group, and that is a choice.
-  OptionArray* repeat = form.Option3;
+  OptionArray* repeat = form.repeatModeGroup;
   repeat->select(0);
   repeat->button(0)->setFocus();
   QTest::keyClick(repeat->button(0), Qt::Key_Down);
   QCOMPARE(repeat->selected(), 1);
-  QCOMPARE(int(form.tab_reglages[213]), 1);
+  QCOMPARE(int(form.image[213]), 1);
   // A slider moves with the arrows.
-  QTest::keyClick(form.show_egal, Qt::Key_Space);
-  form.VScroll1[0]->setFocus();
-  const int gain = form.VScroll1[0]->level();
-  QTest::keyClick(form.VScroll1[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
-  QCOMPARE(form.tab_reglages.gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
+  QTest::keyClick(form.equalizerPageButton, Qt::Key_Space);
+  form.bandSliders[0]->setFocus();
+  const int gain = form.bandSliders[0]->level();
+  QTest::keyClick(form.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
+  QCOMPARE(form.image.gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
   // Enter in an FM box makes it the target; Enter on a station copies it there.
-  QTest::keyClick(form.Command6, Qt::Key_Space);
-  form.Text1[3]->setFocus();
-  QTest::keyClick(form.Text1[3], Qt::Key_Return);
-  QCOMPARE(form.case_fm, qint16(3));
-  form.List1->setFocus();
-  form.List1->setCurrentRow(1);
-  QTest::keyClick(form.List1, Qt::Key_Return);
-  QCOMPARE(form.Text1[3]->text(), QStringLiteral("104.3"));
-  QCOMPARE(form.case_fm, qint16(4));
+  QTest::keyClick(form.fmPageButton, Qt::Key_Space);
+  form.fmBoxes[3]->setFocus();
+  QTest::keyClick(form.fmBoxes[3], Qt::Key_Return);
+  QCOMPARE(form.nextFmBox, qint16(3));
+  form.stationList->setFocus();
+  form.stationList->setCurrentRow(1);
+  QTest::keyClick(form.stationList, Qt::Key_Return);
+  QCOMPARE(form.fmBoxes[3]->text(), QStringLiteral("104.3"));
+  QCOMPARE(form.nextFmBox, qint16(4));
   // A city is chosen with the arrows.
-  form.Combo2->setFocus();
-  QTest::keyClick(form.Combo2, Qt::Key_Down);
-  QCOMPARE(form.List1->item(0)->text(), QStringLiteral("103.4 France Info"));
+  form.cityList->setFocus();
+  QTest::keyClick(form.cityList, Qt::Key_Down);
+  QCOMPARE(form.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,6 +1,7 @@
 // The demo player's settings.dat (tools/ovaro-demo-settings): every field holds
 // a value the loader accepts, and the program reads the file without a word.
-#include "editor/form1.h"
+#include "messages.h"
+#include "editor/settings_window.h"
 #include "image/fields.h"
 #include "image/settings_image.h"
 #include "startup/startup.h"
@@ -80,17 +81,17 @@ void TestDemoSettings::everyFieldIsValid() {
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b)
       QCOMPARE(image.gain(p, b), kBuiltInGains[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)]);
-  QCOMPARE(image.level(field::niveau_3d), std::optional<int>(5));
-  QCOMPARE(image.level(field::niveau_trubass), std::optional<int>(5));
-  QCOMPARE(int(image[field::contraste]), 50);
+  QCOMPARE(image.level(field::sound3dLevel), std::optional<int>(5));
+  QCOMPARE(image.level(field::trubassLevel), std::optional<int>(5));
+  QCOMPARE(int(image[field::contrast]), 50);
 
   // Canonical throughout: encoding the decoded values again changes no byte,
   // so the loader's write-backs leave the image as the file holds it.
   SettingsImage again = image;
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b) again.encodeGain(p, b, image.gain(p, b));
-  again.encodeLevel(field::niveau_3d, 5);
-  again.encodeLevel(field::niveau_trubass, 5);
+  again.encodeLevel(field::sound3dLevel, 5);
+  again.encodeLevel(field::trubassLevel, 5);
   again.encodeContrast(*image.contrast());
   QCOMPARE(again.fileBytes(), bytes_);
 }
@@ -106,18 +107,18 @@ void TestDemoSettings::startupReadsItCleanly() {
   QVERIFY(QDir().mkpath(dir_.filePath("program")));
   platform.setProgramFolder(dir_.filePath("program"));
   platform.addVolume(dir_.filePath("player"));
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.storage.chemin_appareil, player_ + "settings.dat");
-  QCOMPARE(form.Label10->text(), kFileLoaded);
-  QVERIFY(form.enreg_ovaro->isEnabled());
-  QCOMPARE(form.tab_reglages.fileBytes(), bytes_);
+  QCOMPARE(form.storage.playerFilePath, player_ + "settings.dat");
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QVERIFY(form.writePlayerButton->isEnabled());
+  QCOMPARE(form.image.fileBytes(), bytes_);
   // The ten FM boxes as loaded pass "    valide les fréquences FM" and store
   // the same frequencies again.
-  form.enreg_f_fm->click();
+  form.validateFmButton->click();
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.tab_reglages.fileBytes(), bytes_);
+  QCOMPARE(form.image.fileBytes(), bytes_);
 }
 
 void TestDemoSettings::badArguments_data() {

@@ -1,7 +1,8 @@
 // A real FAT volume: an image made with dosfstools and mtools, mounted through
 // FUSE (fusefat), found by the real platform among the machine's real mounts,
 // read, written in place, unmounted and checked byte by byte with mtools.
-#include "editor/form1.h"
+#include "messages.h"
+#include "editor/settings_window.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
@@ -65,26 +66,26 @@ void TestFatVolume::findReadAndWriteInPlace() {
   FakePlatform platform;
   QVERIFY(QDir().mkpath(dir_.filePath("program")));
   platform.setProgramFolder(dir_.filePath("program"));
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.Label11->path(), mountPoint_ + "/");
-  QCOMPARE(form.storage.chemin_appareil, mountPoint_ + "/SETTINGS.DAT");  // FAT shows 8.3 names upper case
-  QCOMPARE(form.tab_reglages.fileBytes(), original);
+  QCOMPARE(form.playerRootLabel->path(), mountPoint_ + "/");
+  QCOMPARE(form.storage.playerFilePath, mountPoint_ + "/SETTINGS.DAT");  // FAT shows 8.3 names upper case
+  QCOMPARE(form.image.fileBytes(), original);
 
   // Edit a few bytes and write twice in place, then read back through the program.
-  form.tab_reglages[0] = 0xA5;
-  form.tab_reglages.encodeFrequency(3, 101300);
-  form.tab_reglages[620] = 0x5A;
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
-  form.tab_reglages.encodeGain(4, 2, -7);
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  form.image[0] = 0xA5;
+  form.image.encodeFrequency(3, 101300);
+  form.image[620] = 0x5A;
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  form.image.encodeGain(4, 2, -7);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
-  const QByteArray expected = form.tab_reglages.fileBytes();
-  form.tab_reglages = SettingsImage();
-  form.fin_init();
-  QCOMPARE(form.tab_reglages.fileBytes(), expected);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  const QByteArray expected = form.image.fileBytes();
+  form.image = SettingsImage();
+  form.loadControlsFromImage();
+  QCOMPARE(form.image.fileBytes(), expected);
 
   QCOMPARE(run("fusermount", {"-u", mountPoint_}).exitCode, 0);
   QVERIFY(!isMounted(mountPoint_));

@@ -1,6 +1,7 @@
 // The FM preset page: typing and validating frequencies, and choosing the
 // box the next station goes to.
-#include "editor/frequency_input.h"
+#include "messages.h"
+#include "editor/frequency_text.h"
 #include "support/window_fixture.h"
 
 #include <QTest>
@@ -10,7 +11,7 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray slot(Form1& form, int k) { return form.tab_reglages.fileBytes().mid(120 + 6 * k, 6); }
+QByteArray slot(SettingsWindow& form, int k) { return form.image.fileBytes().mid(120 + 6 * k, 6); }
 
 // Types into a box as a user does: click into it, select all, type.
 void type(QLineEdit* box, const QString& text) {
@@ -45,7 +46,7 @@ class TestFm : public QObject {
 void TestFm::init() {
   w_ = std::make_unique<StartedWindow>(cleanSettingsFile(12));
   w_->form().show();
-  QTest::mouseClick(w_->form().Command6, Qt::LeftButton);
+  QTest::mouseClick(w_->form().fmPageButton, Qt::LeftButton);
 }
 
 void TestFm::validation_data() {
@@ -79,34 +80,34 @@ void TestFm::validation() {
   QFETCH(QString, text);
   QFETCH(QByteArray, stored);
   QFETCH(QString, status);
-  Form1& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], "99.0");  // every other box valid
-  type(form.Text1[box], text);
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);  // typing warns, and writes nothing
+  SettingsWindow& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], "99.0");  // every other box valid
+  type(form.fmBoxes[box], text);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // typing warns, and writes nothing
   const QByteArray before = slot(form, box);
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   if (stored.isEmpty()) {
-    QCOMPARE(w_->platform().messages, QStringList{"erreur"});
-    QCOMPARE(form.Label10->text(), status);
+    QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
+    QCOMPARE(form.statusLine->text(), status);
     QCOMPARE(slot(form, box), before);
   } else {
     QCOMPARE(w_->platform().messages, QStringList());
-    QCOMPARE(form.Label10->text(), kUnsavedWarning);
+    QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
     QCOMPARE(slot(form, box).left(3), stored);
   }
-  QCOMPARE(form.Text1[box]->text(), text);  // nothing is reformatted
+  QCOMPARE(form.fmBoxes[box]->text(), text);  // nothing is reformatted
   for (int k = 0; k < kFmSlots; ++k)
-    if (k != box) QCOMPARE(form.tab_reglages.frequency(k), 99000);
+    if (k != box) QCOMPARE(form.image.frequency(k), 99000);
 }
 
 void TestFm::slotTailIsNeverWritten() {
-  Form1& form = w_->form();
-  const QByteArray before = form.tab_reglages.fileBytes();
-  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  SettingsWindow& form = w_->form();
+  const QByteArray before = form.image.fileBytes();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
   for (int k = 0; k < kFmSlots; ++k) {
-    QCOMPARE(form.tab_reglages.frequency(k), (88 + k) * 1000 + 100 * k);
+    QCOMPARE(form.image.frequency(k), (88 + k) * 1000 + 100 * k);
     QCOMPARE(slot(form, k).mid(3), before.mid(120 + 6 * k + 3, 3));
   }
 }
@@ -125,86 +126,86 @@ void TestFm::runStopsAtAnUnreadableBox_data() {
 void TestFm::runStopsAtAnUnreadableBox() {
   QFETCH(int, box);
   QFETCH(QString, text);
-  Form1& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], k < box ? "101.3" : "50,0");  // after: out of range
-  if (text == " ") form.Text1[box]->setText(text);
-  else type(form.Text1[box], text);
-  const SettingsImage before = form.tab_reglages;
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  SettingsWindow& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], k < box ? "101.3" : "50,0");  // after: out of range
+  if (text == " ") form.fmBoxes[box]->setText(text);
+  else type(form.fmBoxes[box], text);
+  const SettingsImage before = form.image;
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
   QCOMPARE(w_->platform().messages, QStringList{"mauvaise valeur pour la fréquence  " + QString::number(box + 1)});
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
   for (int k = 0; k < kFmSlots; ++k)
-    QCOMPARE(form.tab_reglages.frequency(k), k < box ? 101300 : before.frequency(k));
+    QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
-  Form1& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.Text1[k], "95.0");
-  type(form.Text1[2], "120,0");
-  type(form.Text1[6], "80,5");
+  SettingsWindow& form = w_->form();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], "95.0");
+  type(form.fmBoxes[2], "120,0");
+  type(form.fmBoxes[6], "80,5");
   QStringList seen;
-  w_->platform().onMessage = [&](const QString&) { seen << form.Label10->text(); };
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
-  QCOMPARE(w_->platform().messages, (QStringList{"erreur", "erreur"}));
+  w_->platform().onMessage = [&](const QString&) { seen << form.statusLine->text(); };
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, (QStringList{text::kFrequencyRefused, text::kFrequencyRefused}));
   // The status line shows each value after its box is closed.
-  QCOMPARE(seen, (QStringList{kUnsavedWarning, "120000"}));
-  QCOMPARE(form.Label10->text(), QStringLiteral("80500"));
-  QCOMPARE(form.tab_reglages.frequency(3), 95000);
+  QCOMPARE(seen, (QStringList{text::kUnsavedWarning, "120000"}));
+  QCOMPARE(form.statusLine->text(), QStringLiteral("80500"));
+  QCOMPARE(form.image.frequency(3), 95000);
 }
 
 void TestFm::typedButNotValidated() {
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   const QByteArray player = w_->playerBytes();
-  type(form.Text1[0], "104.3");
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  type(form.fmBoxes[0], "104.3");
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
-  QTest::mouseClick(form.Command1, Qt::LeftButton);
-  QVERIFY(form.Text1[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+  QTest::mouseClick(form.reloadButton, Qt::LeftButton);
+  QVERIFY(form.fmBoxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
 }
 
 void TestFm::rowsKToTAreOutOfReach() {
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   for (int k = 0; k < 20; ++k) {
-    QCOMPARE(form.Text1[k]->isEnabled(), k < 10);
-    QVERIFY(!form.Option2->button(k)->isEnabled());
-    QCOMPARE(form.Label9[k]->text(), QString(QChar(u'A' + k)));
+    QCOMPARE(form.fmBoxes[k]->isEnabled(), k < 10);
+    QVERIFY(!form.fmPresetGroup->button(k)->isEnabled());
+    QCOMPARE(form.fmRowLetters[k]->text(), QString(QChar(u'A' + k)));
   }
-  QCOMPARE(form.Text1[15]->text(), QStringLiteral(" "));
-  form.Text1[15]->setText("88.8");  // set by the system, never validated
-  type(form.Text1[0], "88.0");
-  for (int k = 1; k < kFmSlots; ++k) type(form.Text1[k], "88.0");
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QCOMPARE(form.fmBoxes[15]->text(), QStringLiteral(" "));
+  form.fmBoxes[15]->setText("88.8");  // set by the system, never validated
+  type(form.fmBoxes[0], "88.0");
+  for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], "88.0");
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
 }
 
 void TestFm::choosingTheTargetBox() {
-  Form1& form = w_->form();
-  QCOMPARE(form.case_fm, qint16(0));
-  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.Text1[k]), kBoxWhite);  // none highlighted at first
+  SettingsWindow& form = w_->form();
+  QCOMPARE(form.nextFmBox, qint16(0));
+  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.fmBoxes[k]), kBoxWhite);  // none highlighted at first
   // Boxes 15..19 keep any colour they have.
-  QPalette cyan = form.Text1[17]->palette();
+  QPalette cyan = form.fmBoxes[17]->palette();
   cyan.setColor(QPalette::Base, kBoxNextTarget);
-  form.Text1[17]->setPalette(cyan);
-  form.Text1[12]->setPalette(cyan);
-  QTest::mouseClick(form.Text1[2], Qt::LeftButton);
-  QCOMPARE(form.case_fm, qint16(2));
+  form.fmBoxes[17]->setPalette(cyan);
+  form.fmBoxes[12]->setPalette(cyan);
+  QTest::mouseClick(form.fmBoxes[2], Qt::LeftButton);
+  QCOMPARE(form.nextFmBox, qint16(2));
   for (int k = 0; k < 20; ++k) {
     const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
-    QCOMPARE(boxColour(form.Text1[k]), expected);
+    QCOMPARE(boxColour(form.fmBoxes[k]), expected);
   }
-  QTest::mouseDClick(form.Text1[7], Qt::LeftButton);
-  QCOMPARE(form.case_fm, qint16(7));
-  QCOMPARE(boxColour(form.Text1[7]), kBoxChosen);
-  QCOMPARE(boxColour(form.Text1[2]), kBoxWhite);
+  QTest::mouseDClick(form.fmBoxes[7], Qt::LeftButton);
+  QCOMPARE(form.nextFmBox, qint16(7));
+  QCOMPARE(boxColour(form.fmBoxes[7]), kBoxChosen);
+  QCOMPARE(boxColour(form.fmBoxes[2]), kBoxWhite);
 }
 
 void TestFm::loadingChangesNoColour() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.Text1[4], Qt::LeftButton);
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.fmBoxes[4], Qt::LeftButton);
   w_->reload(cleanSettingsFile(13));
-  QCOMPARE(form.case_fm, qint16(4));
-  QCOMPARE(boxColour(form.Text1[4]), kBoxChosen);
+  QCOMPARE(form.nextFmBox, qint16(4));
+  QCOMPARE(boxColour(form.fmBoxes[4]), kBoxChosen);
 }
 
 QTEST_MAIN(TestFm)

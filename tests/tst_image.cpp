@@ -1,4 +1,5 @@
 // The settings image: field codecs, and reading and writing real files.
+#include "messages.h"
 #include "image/settings_image.h"
 #include "image/storage.h"
 #include "support/fake_platform.h"
@@ -185,7 +186,7 @@ void TestImage::gainAddresses() {
 }
 
 void TestImage::levelCodec() {
-  for (LevelField f : {field::niveau_3d, field::niveau_trubass}) {
+  for (LevelField f : {field::sound3dLevel, field::trubassLevel}) {
     const SettingsImage before = filledImage();
     SettingsImage image = before;
     image.encodeLevel(f, 0);
@@ -235,17 +236,17 @@ void TestImage::contrastCodec() {
 }
 
 void TestImage::indexFields() {
-  QVERIFY(SettingsImage::isValid(field::indice_fm, 19));
-  QVERIFY(!SettingsImage::isValid(field::indice_fm, 20));
-  QVERIFY(SettingsImage::isValid(field::indice_extinction, 4));
-  QVERIFY(!SettingsImage::isValid(field::indice_extinction, 5));
+  QVERIFY(SettingsImage::isValid(field::fmPreset, 19));
+  QVERIFY(!SettingsImage::isValid(field::fmPreset, 20));
+  QVERIFY(SettingsImage::isValid(field::autoOff, 4));
+  QVERIFY(!SettingsImage::isValid(field::autoOff, 5));
   const int largest[] = {19, 11, 5, 4, 1, 5, 5, 5, 6, 1, 5};
   for (std::size_t i = 0; i < kIndexFields.size(); ++i) QCOMPARE(kIndexFields[i].maxIndex, largest[i]);
   const SettingsImage before = filledImage();
   SettingsImage image = before;
-  image.setIndex(field::indice_repetition, 2);
+  image.setIndex(field::repeatMode, 2);
   QCOMPARE(changedCells(before, image).size() <= 1, true);
-  QCOMPARE(image.index(field::indice_repetition), 2);
+  QCOMPARE(image.index(field::repeatMode), 2);
   QCOMPARE(int(image[213]), 2);
 }
 
@@ -365,12 +366,12 @@ void TestImage::writeToPlayer() {
   FakePlatform platform;
   SettingsImage image = filledImage(4);
   Storage storage(platform, image);
-  storage.chemin_appareil = player;
-  storage.chemin_lecture = dir.filePath("backup/settings.dat");
+  storage.playerFilePath = player;
+  storage.nextReadPath = dir.filePath("backup/settings.dat");
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(result.ok);
   QCOMPARE(result.left, PlayerWrite::Left::kNewBytes);
-  QCOMPARE(storage.chemin_lecture, player);
+  QCOMPARE(storage.nextReadPath, player);
   QCOMPARE(readBytes(player), image.fileBytes());
   QCOMPARE(platform.attributeCalls, (QList<int>{kHidden | kSystem, kHidden | kSystem | kReadOnly}));
   // Off a FAT volume, read-only is the lack of any write permission.
@@ -404,7 +405,7 @@ void TestImage::writeToPlayerFaults() {
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     const bool first = writes++ == 0;
     auto real = [&](const QByteArray& b) { return platform.SystemPlatform::writeFile(path, b, Platform::Missing::Fail); };
-    const FileResult full = FileResult::failure(QStringLiteral("le support est plein"));
+    const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == "refused") return full;
     if (fault == "silent") return FileResult::success();
     if (fault == "late-error") return real(bytes), full;
@@ -414,7 +415,7 @@ void TestImage::writeToPlayerFaults() {
   };
   if (fault == "gone") QVERIFY(QFile::remove(player));
   Storage storage(platform, image);
-  storage.chemin_appareil = player;
+  storage.playerFilePath = player;
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
   QVERIFY(!result.reason.isEmpty());

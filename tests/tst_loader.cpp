@@ -1,5 +1,7 @@
-// fin_init: filling every page from a file, the checks and their messages,
+// loadControlsFromImage: filling every page from a file, the checks and their messages,
 // and what the cascades of the edit handlers leave in the image.
+#include "editor/frequency_text.h"
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QLocale>
@@ -49,11 +51,11 @@ void TestLoader::cleanFileRoundTrips() {
   QFETCH(unsigned, seed);
   StartedWindow w(cleanSettingsFile(seed));
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->Label10->text(), kFileLoaded);
-  QVERIFY(w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->statusLine->text(), text::kFileLoaded);
+  QVERIFY(w->writePlayerButton->isEnabled());
   w.reload(cleanSettingsFile(seed + 1000));  // and again over a window already filled
   QCOMPARE(w.platform().messages, QStringList());
-  QTest::mouseClick(w->enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
   QCOMPARE(w.playerBytes(), cleanSettingsFile(seed + 1000));
 }
 
@@ -63,28 +65,28 @@ void TestLoader::controlsShowTheFile() {
   SettingsImage image;
   image.load(file);
   const std::pair<OptionArray*, IndexField> groups[] = {
-      {w->Option2, field::indice_fm},          {w->Option1, field::indice_egaliseur},
-      {w->Option3, field::indice_repetition},  {w->Option6, field::indice_extinction},
-      {w->Option7, field::indice_retroeclairage}, {w->Option8, field::indice_usb},
-      {w->Option4, field::indice_qualite},     {w->Option5, field::indice_defilement},
-      {w->Option11, field::indice_abrec},      {w->Option10, field::indice_focus},
-      {w->Option9, field::indice_ecouteurs}};
+      {w->fmPresetGroup, field::fmPreset},          {w->activeModeGroup, field::equalizerMode},
+      {w->repeatModeGroup, field::repeatMode},  {w->autoOffGroup, field::autoOff},
+      {w->backlightGroup, field::backlight}, {w->usbModeGroup, field::usbMode},
+      {w->recordingQualityGroup, field::recordingQuality},     {w->scrollSpeedGroup, field::scrollSpeed},
+      {w->abRecGroup, field::abRecKey},      {w->focusGroup, field::focus},
+      {w->headphonesGroup, field::headphones}};
   for (const auto& [group, f] : groups) QCOMPARE(group->selected(), image.index(f));
-  QCOMPARE(w->VScroll2->level(), *image.contrast());
-  QCOMPARE(w->Label1->text(), QString::number(*image.contrast()));
-  QCOMPARE(w->VScroll3->level(), *image.level(field::niveau_trubass));
-  QCOMPARE(w->Label15->text(), QString::number(*image.level(field::niveau_trubass)));
-  QCOMPARE(w->VScroll4->level(), *image.level(field::niveau_3d));
-  QCOMPARE(w->Label17->text(), QString::number(*image.level(field::niveau_3d)));
-  for (int b = 0; b < kBands; ++b) {  // "normal" is chosen in Combo1
-    QCOMPARE(w->VScroll1[b]->level(), image.gain(0, b));
-    QCOMPARE(w->Label2[b]->text(), QString::number(image.gain(0, b)));
+  QCOMPARE(w->contrastSlider->level(), *image.contrast());
+  QCOMPARE(w->contrastValue->text(), QString::number(*image.contrast()));
+  QCOMPARE(w->trubassSlider->level(), *image.level(field::trubassLevel));
+  QCOMPARE(w->trubassValue->text(), QString::number(*image.level(field::trubassLevel)));
+  QCOMPARE(w->sound3dSlider->level(), *image.level(field::sound3dLevel));
+  QCOMPARE(w->sound3dValue->text(), QString::number(*image.level(field::sound3dLevel)));
+  for (int b = 0; b < kBands; ++b) {  // "normal" is chosen in presetList
+    QCOMPARE(w->bandSliders[b]->level(), image.gain(0, b));
+    QCOMPARE(w->bandValues[b]->text(), QString::number(image.gain(0, b)));
   }
   const QString separator = QLocale::system().decimalPoint();
-  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(w->Text1[k]->text(), formatFrequency(image.frequency(k), separator));
-  for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->Text1[k]->text(), QStringLiteral(" "));
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(w->fmBoxes[k]->text(), formatFrequency(image.frequency(k), separator));
+  for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->fmBoxes[k]->text(), QStringLiteral(" "));
   for (int p = 0; p < kPresets; ++p)
-    for (int b = 0; b < kBands; ++b) QCOMPARE(int(w->tab_egal_defaut[b][p]), kBuiltInGains[p][b]);
+    for (int b = 0; b < kBands; ++b) QCOMPARE(w->builtInGain(p, b), kBuiltInGains[p][b]);
 }
 
 void TestLoader::badValues_data() {
@@ -92,23 +94,23 @@ void TestLoader::badValues_data() {
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<Edits>("imageAfter");  // what the fallbacks leave in the image
 
-  QTest::newRow("indice_fm 20") << Edits{{111, 20}} << QStringList{"indice de fréquence FM en dehors de la plage"}
+  QTest::newRow("indice_fm 20") << Edits{{111, 20}} << QStringList{text::kFmPresetOutOfRange}
                                 << Edits{{111, 0}};
   QTest::newRow("three bad index fields, in the loader's order")
       << Edits{{606, 6}, {213, 6}, {240, 2}}
-      << QStringList{"indice de mode de répétition en dehors de la plage", "indice mode usb ovaro en dehors de la plage",
-                     "indice type d'écouteurs ovaro en dehors de la plage"}
+      << QStringList{text::kRepeatModeOutOfRange, text::kUsbModeOutOfRange,
+                     text::kHeadphonesOutOfRange}
       << Edits{{606, 0}, {213, 0}, {240, 0}};
   QTest::newRow("every other index field") << Edits{{195, 12}, {222, 5}, {258, 6}, {570, 7}, {447, 6}, {456, 6}, {588, 2}}
-                                           << QStringList{"indice d'égaliseur en dehors de la plage",
-                                                          "indice extinction ovaro en dehors de la plage",
-                                                          "indice rétroéclairage ovaro en dehors de la plage",
-                                                          "indice qualité d'enregistrement ovaro en dehors de la plage",
-                                                          "indice vitesse de défilement ovaro en dehors de la plage",
-                                                          "indice abrec ovaro en dehors de la plage",
-                                                          "indice focus ovaro en dehors de la plage"}
+                                           << QStringList{text::kEqualizerModeOutOfRange,
+                                                          text::kAutoOffOutOfRange,
+                                                          text::kBacklightOutOfRange,
+                                                          text::kRecordingQualityOutOfRange,
+                                                          text::kScrollSpeedOutOfRange,
+                                                          text::kAbRecKeyOutOfRange,
+                                                          text::kFocusOutOfRange}
                                            << Edits{{195, 0}, {222, 0}, {258, 0}, {570, 0}, {447, 0}, {456, 0}, {588, 0}};
-  QTest::newRow("contrast 101") << Edits{{615, 101}} << QStringList{"indice contraste ovaro en dehors de la plage"}
+  QTest::newRow("contrast 101") << Edits{{615, 101}} << QStringList{text::kContrastOutOfRange}
                                 << Edits{{615, 50}};
   // An unknown level code: the slider in the middle, no message, the write off.
   QTest::newRow("TruBass high byte 65") << Edits{{597, 1}, {598, 2}, {599, 65}} << QStringList{}
@@ -133,44 +135,44 @@ void TestLoader::badValues() {
   SettingsImage canonical;
   canonical.load(clean);
   canonical.encodeContrast(9);
-  canonical.encodeLevel(field::niveau_3d, 9);
-  canonical.encodeLevel(field::niveau_trubass, 9);
+  canonical.encodeLevel(field::sound3dLevel, 9);
+  canonical.encodeLevel(field::trubassLevel, 9);
   for (int b = 0; b < kBands; ++b) canonical.encodeGain(0, b, 3);
   clean = canonical.fileBytes();
 
   StartedWindow w(clean);
   QCOMPARE(w.platform().messages, QStringList());
-  QVERIFY(w->enreg_ovaro->isEnabled());
+  QVERIFY(w->writePlayerButton->isEnabled());
   const QByteArray bad = edited(clean, edits);
   w.reload(bad);
 
   QCOMPARE(w.platform().messages, messages);
-  QVERIFY(!w->enreg_ovaro->isEnabled());
-  QCOMPARE(w->Label10->text(), kFileLoaded);  // the load still runs to its end
+  QVERIFY(!w->writePlayerButton->isEnabled());
+  QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the load still runs to its end
   // Every byte is the file's, except where a fallback moved a control.
   const QByteArray expected = edited(bad, imageAfter);
-  QCOMPARE(w->tab_reglages.fileBytes(), expected);
+  QCOMPARE(w->image.fileBytes(), expected);
   // The controls show only values within their range.
   for (int b = 0; b < kBands; ++b) {
-    QVERIFY(w->VScroll1[b]->level() >= kMinGain && w->VScroll1[b]->level() <= kMaxGain);
-    QCOMPARE(w->Label2[b]->text(), QString::number(w->tab_reglages.gain(0, b)));
+    QVERIFY(w->bandSliders[b]->level() >= kMinGain && w->bandSliders[b]->level() <= kMaxGain);
+    QCOMPARE(w->bandValues[b]->text(), QString::number(w->image.gain(0, b)));
   }
-  if (edits.first().first == 267 + 6) QCOMPARE(w->VScroll1[2]->level(), kMaxGain);
-  if (edits.first().first == 267 + 12) QCOMPARE(w->VScroll1[4]->level(), kMinGain);
+  if (edits.first().first == 267 + 6) QCOMPARE(w->bandSliders[2]->level(), kMaxGain);
+  if (edits.first().first == 267 + 12) QCOMPARE(w->bandSliders[4]->level(), kMinGain);
 }
 
 void TestLoader::fallbackKeepsTheByteWhenTheButtonStays() {
-  // indice_fm 20 with button 0 already selected: nothing moves, so the byte
+  // fmPreset 20 with button 0 already selected: nothing moves, so the byte
   // stays 20 (the write switch goes off all the same).
   QByteArray clean = cleanSettingsFile(3);
   clean[111] = 0;
   StartedWindow w(clean);
   clean[111] = 20;
   w.reload(clean);
-  QCOMPARE(w.platform().messages, QStringList{"indice de fréquence FM en dehors de la plage"});
-  QCOMPARE(int(w->tab_reglages[111]), 20);
-  QCOMPARE(w->Option2->selected(), 0);
-  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QCOMPARE(w.platform().messages, QStringList{text::kFmPresetOutOfRange});
+  QCOMPARE(int(w->image[111]), 20);
+  QCOMPARE(w->fmPresetGroup->selected(), 0);
+  QVERIFY(!w->writePlayerButton->isEnabled());
 }
 
 void TestLoader::contrast_data() {
@@ -196,18 +198,18 @@ void TestLoader::contrast() {
   file[615] = static_cast<char>(byte);
   w.reload(file);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->VScroll2->level(), slider);
-  QCOMPARE(w->Label1->text(), QString::number(slider));
-  QCOMPARE(int(w->tab_reglages[615]), stored);
-  QVERIFY(w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->contrastSlider->level(), slider);
+  QCOMPARE(w->contrastValue->text(), QString::number(slider));
+  QCOMPARE(int(w->image[615]), stored);
+  QVERIFY(w->writePlayerButton->isEnabled());
 }
 
 void TestLoader::levelCodesAreNormalisedOnlyWhenTheSliderMoves() {
   QByteArray file = cleanSettingsFile(2);
   SettingsImage image;
   image.load(file);
-  image.encodeLevel(field::niveau_trubass, 5);
-  image.encodeLevel(field::niveau_3d, 2);
+  image.encodeLevel(field::trubassLevel, 5);
+  image.encodeLevel(field::sound3dLevel, 2);
   StartedWindow w(image.fileBytes());
   // (0, 0, 64) is level 5 for both; only the 3D slider has to move.
   file = image.fileBytes();
@@ -218,11 +220,11 @@ void TestLoader::levelCodesAreNormalisedOnlyWhenTheSliderMoves() {
   }
   w.reload(file);
   QCOMPARE(w.platform().messages, QStringList());
-  QVERIFY(w->enreg_ovaro->isEnabled());
-  QCOMPARE(w->tab_reglages.fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
-  QCOMPARE(w->tab_reglages.fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
-  QCOMPARE(w->Label15->text(), QStringLiteral("5"));
-  QCOMPARE(w->Label17->text(), QStringLiteral("5"));
+  QVERIFY(w->writePlayerButton->isEnabled());
+  QCOMPARE(w->image.fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
+  QCOMPARE(w->image.fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
+  QCOMPARE(w->trubassValue->text(), QStringLiteral("5"));
+  QCOMPARE(w->sound3dValue->text(), QStringLiteral("5"));
 }
 
 void TestLoader::writeSwitchStaysOff() {
@@ -230,28 +232,28 @@ void TestLoader::writeSwitchStaysOff() {
   StartedWindow w(file);
   file[213] = 9;
   w.reload(file);
-  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QVERIFY(!w->writePlayerButton->isEnabled());
   w.reload(cleanSettingsFile(2));
   QCOMPARE(w.platform().messages.size(), 1);
-  QCOMPARE(w->Label10->text(), kFileLoaded);
-  QVERIFY(!w->enreg_ovaro->isEnabled());
+  QCOMPARE(w->statusLine->text(), text::kFileLoaded);
+  QVERIFY(!w->writePlayerButton->isEnabled());
 }
 
 void TestLoader::failedRead() {
   StartedWindow w(cleanSettingsFile(2));
   w->show();
-  QTest::mouseClick(w->Command3, Qt::LeftButton);
-  choose(w->Option3->button(w->Option3->selected() == 0 ? 1 : 0));
-  const SettingsImage image = w->tab_reglages;
-  const int repeat = w->Option3->selected();
-  const QString status = w->Label10->text();
+  QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
+  choose(w->repeatModeGroup->button(w->repeatModeGroup->selected() == 0 ? 1 : 0));
+  const SettingsImage image = w->image;
+  const int repeat = w->repeatModeGroup->selected();
+  const QString status = w->statusLine->text();
   QVERIFY(QFile::remove(w.playerPath()));  // the player was unplugged
-  QTest::mouseClick(w->Command1, Qt::LeftButton);
-  QCOMPARE(w.platform().messages, QStringList{"je ne reconnais pas un OVARO muni du firmware 2,226"});
-  QVERIFY(!w->enreg_ovaro->isEnabled());
-  QCOMPARE(w->tab_reglages, image);  // the image, the controls and the status line are left as they were
-  QCOMPARE(w->Option3->selected(), repeat);
-  QCOMPARE(w->Label10->text(), status);
+  QTest::mouseClick(w->reloadButton, Qt::LeftButton);
+  QCOMPARE(w.platform().messages, QStringList{text::kReadFailed});
+  QVERIFY(!w->writePlayerButton->isEnabled());
+  QCOMPARE(w->image, image);  // the image, the controls and the status line are left as they were
+  QCOMPARE(w->repeatModeGroup->selected(), repeat);
+  QCOMPARE(w->statusLine->text(), status);
 }
 
 void TestLoader::failedReadAtStartup() {
@@ -259,15 +261,15 @@ void TestLoader::failedReadAtStartup() {
   // are still all zero, so "Valeurs par défaut" flattens the sliders.
   StartedWindow w(cleanSettingsFile(2) + QByteArray(180, '\x07'));
   QCOMPARE(w.platform().messages,
-           (QStringList{"attention 801", "je ne reconnait pas l'ovaro", "je ne reconnais pas un OVARO muni du firmware 2,226"}));
-  QVERIFY(!w->enreg_ovaro->isEnabled());
-  QCOMPARE(w->tab_reglages, SettingsImage());
-  QCOMPARE(w->Label10->text(), QString());
-  QCOMPARE(w->VScroll2->level(), 5);
-  w->Combo1->setCurrentIndex(3);  // "rock"
-  for (int b = 0; b < kBands; ++b) w->VScroll1[b]->setLevel(4);
-  QTest::mouseClick(w->def_egal, Qt::LeftButton);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(w->VScroll1[b]->level(), 0);
+           (QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}));
+  QVERIFY(!w->writePlayerButton->isEnabled());
+  QCOMPARE(w->image, SettingsImage());
+  QCOMPARE(w->statusLine->text(), QString());
+  QCOMPARE(w->contrastSlider->level(), 5);
+  w->presetList->setCurrentIndex(3);  // "rock"
+  for (int b = 0; b < kBands; ++b) w->bandSliders[b]->setLevel(4);
+  QTest::mouseClick(w->builtInGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(w->bandSliders[b]->level(), 0);
 }
 
 void TestLoader::frequencyDisplay_data() {
@@ -295,7 +297,7 @@ void TestLoader::frequencyDisplay() {
   const int at = frequencyOffset(4);
   for (int i = 0; i < 3; ++i) image[at + i] = static_cast<std::uint8_t>(khz >> (8 * i));
   StartedWindow w(image.fileBytes());
-  QCOMPARE(w->Text1[4]->text(), QString(french).replace(",", QLocale::system().decimalPoint()));
+  QCOMPARE(w->fmBoxes[4]->text(), QString(french).replace(",", QLocale::system().decimalPoint()));
 }
 
 QTEST_MAIN(TestLoader)

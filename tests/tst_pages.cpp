@@ -1,5 +1,6 @@
 // The edit controls of the general, parameter, sound and equalizer pages,
 // used as a user uses them.
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QLineEdit>
@@ -10,7 +11,7 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray bytesAt(const Form1& form, int offset, int count) { return form.tab_reglages.fileBytes().mid(offset, count); }
+QByteArray bytesAt(const SettingsWindow& form, int offset, int count) { return form.image.fileBytes().mid(offset, count); }
 
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
   QList<int> changed;
@@ -33,8 +34,8 @@ QByteArray neutralFile() {
   image.load(cleanSettingsFile(6));
   for (const IndexField& f : kIndexFields) image.setIndex(f, 0);
   image.encodeContrast(3);
-  image.encodeLevel(field::niveau_3d, 3);
-  image.encodeLevel(field::niveau_trubass, 3);
+  image.encodeLevel(field::sound3dLevel, 3);
+  image.encodeLevel(field::trubassLevel, 3);
   for (int p : {0, 1})
     for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, 1);
   return image.fileBytes();
@@ -94,18 +95,18 @@ void TestPages::optionGroups() {
   QFETCH(int, button);
   QFETCH(int, offset);
   QFETCH(bool, warns);
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.tab_reglages.fileBytes();
+  const QByteArray before = form.image.fileBytes();
   OptionArray* array = form.findChild<OptionArray*>(group);
   choose(array->button(button));
   QCOMPARE(array->selected(), button);
-  QCOMPARE(int(form.tab_reglages[offset]), button);
-  QCOMPARE(changedOffsets(before, form.tab_reglages.fileBytes()), QList<int>{offset});
-  QCOMPARE(form.Label10->text(), warns ? kUnsavedWarning : kFileLoaded);
+  QCOMPARE(int(form.image[offset]), button);
+  QCOMPARE(changedOffsets(before, form.image.fileBytes()), QList<int>{offset});
+  QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
   // And back to the first button: the byte follows.
   choose(array->button(0));
-  QCOMPARE(int(form.tab_reglages[offset]), 0);
+  QCOMPARE(int(form.image[offset]), 0);
 }
 
 void TestPages::levelSliders_data() {
@@ -134,28 +135,28 @@ void TestPages::levelSliders() {
   QFETCH(int, offset);
   QFETCH(QByteArray, stored);
   QFETCH(bool, warns);
-  Form1& form = w_->form();
+  SettingsWindow& form = w_->form();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.tab_reglages.fileBytes();
+  const QByteArray before = form.image.fileBytes();
   slideTo(form.findChild<LevelScrollBar*>(slider), level);
   QCOMPARE(form.findChild<QLabel*>(label)->text(), QString::number(level));
   QCOMPARE(bytesAt(form, offset, stored.size()), stored);
-  for (int changed : changedOffsets(before, form.tab_reglages.fileBytes()))
+  for (int changed : changedOffsets(before, form.image.fileBytes()))
     QVERIFY(changed >= offset && changed < offset + stored.size());
-  QCOMPARE(form.Label10->text(), warns ? kUnsavedWarning : kFileLoaded);
+  QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
 }
 
 void TestPages::draggingRunsNothingUntilRelease() {
-  Form1& form = w_->form();
-  const QByteArray before = form.tab_reglages.fileBytes();
-  form.VScroll2->setSliderDown(true);  // the thumb is being dragged
-  form.VScroll2->setSliderPosition(-9);
-  form.VScroll2->setSliderPosition(-8);
-  QCOMPARE(form.tab_reglages.fileBytes(), before);
-  QCOMPARE(form.Label1->text(), QStringLiteral("3"));
-  form.VScroll2->setSliderDown(false);  // released at 8
-  QCOMPARE(int(form.tab_reglages[615]), 80);
-  QCOMPARE(form.Label1->text(), QStringLiteral("8"));
+  SettingsWindow& form = w_->form();
+  const QByteArray before = form.image.fileBytes();
+  form.contrastSlider->setSliderDown(true);  // the thumb is being dragged
+  form.contrastSlider->setSliderPosition(-9);
+  form.contrastSlider->setSliderPosition(-8);
+  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.contrastValue->text(), QStringLiteral("3"));
+  form.contrastSlider->setSliderDown(false);  // released at 8
+  QCOMPARE(int(form.image[615]), 80);
+  QCOMPARE(form.contrastValue->text(), QStringLiteral("8"));
 }
 
 void TestPages::bandEdits_data() {
@@ -170,109 +171,109 @@ void TestPages::bandEdits_data() {
 void TestPages::bandEdits() {
   QFETCH(int, gain);
   QFETCH(QByteArray, stored);
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
-  form.Combo1->setCurrentIndex(4);  // "classique"
-  const QByteArray before = form.tab_reglages.fileBytes();
-  slideTo(form.VScroll1[3], gain);
-  QCOMPARE(form.Label2[3]->text(), QString::number(gain));
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  form.presetList->setCurrentIndex(4);  // "classique"
+  const QByteArray before = form.image.fileBytes();
+  slideTo(form.bandSliders[3], gain);
+  QCOMPARE(form.bandValues[3]->text(), QString::number(gain));
   QCOMPARE(bytesAt(form, gainOffset(4, 3), 3), stored);
-  for (int changed : changedOffsets(before, form.tab_reglages.fileBytes()))
+  for (int changed : changedOffsets(before, form.image.fileBytes()))
     QVERIFY(changed >= gainOffset(4, 3) && changed < gainOffset(4, 3) + 3);
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }
 
 void TestPages::builtInAndFlatButtons() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
-  form.Combo1->setCurrentIndex(3);  // "rock"
-  QTest::mouseClick(form.def_egal, Qt::LeftButton);
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  form.presetList->setCurrentIndex(3);  // "rock"
+  QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
   const int rock[] = {18, -4, -2, 14, 14};
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), rock[b]);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), rock[b]);
   QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) + bytesOf({14, 0, 0}) +
                                        bytesOf({14, 0, 0}));
   // "Mise à normal" flattens the chosen preset only; the active mode stays.
   const QByteArray rockBytes = bytesAt(form, 312, 15);
-  const int mode = form.Option1->selected();
-  form.Combo1->setCurrentIndex(1);  // "jazz", stored flat at 1
-  QTest::mouseClick(form.raz_egali, Qt::LeftButton);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), 0);
+  const int mode = form.activeModeGroup->selected();
+  form.presetList->setCurrentIndex(1);  // "jazz", stored flat at 1
+  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), 0);
   QCOMPARE(bytesAt(form, gainOffset(1, 0), 15), QByteArray(15, '\0'));
   QCOMPARE(bytesAt(form, 312, 15), rockBytes);
-  QCOMPARE(form.Option1->selected(), mode);
+  QCOMPARE(form.activeModeGroup->selected(), mode);
   // Flat sliders pressed flat again change nothing, not even the status line.
-  form.Label10->setText(QStringLiteral("marker"));
-  QTest::mouseClick(form.raz_egali, Qt::LeftButton);
-  QCOMPARE(form.Label10->text(), QStringLiteral("marker"));
+  form.statusLine->setText(QStringLiteral("marker"));
+  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "perso" and "normal" have flat built-in gains.
   for (int preset : {10, 0}) {
-    form.Combo1->setCurrentIndex(preset);
-    for (int b = 0; b < kBands; ++b) form.VScroll1[b]->setLevel(5);
-    QTest::mouseClick(form.def_egal, Qt::LeftButton);
-    for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), 0);
+    form.presetList->setCurrentIndex(preset);
+    for (int b = 0; b < kBands; ++b) form.bandSliders[b]->setLevel(5);
+    QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
+    for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), 0);
   }
 }
 
 void TestPages::presetChoice() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
   // "jazz" holds the same gains as "normal" (1 everywhere): nothing moves.
-  form.Label10->setText(QStringLiteral("marker"));
-  form.Combo1->setCurrentIndex(1);
-  QCOMPARE(form.Label10->text(), QStringLiteral("marker"));
+  form.statusLine->setText(QStringLiteral("marker"));
+  form.presetList->setCurrentIndex(1);
+  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "pop" holds others: the sliders move, and that warns.
-  form.Combo1->setCurrentIndex(2);
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(2, b));
+  form.presetList->setCurrentIndex(2);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(2, b));
   // An edit is in the image at once: it is there when the preset comes back.
-  form.Combo1->setCurrentIndex(1);
-  slideTo(form.VScroll1[0], 9);
-  form.Combo1->setCurrentIndex(2);
-  form.Combo1->setCurrentIndex(1);
-  QCOMPARE(form.VScroll1[0]->level(), 9);
-  QCOMPARE(form.Label2[0]->text(), QStringLiteral("9"));
+  form.presetList->setCurrentIndex(1);
+  slideTo(form.bandSliders[0], 9);
+  form.presetList->setCurrentIndex(2);
+  form.presetList->setCurrentIndex(1);
+  QCOMPARE(form.bandSliders[0]->level(), 9);
+  QCOMPARE(form.bandValues[0]->text(), QStringLiteral("9"));
 }
 
 void TestPages::activeModeAndPresetAreSeparate() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
-  form.Combo1->setCurrentIndex(4);
-  choose(form.Option1->button(11));  // "Auto"
-  QCOMPARE(int(form.tab_reglages[195]), 11);
-  QCOMPARE(form.Combo1->currentIndex(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(4, b));
-  form.Combo1->setCurrentIndex(6);
-  QCOMPARE(form.Option1->selected(), 11);
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  form.presetList->setCurrentIndex(4);
+  choose(form.activeModeGroup->button(11));  // "Auto"
+  QCOMPARE(int(form.image[195]), 11);
+  QCOMPARE(form.presetList->currentIndex(), 4);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(4, b));
+  form.presetList->setCurrentIndex(6);
+  QCOMPARE(form.activeModeGroup->selected(), 11);
 }
 
 void TestPages::valueLabelClick() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
-  const QByteArray before = form.tab_reglages.fileBytes();
-  QCOMPARE(form.Label10->text(), kFileLoaded);
-  QTest::mouseClick(form.Label2[2], Qt::LeftButton);
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);
-  QCOMPARE(form.tab_reglages.fileBytes(), before);
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  const QByteArray before = form.image.fileBytes();
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QTest::mouseClick(form.bandValues[2], Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(form.image.fileBytes(), before);
 }
 
 void TestPages::typedPresetName() {
-  Form1& form = w_->form();
-  QTest::mouseClick(form.show_egal, Qt::LeftButton);
-  form.Combo1->setCurrentIndex(1);  // "jazz"
-  QLineEdit* edit = form.Combo1->lineEdit();
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  form.presetList->setCurrentIndex(1);  // "jazz"
+  QLineEdit* edit = form.presetList->lineEdit();
   edit->selectAll();
   QTest::keyClicks(edit, QStringLiteral("classiqu"));
   QCOMPARE(form.chosenPreset(), -1);
   // With no preset named, band edits and "Valeurs par défaut" leave the image alone.
-  const QByteArray before = form.tab_reglages.fileBytes();
-  slideTo(form.VScroll1[1], 7);
-  QTest::mouseClick(form.def_egal, Qt::LeftButton);
-  QCOMPARE(form.tab_reglages.fileBytes(), before);
+  const QByteArray before = form.image.fileBytes();
+  slideTo(form.bandSliders[1], 7);
+  QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
+  QCOMPARE(form.image.fileBytes(), before);
   // Finishing the name chooses that preset, and the sliders show it.
   QTest::keyClicks(edit, QStringLiteral("e"));
-  QCOMPARE(form.Combo1->currentIndex(), 4);
+  QCOMPARE(form.presetList->currentIndex(), 4);
   QCOMPARE(form.chosenPreset(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.VScroll1[b]->level(), form.tab_reglages.gain(4, b));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(4, b));
 }
 
 QTEST_MAIN(TestPages)

@@ -27,7 +27,6 @@ class TestPlatform : public QObject {
   void readStopsAtTheLimit();
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
-  void qtSpeaksFrench();
 };
 
 void TestPlatform::settingsFilesIgnoreCase_data() {
@@ -158,13 +157,6 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   QVERIFY(platform.makeFolder(platform.backupFolder()));
   QVERIFY(platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
   QVERIFY(QDir(userData).removeRecursively());
-}
-
-void TestPlatform::qtSpeaksFrench() {
-  // The words Qt puts on the standard buttons of its dialogs.
-  QVERIFY2(installQtFrench(*QCoreApplication::instance()), "qtbase_fr.qm (qt6-translations-l10n) is missing");
-  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
-  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Fermer"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -8,6 +8,7 @@
 //
 // The seed comes from OVARO_SEED, or else from the clock; it is printed at the
 // start and in every failure: OVARO_SEED=<seed> repeats the run.
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QDateTime>
@@ -23,22 +24,22 @@ constexpr int kActions = 300;
 
 // The option groups, each with the page button that shows it and its field.
 struct GroupOnPage {
-  OptionArray* Form1::*group;
-  QPushButton* Form1::*page;
+  OptionArray* SettingsWindow::*group;
+  QPushButton* SettingsWindow::*page;
   IndexField field;
 };
 const GroupOnPage kGroups[] = {
-    {&Form1::Option11, &Form1::Command5, field::indice_abrec},
-    {&Form1::Option3, &Form1::Command3, field::indice_repetition},
-    {&Form1::Option4, &Form1::Command3, field::indice_qualite},
-    {&Form1::Option5, &Form1::Command3, field::indice_defilement},
-    {&Form1::Option6, &Form1::Command3, field::indice_extinction},
-    {&Form1::Option7, &Form1::Command3, field::indice_retroeclairage},
-    {&Form1::Option8, &Form1::Command3, field::indice_usb},
-    {&Form1::Option9, &Form1::Command9, field::indice_ecouteurs},
-    {&Form1::Option10, &Form1::Command9, field::indice_focus},
-    {&Form1::Option1, &Form1::show_egal, field::indice_egaliseur},
-    {&Form1::Option2, &Form1::Command6, field::indice_fm},  // all its buttons disabled
+    {&SettingsWindow::abRecGroup, &SettingsWindow::generalPageButton, field::abRecKey},
+    {&SettingsWindow::repeatModeGroup, &SettingsWindow::parametersPageButton, field::repeatMode},
+    {&SettingsWindow::recordingQualityGroup, &SettingsWindow::parametersPageButton, field::recordingQuality},
+    {&SettingsWindow::scrollSpeedGroup, &SettingsWindow::parametersPageButton, field::scrollSpeed},
+    {&SettingsWindow::autoOffGroup, &SettingsWindow::parametersPageButton, field::autoOff},
+    {&SettingsWindow::backlightGroup, &SettingsWindow::parametersPageButton, field::backlight},
+    {&SettingsWindow::usbModeGroup, &SettingsWindow::parametersPageButton, field::usbMode},
+    {&SettingsWindow::headphonesGroup, &SettingsWindow::srsPageButton, field::headphones},
+    {&SettingsWindow::focusGroup, &SettingsWindow::srsPageButton, field::focus},
+    {&SettingsWindow::activeModeGroup, &SettingsWindow::equalizerPageButton, field::equalizerMode},
+    {&SettingsWindow::fmPresetGroup, &SettingsWindow::fmPageButton, field::fmPreset},  // all its buttons disabled
 };
 
 const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4", "99,95", " 95,0",
@@ -75,13 +76,13 @@ QString invalidFields(const QByteArray& file) {
       const bool negative = low >= 256 + kMinGain && byte(at + 1) == 255 && byte(at + 2) == 255;
       if (!positive && !negative) return QStringLiteral("gain of preset %1 band %2 is %3").arg(p).arg(b).arg(low);
     }
-  for (LevelField f : {field::niveau_3d, field::niveau_trubass}) {
+  for (LevelField f : {field::sound3dLevel, field::trubassLevel}) {
     bool found = false;
-    for (const auto& row : table_niveaux)
+    for (const auto& row : kLevelCodes)
       found = found || (byte(f.offset) == row[0] && byte(f.offset + 1) == row[1] && byte(f.offset + 2) == row[2]);
     if (!found) return QStringLiteral("level at %1 is no level").arg(f.offset);
   }
-  const int contrast = byte(field::contraste);
+  const int contrast = byte(field::contrast);
   if (contrast % 10 != 0 || contrast > 10 * kMaxContrast) return QStringLiteral("contrast byte is %1").arg(contrast);
   return {};
 }
@@ -115,8 +116,8 @@ QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
 }
 
 // Where the controls do not show what the image holds, or empty.
-QString controlsDisagree(const Form1& form) {
-  const SettingsImage& image = form.tab_reglages;
+QString controlsDisagree(const SettingsWindow& form) {
+  const SettingsImage& image = form.image;
   for (const GroupOnPage& g : kGroups) {
     const OptionArray* group = form.*g.group;
     if (group->selected() != image.index(g.field))
@@ -126,8 +127,8 @@ QString controlsDisagree(const Form1& form) {
           .arg(image.index(g.field));
   }
   const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
-      {form.VScroll2, image.contrast()}, {form.VScroll3, image.level(field::niveau_trubass)},
-      {form.VScroll4, image.level(field::niveau_3d)}};
+      {form.contrastSlider, image.contrast()}, {form.trubassSlider, image.level(field::trubassLevel)},
+      {form.sound3dSlider, image.level(field::sound3dLevel)}};
   for (const auto& [slider, stored] : levels)
     if (!stored || slider->level() != *stored)
       return QStringLiteral("%1 shows %2, the image holds %3")
@@ -135,7 +136,7 @@ QString controlsDisagree(const Form1& form) {
           .arg(slider->level())
           .arg(stored.value_or(-1));
   const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
-      {form.VScroll2, form.Label1}, {form.VScroll3, form.Label15}, {form.VScroll4, form.Label17}};
+      {form.contrastSlider, form.contrastValue}, {form.trubassSlider, form.trubassValue}, {form.sound3dSlider, form.sound3dValue}};
   for (const auto& [slider, label] : labelled)
     if (label->text() != QString::number(slider->level()))
       return QStringLiteral("%1 says %2 beside %3 at %4")
@@ -143,13 +144,13 @@ QString controlsDisagree(const Form1& form) {
           .arg(slider->level());
   if (const int preset = form.chosenPreset(); preset >= 0)
     for (int b = 0; b < kBands; ++b) {
-      const int shown = form.VScroll1[size_t(b)]->level();
-      if (shown != image.gain(preset, b) || form.Label2[size_t(b)]->text() != QString::number(shown))
+      const int shown = form.bandSliders[size_t(b)]->level();
+      if (shown != image.gain(preset, b) || form.bandValues[size_t(b)]->text() != QString::number(shown))
         return QStringLiteral("band %1 of preset %2 shows %3 (label %4), the image holds %5")
             .arg(b)
             .arg(preset)
             .arg(shown)
-            .arg(form.Label2[size_t(b)]->text())
+            .arg(form.bandValues[size_t(b)]->text())
             .arg(image.gain(preset, b));
     }
   return {};
@@ -174,7 +175,7 @@ class TestRandomUser : public QObject {
  private:
   // One random action, told in the log.
   void act(StartedWindow& w);
-  void showPageOf(Form1& form, QPushButton* Form1::*page, const QString& name);
+  void showPageOf(SettingsWindow& form, QPushButton* SettingsWindow::*page, const QString& name);
   QString failure(const QString& what) const;
   int pick(int n) { return int(rng_.bounded(quint32(n))); }
   bool chance(int percent) { return pick(100) < percent; }
@@ -199,16 +200,16 @@ QString TestRandomUser::failure(const QString& what) const {
       .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join("\n    "));
 }
 
-void TestRandomUser::showPageOf(Form1& form, QPushButton* Form1::*page, const QString& name) {
+void TestRandomUser::showPageOf(SettingsWindow& form, QPushButton* SettingsWindow::*page, const QString& name) {
   log_ << "page " + (form.*page)->text() + " for " + name;
   QTest::mouseClick(form.*page, Qt::LeftButton);
 }
 
 void TestRandomUser::act(StartedWindow& w) {
-  Form1& form = w.form();
+  SettingsWindow& form = w.form();
   switch (pick(14)) {
     case 0: {  // a page
-      QPushButton* pages[] = {form.Command5, form.Command6, form.Command3, form.show_egal, form.Command9};
+      QPushButton* pages[] = {form.generalPageButton, form.fmPageButton, form.parametersPageButton, form.equalizerPageButton, form.srsPageButton};
       QPushButton* page = pages[pick(5)];
       log_ << "page " + page->text();
       QTest::mouseClick(page, Qt::LeftButton);
@@ -227,11 +228,11 @@ void TestRandomUser::act(StartedWindow& w) {
     case 3:
     case 4: {  // a slider, with the keyboard or the mouse
       const int which = pick(8);
-      LevelScrollBar* slider = which == 0   ? form.VScroll2
-                               : which == 1 ? form.VScroll3
-                               : which == 2 ? form.VScroll4
-                                            : form.VScroll1[size_t(which - 3)];
-      showPageOf(form, which == 0 ? &Form1::Command5 : which < 3 ? &Form1::Command9 : &Form1::show_egal,
+      LevelScrollBar* slider = which == 0   ? form.contrastSlider
+                               : which == 1 ? form.trubassSlider
+                               : which == 2 ? form.sound3dSlider
+                                            : form.bandSliders[size_t(which - 3)];
+      showPageOf(form, which == 0 ? &SettingsWindow::generalPageButton : which < 3 ? &SettingsWindow::srsPageButton : &SettingsWindow::equalizerPageButton,
                  slider->objectName());
       if (chance(70)) {
         const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
@@ -252,17 +253,17 @@ void TestRandomUser::act(StartedWindow& w) {
       break;
     }
     case 5: {  // the preset list: a choice, or typing
-      showPageOf(form, &Form1::show_egal, "Combo1");
+      showPageOf(form, &SettingsWindow::equalizerPageButton, "Combo1");
       if (chance(50)) {
         const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
         log_ << QStringLiteral("key %1 on Combo1").arg(QKeySequence(key).toString());
-        form.Combo1->setFocus();
-        QTest::keyClick(form.Combo1, key);
+        form.presetList->setFocus();
+        QTest::keyClick(form.presetList, key);
       } else {
-        QLineEdit* edit = form.Combo1->lineEdit();
+        QLineEdit* edit = form.presetList->lineEdit();
         const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
         const bool replace = chance(70);
-        log_ << QStringLiteral("type \"%1\" into Combo1%2").arg(text, replace ? " over its text" : "");
+        log_ << QStringLiteral("type \"%1\" into presetList%2").arg(text, replace ? " over its text" : "");
         edit->setFocus();
         if (replace) edit->selectAll();
         if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
@@ -271,19 +272,19 @@ void TestRandomUser::act(StartedWindow& w) {
       break;
     }
     case 6: {  // the band editing buttons and value labels
-      showPageOf(form, &Form1::show_egal, "the band buttons");
+      showPageOf(form, &SettingsWindow::equalizerPageButton, "the band buttons");
       const int which = pick(3);
-      QWidget* target = which == 0 ? static_cast<QWidget*>(form.def_egal)
-                        : which == 1 ? static_cast<QWidget*>(form.raz_egali)
-                                     : static_cast<QWidget*>(form.Label2[size_t(pick(kBands))]);
+      QWidget* target = which == 0 ? static_cast<QWidget*>(form.builtInGainsButton)
+                        : which == 1 ? static_cast<QWidget*>(form.flatGainsButton)
+                                     : static_cast<QWidget*>(form.bandValues[size_t(pick(kBands))]);
       log_ << "click " + target->objectName();
       QTest::mouseClick(target, Qt::LeftButton);
       break;
     }
     case 7:
     case 8: {  // typing into an FM box
-      showPageOf(form, &Form1::Command6, "an FM box");
-      QLineEdit* box = form.Text1[size_t(pick(chance(90) ? kFmSlots : 20))];
+      showPageOf(form, &SettingsWindow::fmPageButton, "an FM box");
+      QLineEdit* box = form.fmBoxes[size_t(pick(chance(90) ? kFmSlots : 20))];
       QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
       if (!box->isEnabled()) {
         log_ << "click " + box->objectName() + " (disabled)";
@@ -299,30 +300,30 @@ void TestRandomUser::act(StartedWindow& w) {
       break;
     }
     case 9: {  // "    valide les fréquences FM"
-      showPageOf(form, &Form1::Command6, "enreg_f_fm");
+      showPageOf(form, &SettingsWindow::fmPageButton, "enreg_f_fm");
       log_ << "validate the FM boxes";
-      QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+      QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
       break;
     }
     case 10: {  // a city, a station
-      showPageOf(form, &Form1::Command6, "the stations");
+      showPageOf(form, &SettingsWindow::fmPageButton, "the stations");
       if (chance(40)) {
         const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
         log_ << QStringLiteral("key %1 on Combo2").arg(QKeySequence(key).toString());
-        form.Combo2->setFocus();
-        QTest::keyClick(form.Combo2, key);
+        form.cityList->setFocus();
+        QTest::keyClick(form.cityList, key);
       }
-      if (form.List1->count() > 0) {
-        QListWidgetItem* item = form.List1->item(pick(form.List1->count()));
-        const QPoint at = form.List1->visualItemRect(item).center();
+      if (form.stationList->count() > 0) {
+        QListWidgetItem* item = form.stationList->item(pick(form.stationList->count()));
+        const QPoint at = form.stationList->visualItemRect(item).center();
         log_ << "double-click station \"" + item->text() + "\"";
-        QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
       }
       break;
     }
     case 11: {  // the file commands
-      QPushButton* commands[] = {form.Command1, form.Command8, form.Command2};
+      QPushButton* commands[] = {form.reloadButton, form.writeBackupButton, form.readBackupButton};
       QPushButton* command = commands[pick(3)];
       log_ << "click \"" + command->text() + "\"" + (command->isEnabled() ? "" : " (disabled)");
       QTest::mouseClick(command, Qt::LeftButton);
@@ -331,7 +332,7 @@ void TestRandomUser::act(StartedWindow& w) {
     case 12: {  // now and then, "Ecrire ovaro"
       if (!chance(25)) break;
       log_ << "click \"Ecrire ovaro\"";
-      QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+      QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
       break;
     }
     default: {  // the pointer over some control (the hint line)
@@ -357,7 +358,7 @@ void TestRandomUser::randomSession() {
   const QByteArray read = cleanSettingsFile(seed_);
   const QByteArray backup = sameNoiseOtherFields(read, seed_ ^ 0x5EEDu);
   StartedWindow w(read, backup, kStations);
-  Form1& form = w.form();
+  SettingsWindow& form = w.form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   FakePlatform& platform = w.platform();
@@ -368,21 +369,21 @@ void TestRandomUser::randomSession() {
     act(w);
     for (int m = messages; m < platform.messages.size(); ++m) log_ << "  message: " + platform.messages[m];
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
-    CHECK(problemWith("the image", form.tab_reglages.fileBytes(), read));
+    CHECK(problemWith("the image", form.image.fileBytes(), read));
     CHECK(problemWith("the player's file", w.playerBytes(), read));
     CHECK(problemWith("the backup", readBytes(w.backupPath()), read));
     CHECK(controlsDisagree(form));
-    CHECK(form.enreg_ovaro->isEnabled() ? QString() : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
+    CHECK(form.writePlayerButton->isEnabled() ? QString() : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
   }
 
   log_ << "click \"Ecrire ovaro\" at the end";
   platform.messages.clear();
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   CHECK(platform.messages.isEmpty() ? QString() : "the write said " + platform.messages.join(" | "));
-  CHECK(form.Label10->text() == kWrittenToPlayer ? QString() : "the status line says " + form.Label10->text());
+  CHECK(form.statusLine->text() == text::kWrittenToPlayer ? QString() : "the status line says " + form.statusLine->text());
   const QByteArray written = w.playerBytes();
   CHECK(problemWith("the written file", written, read));
-  CHECK(written == form.tab_reglages.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
+  CHECK(written == form.image.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
 }
 
 QTEST_MAIN(TestRandomUser)

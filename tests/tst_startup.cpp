@@ -1,5 +1,7 @@
 // Start-up scenarios through the fake platform: temporary folders as volumes.
-#include "editor/form1.h"
+#include "messages.h"
+#include "editor/settings_window.h"
+#include "startup/qt_translations.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 
@@ -57,6 +59,7 @@ class TestStartup : public QObject {
   void centring();
   void writeToPlayerCommand();
   void writeCommandsReportFailure();
+  void qtSpeaksFrench();
 };
 
 void TestStartup::noPlayer_data() {
@@ -73,9 +76,9 @@ void TestStartup::noPlayer() {
   const QString usb = m.volume("usb");
   if (layout == "subfolder") writeBytes(usb + "Music/settings.dat", patternBytes(621));
   if (layout == "folder") QDir().mkpath(usb + "settings.dat");
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(!runStartup(form));
-  QCOMPARE(m.platform.messages, QStringList{"l'ovaro n'a pas été trouvé"});
+  QCOMPARE(m.platform.messages, QStringList{text::kPlayerNotFound});
   QVERIFY(m.platform.quitRequested);
   QVERIFY(!form.isVisible());
 }
@@ -84,22 +87,22 @@ void TestStartup::playerFound() {
   Machine m;
   m.volume("hdd");
   const QString player = m.volume("player", 621);
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
   QVERIFY(!m.platform.quitRequested);
-  QCOMPARE(form.Label11->path(), player);
-  QVERIFY(form.enreg_ovaro->isEnabled());
-  QCOMPARE(form.storage.chemin_appareil, player + "settings.dat");
-  QCOMPARE(form.storage.chemin_lecture, form.storage.chemin_appareil);
-  QCOMPARE(form.tab_reglages.fileBytes(), cleanSettingsFile(1));
-  QCOMPARE(form.Combo1->count(), 11);
+  QCOMPARE(form.playerRootLabel->path(), player);
+  QVERIFY(form.writePlayerButton->isEnabled());
+  QCOMPARE(form.storage.playerFilePath, player + "settings.dat");
+  QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
+  QCOMPARE(form.image.fileBytes(), cleanSettingsFile(1));
+  QCOMPARE(form.presetList->count(), 11);
   const QStringList names = {"normal", "jazz", "pop", "rock", "classique", "extrème basses",
                              "techno", "danse", "live", "Reggae", "perso"};
-  for (int i = 0; i < 11; ++i) QCOMPARE(form.Combo1->itemText(i), names[i]);
-  QCOMPARE(form.Combo1->currentIndex(), 0);
-  QCOMPARE(form.Combo1->currentText(), QStringLiteral("normal"));
-  QCOMPARE(form.Label10->text(), kFileLoaded);
+  for (int i = 0; i < 11; ++i) QCOMPARE(form.presetList->itemText(i), names[i]);
+  QCOMPARE(form.presetList->currentIndex(), 0);
+  QCOMPARE(form.presetList->currentText(), QStringLiteral("normal"));
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
 void TestStartup::laterVolumeWins() {
@@ -108,10 +111,10 @@ void TestStartup::laterVolumeWins() {
   m.volume("empty");
   const QString second = m.volume("second", 621);
   m.volume("after");
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.Label11->path(), second);
-  QCOMPARE(form.storage.chemin_appareil, second + "settings.dat");
+  QCOMPARE(form.playerRootLabel->path(), second);
+  QCOMPARE(form.storage.playerFilePath, second + "settings.dat");
 }
 
 void TestStartup::currentFolderMustBeTheRoot() {
@@ -124,9 +127,9 @@ void TestStartup::currentFolderMustBeTheRoot() {
   writeBytes(m.path("other/sub/settings.dat"), patternBytes(621));
   m.platform.addVolume(m.path("other"), m.path("other/sub"));
   m.volume("last");
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.Label11->path(), first);
+  QCOMPARE(form.playerRootLabel->path(), first);
 }
 
 void TestStartup::unreadableVolumesChangeNothing() {
@@ -134,30 +137,30 @@ void TestStartup::unreadableVolumesChangeNothing() {
   m.platform.addVolume(m.path("vanished-before"));  // folders that do not exist
   const QString player = m.volume("player", 621);
   m.platform.addVolume(m.path("vanished-after"));
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
-  QCOMPARE(form.Label11->path(), player);
+  QCOMPARE(form.playerRootLabel->path(), player);
 }
 
 void TestStartup::fileNameKeepsItsCase() {
   Machine m;
   const QString player = m.volume("fat", 621, "SETTINGS.DAT");
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.storage.chemin_appareil, player + "SETTINGS.DAT");
-  QCOMPARE(form.Label10->text(), kFileLoaded);
+  QCOMPARE(form.storage.playerFilePath, player + "SETTINGS.DAT");
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
 void TestStartup::wrongSize_data() {
   QTest::addColumn<int>("length");
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<bool>("loaded");
-  QTest::newRow("620 bytes") << 620 << QStringList{"attention 620", "je ne reconnait pas l'ovaro"} << true;
-  QTest::newRow("empty") << 0 << QStringList{"attention 0", "je ne reconnait pas l'ovaro"} << true;
+  QTest::newRow("620 bytes") << 620 << QStringList{"attention 620", text::kPlayerNotRecognised} << true;
+  QTest::newRow("empty") << 0 << QStringList{"attention 0", text::kPlayerNotRecognised} << true;
   QTest::newRow("801 bytes") << 801
-                             << QStringList{"attention 801", "je ne reconnait pas l'ovaro",
-                                            "je ne reconnais pas un OVARO muni du firmware 2,226"}
+                             << QStringList{"attention 801", text::kPlayerNotRecognised,
+                                            text::kReadFailed}
                              << false;
 }
 
@@ -167,12 +170,12 @@ void TestStartup::wrongSize() {
   QFETCH(bool, loaded);
   Machine m;
   m.volume("player", length);
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, messages);
-  QVERIFY(!form.enreg_ovaro->isEnabled());
-  QCOMPARE(form.Label10->text(), loaded ? kFileLoaded : QString());
-  if (loaded) QCOMPARE(form.tab_reglages.fileBytes().left(length), Machine::contents(length));
+  QVERIFY(!form.writePlayerButton->isEnabled());
+  QCOMPARE(form.statusLine->text(), loaded ? text::kFileLoaded : QString());
+  if (loaded) QCOMPARE(form.image.fileBytes().left(length), Machine::contents(length));
 }
 
 void TestStartup::backupCheck() {
@@ -180,9 +183,9 @@ void TestStartup::backupCheck() {
     Machine m;
     m.volume("player", 621);
     if (present) writeBytes(m.path("program/settings.dat"), cleanSettingsFile(2));
-    Form1 form(m.platform);
+    SettingsWindow form(m.platform);
     QVERIFY(runStartup(form));
-    QCOMPARE(form.Command2->isEnabled(), present);
+    QCOMPARE(form.readBackupButton->isEnabled(), present);
   }
 }
 
@@ -198,7 +201,7 @@ void TestStartup::centring() {
   Machine m;
   m.volume("player", 621);
   m.platform.setScreenSize(screen);
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   const QSize outer = form.frameGeometry().size();
   QVERIFY(runStartup(form));
   QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
@@ -209,49 +212,56 @@ void TestStartup::writeToPlayerCommand() {
   Machine m;
   const QString player = m.volume("player", 621);
   writeBytes(m.path("program/settings.dat"), cleanSettingsFile(5));
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
   // and the next read is the player's file again.
-  QTest::mouseClick(form.Command2, Qt::LeftButton);
-  QCOMPARE(form.storage.chemin_lecture, m.path("program/settings.dat"));
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+  QCOMPARE(form.storage.nextReadPath, m.path("program/settings.dat"));
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(readBytes(player + "settings.dat"), cleanSettingsFile(5));
-  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
-  QCOMPARE(form.storage.chemin_lecture, player + "settings.dat");
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(form.storage.nextReadPath, player + "settings.dat");
   QCOMPARE(m.platform.messages, QStringList());
 }
 
 void TestStartup::writeCommandsReportFailure() {
   Machine m;
   const QString player = m.volume("player", 621);
-  Form1 form(m.platform);
+  SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QVERIFY(!form.Command2->isEnabled());
+  QVERIFY(!form.readBackupButton->isEnabled());
   // The player's file has become a folder (say, after unplugging and a new
   // medium): the write fails, is told, and no success text is shown.
   QVERIFY(QFile::remove(player + "settings.dat"));
   QVERIFY(QDir().mkpath(player + "settings.dat"));
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 1);
   QVERIFY(m.platform.messages[0].startsWith("L'écriture sur l'ovaro a échoué"));
-  QVERIFY(m.platform.messages[0].endsWith(" Le fichier de l'ovaro n'a pas été modifié."));
-  QCOMPARE(form.Label10->text(), kFileLoaded);
+  QVERIFY(m.platform.messages[0].endsWith(text::kPlayerFileUnchanged));
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   // The backup's folder cannot be made (a file stands in its way):
   // "Sauvegarde " fails the same way.
   writeBytes(m.path("blocked"), "x");
   m.platform.setProgramFolder(m.path("blocked/folder"));
-  QTest::mouseClick(form.Command8, Qt::LeftButton);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 2);
   QVERIFY(m.platform.messages[1].startsWith("La sauvegarde a échoué"));
-  QCOMPARE(form.Label10->text(), kFileLoaded);
-  QVERIFY(!form.Command2->isEnabled());
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QVERIFY(!form.readBackupButton->isEnabled());
   // And succeeds once the folder is there.
   m.platform.setProgramFolder(m.path("program"));
-  QTest::mouseClick(form.Command8, Qt::LeftButton);
-  QCOMPARE(form.Label10->text(), kBackupWritten);
-  QVERIFY(form.Command2->isEnabled());
-  QCOMPARE(readBytes(m.path("program/settings.dat")), form.tab_reglages.fileBytes());
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+  QVERIFY(form.readBackupButton->isEnabled());
+  QCOMPARE(readBytes(m.path("program/settings.dat")), form.image.fileBytes());
+}
+
+void TestStartup::qtSpeaksFrench() {
+  // The words Qt puts on the standard buttons of its dialogs.
+  QVERIFY2(installQtFrench(*QCoreApplication::instance()), "qtbase_fr.qm (qt6-translations-l10n) is missing");
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Fermer"));
 }
 
 QTEST_MAIN(TestStartup)

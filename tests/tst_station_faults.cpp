@@ -33,35 +33,35 @@ QByteArray makeLongLine(const QByteArray& head, const QByteArray& unit) {
 }
 
 // The FM boxes still validate: a typed frequency reaches the image.
-void typeAndValidate(Form1& form, const QString& text) {
-  QLineEdit* box = form.Text1[0];
+void typeAndValidate(SettingsWindow& form, const QString& text) {
+  QLineEdit* box = form.fmBoxes[0];
   QTest::mouseClick(box, Qt::LeftButton);
   box->selectAll();
   QTest::keyClicks(box, text);
-  QTest::mouseClick(form.enreg_f_fm, Qt::LeftButton);
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
 }
 
 // Opens the city list, has it drawn, and closes it again.
-void openAndDrawCities(Form1& form) {
-  form.Combo2->showPopup();
-  form.Combo2->view()->grab();  // paints the lines it shows
-  form.Combo2->hidePopup();
+void openAndDrawCities(SettingsWindow& form) {
+  form.cityList->showPopup();
+  form.cityList->view()->grab();  // paints the lines it shows
+  form.cityList->hidePopup();
 }
 
 // Chooses a city in the open list, as a user scrolls to it and clicks.
-void clickCity(Form1& form, int index) {
-  form.Combo2->showPopup();
-  QAbstractItemView* view = form.Combo2->view();
-  const QModelIndex item = view->model()->index(index, form.Combo2->modelColumn());
+void clickCity(SettingsWindow& form, int index) {
+  form.cityList->showPopup();
+  QAbstractItemView* view = form.cityList->view();
+  const QModelIndex item = view->model()->index(index, form.cityList->modelColumn());
   view->scrollTo(item);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
 }
 
 // Chooses a city with the keyboard, as a user does.
-void chooseCity(Form1& form, int index) {
-  form.Combo2->setFocus();
-  while (form.Combo2->currentIndex() < index) QTest::keyClick(form.Combo2, Qt::Key_Down);
-  while (form.Combo2->currentIndex() > index) QTest::keyClick(form.Combo2, Qt::Key_Up);
+void chooseCity(SettingsWindow& form, int index) {
+  form.cityList->setFocus();
+  while (form.cityList->currentIndex() < index) QTest::keyClick(form.cityList, Qt::Key_Down);
+  while (form.cityList->currentIndex() > index) QTest::keyClick(form.cityList, Qt::Key_Up);
 }
 
 }  // namespace
@@ -108,31 +108,31 @@ void TestStationFaults::longLine() {
   }
   file.clear();  // on disk now
   file.squeeze();
-  Form1& form = w->form();
+  SettingsWindow& form = w->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.Command6, Qt::LeftButton);
-  QCOMPARE(form.Combo2->count(), 3);
-  QCOMPARE(form.List1->count(), stations);  // the long line's city, chosen at start-up
+  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
+  QCOMPARE(form.cityList->count(), 3);
+  QCOMPARE(form.stationList->count(), stations);  // the long line's city, chosen at start-up
 
   {
     // Generous, but a list that measures each of millions of lines takes longer.
     const Deadline deadline(60, QStringLiteral("using the lists"));
-    form.List1->grab();
+    form.stationList->grab();
     chooseCity(form, 1);
-    QCOMPARE(form.List1->count(), 2);
-    QCOMPARE(form.List1->item(1)->text(), QStringLiteral("104.3 RTL"));
-    form.List1->grab();
+    QCOMPARE(form.stationList->count(), 2);
+    QCOMPARE(form.stationList->item(1)->text(), QStringLiteral("104.3 RTL"));
+    form.stationList->grab();
     chooseCity(form, 0);
-    QCOMPARE(form.List1->count(), stations);
-    form.List1->grab();
+    QCOMPARE(form.stationList->count(), stations);
+    form.stationList->grab();
   }
   typeAndValidate(form, "101,3");
-  QCOMPARE(form.tab_reglages.frequency(0), 101300);
+  QCOMPARE(form.image.frequency(0), 101300);
   QCOMPARE(w->platform().messages, QStringList());
 
   // An entry of millions of characters is shown shortened; its city is still its whole text.
-  for (int i = 0; i < form.Combo2->count(); ++i) QVERIFY(form.Combo2->itemText(i).size() <= 1001);
+  for (int i = 0; i < form.cityList->count(); ++i) QVERIFY(form.cityList->itemText(i).size() <= 1001);
   {
     const Deadline deadline(60, QStringLiteral("opening the city list"));
     openAndDrawCities(form);
@@ -148,24 +148,24 @@ void TestStationFaults::binaryNoise() {
     const Deadline deadline(120, QStringLiteral("start-up"));
     w = std::make_unique<StartedWindow>(cleanSettingsFile(72), QByteArray(), kParis + "\r\n" + noise + "\r\n" + kLyon);
   }
-  Form1& form = w->form();
+  SettingsWindow& form = w->form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.Command6, Qt::LeftButton);
-  QVERIFY(form.Combo2->count() > 2);
-  QCOMPARE(form.Combo2->itemText(0), QStringLiteral("Paris (Paris)"));
+  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
+  QVERIFY(form.cityList->count() > 2);
+  QCOMPARE(form.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
   {
     const Deadline deadline(120, QStringLiteral("using the lists"));
     openAndDrawCities(form);
-    for (int i : {1, 2, form.Combo2->count() / 2, form.Combo2->count() - 1}) {
+    for (int i : {1, 2, form.cityList->count() / 2, form.cityList->count() - 1}) {
       clickCity(form, i);
-      QCOMPARE(form.Combo2->currentIndex(), i);
-      QVERIFY(form.List1->count() >= 1);
-      form.List1->grab();
+      QCOMPARE(form.cityList->currentIndex(), i);
+      QVERIFY(form.stationList->count() >= 1);
+      form.stationList->grab();
     }
   }
   typeAndValidate(form, "95.5");
-  QCOMPARE(form.tab_reglages.frequency(0), 95500);
+  QCOMPARE(form.image.frequency(0), 95500);
   QCOMPARE(w->platform().messages, QStringList());
 }
 
@@ -179,10 +179,10 @@ void TestStationFaults::goneAfterStartup_data() {
 void TestStationFaults::goneAfterStartup() {
   QFETCH(QString, what);
   StartedWindow w(cleanSettingsFile(73), QByteArray(), kParis + "\r\n" + kLyon + "\r\n");
-  Form1& form = w.form();
+  SettingsWindow& form = w.form();
   form.show();
-  QTest::mouseClick(form.Command6, Qt::LeftButton);
-  QCOMPARE(form.List1->count(), 2);
+  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
+  QCOMPARE(form.stationList->count(), 2);
   QVERIFY(QFile::remove(w.stationsPath()));
   if (what == "folder") QVERIFY(QDir().mkpath(w.stationsPath()));
   if (what == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(w.stationsPath()).constData(), 0666), 0);
@@ -192,14 +192,14 @@ void TestStationFaults::goneAfterStartup() {
     chooseCity(form, 1);
   }
   // The cities read at start-up stay; the stations cannot be read any more.
-  QCOMPARE(form.Combo2->count(), 2);
-  QCOMPARE(form.Combo2->currentIndex(), 1);
-  QCOMPARE(form.List1->count(), 0);
+  QCOMPARE(form.cityList->count(), 2);
+  QCOMPARE(form.cityList->currentIndex(), 1);
+  QCOMPARE(form.stationList->count(), 0);
   // A double-click on the empty list copies nothing.
-  QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  QCOMPARE(form.case_fm, qint16(0));
+  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCOMPARE(form.nextFmBox, qint16(0));
   typeAndValidate(form, "88,4");
-  QCOMPARE(form.tab_reglages.frequency(0), 88400);
+  QCOMPARE(form.image.frequency(0), 88400);
   QCOMPARE(w.platform().messages, QStringList());
 }
 

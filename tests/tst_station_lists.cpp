@@ -1,6 +1,7 @@
 // The station directory on the FM page, through the real controls: the
-// cities in Combo2, the stations in List1, and copying a station into the
+// cities in cityList, the stations in stationList, and copying a station into the
 // target box.
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QTest>
@@ -12,18 +13,18 @@ using namespace ovaro::test;
 namespace {
 
 // Chooses a city as a user does with the keyboard: focus the list, move to it.
-void chooseCity(Form1& form, int index) {
-  form.Combo2->setFocus();
-  while (form.Combo2->currentIndex() < index) QTest::keyClick(form.Combo2, Qt::Key_Down);
-  while (form.Combo2->currentIndex() > index) QTest::keyClick(form.Combo2, Qt::Key_Up);
+void chooseCity(SettingsWindow& form, int index) {
+  form.cityList->setFocus();
+  while (form.cityList->currentIndex() < index) QTest::keyClick(form.cityList, Qt::Key_Down);
+  while (form.cityList->currentIndex() > index) QTest::keyClick(form.cityList, Qt::Key_Up);
 }
 
-// Double-clicks line i of List1.
-void doubleClickLine(Form1& form, int i) {
-  QListWidgetItem* item = form.List1->item(i);
-  const QRect rect = form.List1->visualItemRect(item);
-  QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(form.List1->viewport(), Qt::LeftButton, {}, rect.center());
+// Double-clicks line i of stationList.
+void doubleClickLine(SettingsWindow& form, int i) {
+  QListWidgetItem* item = form.stationList->item(i);
+  const QRect rect = form.stationList->visualItemRect(item);
+  QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void TestStationLists::stationLines() {
   QFETCH(QStringList, stations);
   StartedWindow w(cleanSettingsFile(), {}, windows1252(line + "\r\n"));
   QCOMPARE(cityEntries(w.form()), QStringList{entry});
-  QCOMPARE(w->Combo2->currentIndex(), 0);  // start-up selected it already
+  QCOMPARE(w->cityList->currentIndex(), 0);  // start-up selected it already
   QCOMPARE(test::stationLines(w.form()), stations);
   QCOMPARE(w.platform().messages, QStringList());
 }
@@ -104,12 +105,12 @@ void TestStationLists::missingOrEmptyDirectory() {
   QFETCH(QByteArray, file);
   StartedWindow w(cleanSettingsFile(), {}, file);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->Combo2->count(), 0);
-  QCOMPARE(w->List1->count(), 0);
+  QCOMPARE(w->cityList->count(), 0);
+  QCOMPARE(w->stationList->count(), 0);
   // The FM boxes keep working.
-  w->Text1[0]->setText("101.3");
-  QTest::mouseClick(w->enreg_f_fm, Qt::LeftButton);
-  QCOMPARE(w->tab_reglages.frequency(0), 101300);
+  w->fmBoxes[0]->setText("101.3");
+  QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
+  QCOMPARE(w->image.frequency(0), 101300);
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {
@@ -122,8 +123,8 @@ void TestStationLists::everySelectionReadsTheFileAgain() {
   QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));  // the stations as the file is now
   QCOMPARE(cityEntries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
   // The same entry again reads the file again and rebuilds the same lines.
-  w->Combo2->setCurrentIndex(-1);
-  w->Combo2->setCurrentIndex(0);
+  w->cityList->setCurrentIndex(-1);
+  w->cityList->setCurrentIndex(0);
   QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));
 }
 
@@ -138,11 +139,11 @@ void TestStationLists::newSelectionWhileFilling() {
   bool switched = false;
   QTimer::singleShot(0, &w.form(), [&] {
     switched = true;
-    w->Combo2->setCurrentIndex(2);
+    w->cityList->setCurrentIndex(2);
   });
-  w->Combo2->setCurrentIndex(1);  // BIG: its reading serves the event above
+  w->cityList->setCurrentIndex(1);  // BIG: its reading serves the event above
   QVERIFY(switched);
-  QCOMPARE(w->Combo2->currentIndex(), 2);
+  QCOMPARE(w->cityList->currentIndex(), 2);
   QCOMPARE(test::stationLines(w.form()), QStringList{"99.1 Autre"});
   QCOMPARE(w.platform().mostTextFilesOpen, 1);
   QCOMPARE(w.platform().textFilesOpen, 0);
@@ -151,43 +152,43 @@ void TestStationLists::newSelectionWhileFilling() {
 void TestStationLists::transferFromAToTAndBack() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n"));
   w->show();
-  QTest::mouseClick(w->Command6, Qt::LeftButton);
-  QCOMPARE(w->case_fm, qint16(0));
+  QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
+  QCOMPARE(w->nextFmBox, qint16(0));
   for (int n = 0; n < 20; ++n) {
     doubleClickLine(w.form(), n % 2);
     const int filled = n;
     const int next = (n + 1) % 20;
-    QCOMPARE(w->Text1[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
-    QCOMPARE(int(w->case_fm), next);
-    QCOMPARE(boxColour(w->Text1[next]), kBoxNextTarget);
-    QCOMPARE(boxColour(w->Text1[filled]), kBoxWhite);
+    QCOMPARE(w->fmBoxes[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
+    QCOMPARE(int(w->nextFmBox), next);
+    QCOMPARE(boxColour(w->fmBoxes[next]), kBoxNextTarget);
+    QCOMPARE(boxColour(w->fmBoxes[filled]), kBoxWhite);
   }
   // From "T" the target went back to "A": the next station fills "A".
   doubleClickLine(w.form(), 1);
-  QCOMPARE(w->Text1[0]->text(), QStringLiteral("88.1"));
-  QCOMPARE(w->case_fm, qint16(1));
-  QCOMPARE(w->Label10->text(), kUnsavedWarning);  // setting a box's text warns
+  QCOMPARE(w->fmBoxes[0]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->nextFmBox, qint16(1));
+  QCOMPARE(w->statusLine->text(), text::kUnsavedWarning);  // setting a box's text warns
   // Rows "K" to "T" show what they got but are never stored.
-  QCOMPARE(w->Text1[15]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->fmBoxes[15]->text(), QStringLiteral("88.1"));
 }
 
 void TestStationLists::transferAfterChoosingABox() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n"));
   w->show();
-  QTest::mouseClick(w->Command6, Qt::LeftButton);
-  QTest::mouseClick(w->Text1[2], Qt::LeftButton);  // "C"
+  QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
+  QTest::mouseClick(w->fmBoxes[2], Qt::LeftButton);  // "C"
   for (int i = 0; i < 3; ++i) doubleClickLine(w.form(), i);
-  QCOMPARE(w->Text1[2]->text(), QStringLiteral("102.5"));
-  QCOMPARE(w->Text1[3]->text(), QStringLiteral("88.1"));
-  QCOMPARE(w->Text1[4]->text(), QStringLiteral("90.9"));
-  QCOMPARE(w->case_fm, qint16(5));
-  QCOMPARE(boxColour(w->Text1[5]), kBoxNextTarget);
-  for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->Text1[k]), kBoxWhite);
+  QCOMPARE(w->fmBoxes[2]->text(), QStringLiteral("102.5"));
+  QCOMPARE(w->fmBoxes[3]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->fmBoxes[4]->text(), QStringLiteral("90.9"));
+  QCOMPARE(w->nextFmBox, qint16(5));
+  QCOMPARE(boxColour(w->fmBoxes[5]), kBoxNextTarget);
+  for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->fmBoxes[k]), kBoxWhite);
   // Validated, the copied frequencies reach the image.
-  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->Text1[k]->setText("100.0");
-  QTest::mouseClick(w->enreg_f_fm, Qt::LeftButton);
+  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fmBoxes[k]->setText("100.0");
+  QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->tab_reglages.frequency(3), 88100);
+  QCOMPARE(w->image.frequency(3), 88100);
 }
 
 void TestStationLists::transferOfOddLines() {
@@ -195,28 +196,28 @@ void TestStationLists::transferOfOddLines() {
   // a city without stations: both empty the target box and move it on.
   StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
   w->show();
-  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
   QCOMPARE(test::stationLines(w.form()), QStringList{" 102.5 Un"});
   doubleClickLine(w.form(), 0);
-  QCOMPARE(w->Text1[0]->text(), QString());
-  QCOMPARE(w->case_fm, qint16(1));
+  QCOMPARE(w->fmBoxes[0]->text(), QString());
+  QCOMPARE(w->nextFmBox, qint16(1));
   chooseCity(w.form(), 1);
   QCOMPARE(test::stationLines(w.form()), QStringList{" "});
   doubleClickLine(w.form(), 0);
-  QCOMPARE(w->Text1[1]->text(), QString());
-  QCOMPARE(w->case_fm, qint16(2));
+  QCOMPARE(w->fmBoxes[1]->text(), QString());
+  QCOMPARE(w->nextFmBox, qint16(2));
 }
 
 void TestStationLists::doubleClickWithNoLineSelected() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un\r\n"));
   w->show();
-  QTest::mouseClick(w->Command6, Qt::LeftButton);
-  const QString before = w->Text1[0]->text();
+  QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
+  const QString before = w->fmBoxes[0]->text();
   // Below the only line: no line is there to select.
-  const QPoint empty = w->List1->visualItemRect(w->List1->item(0)).bottomLeft() + QPoint(5, 40);
-  QTest::mouseDClick(w->List1->viewport(), Qt::LeftButton, {}, empty);
-  QCOMPARE(w->Text1[0]->text(), before);
-  QCOMPARE(w->case_fm, qint16(0));
+  const QPoint empty = w->stationList->visualItemRect(w->stationList->item(0)).bottomLeft() + QPoint(5, 40);
+  QTest::mouseDClick(w->stationList->viewport(), Qt::LeftButton, {}, empty);
+  QCOMPARE(w->fmBoxes[0]->text(), before);
+  QCOMPARE(w->nextFmBox, qint16(0));
 }
 
 QTEST_MAIN(TestStationLists)

@@ -44,7 +44,7 @@ QStringList records(const QByteArray& bytes, bool* failed = nullptr) {
   return recordsOfFile(path, failed);
 }
 
-// Combo2 as start-up fills it.
+// cityList as start-up fills it.
 QStringList entriesOf(const QStringList& records) {
   QStringList entries;
   for (const QString& r : records)
@@ -52,7 +52,7 @@ QStringList entriesOf(const QStringList& records) {
   return entries;
 }
 
-// List1 after choosing an entry: every record is looked at, the last match wins.
+// stationList after choosing an entry: every record is looked at, the last match wins.
 QStringList linesOf(const QStringList& records, const QString& entry) {
   const QString city = cityOfEntry(entry);
   QString chosen;
@@ -111,9 +111,9 @@ class TestStations : public QObject {
 
 void TestStations::textRoutines_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("first");     // extrait1
-  QTest::addColumn<QString>("rest");      // restex
-  QTest::addColumn<QString>("beforeBlank");  // extrait2
+  QTest::addColumn<QString>("first");     // firstField
+  QTest::addColumn<QString>("rest");      // afterFirstField
+  QTest::addColumn<QString>("beforeBlank");  // beforeFirstBlank
   QTest::newRow("fields") << "LYON1;Rhône;88.4" << "LYON1" << "Rhône;88.4" << "LYON1;Rhône;88.4";
   QTest::newRow("no separator") << "NICE1" << "NICE1" << "" << "NICE1";
   QTest::newRow("leading separator") << ";x;y" << "" << "x;y" << ";x;y";
@@ -135,9 +135,9 @@ void TestStations::textRoutines() {
   QFETCH(QString, first);
   QFETCH(QString, rest);
   QFETCH(QString, beforeBlank);
-  QCOMPARE(extrait1(text), first);
-  QCOMPARE(restex(text), rest);
-  QCOMPARE(extrait2(text), beforeBlank);
+  QCOMPARE(firstField(text), first);
+  QCOMPARE(afterFirstField(text), rest);
+  QCOMPARE(beforeFirstBlank(text), beforeBlank);
 }
 
 void TestStations::records_data() {
@@ -358,7 +358,7 @@ void TestStations::entriesAndLines_data() {
   QTest::newRow("empty file") << QByteArray() << QStringList{} << "" << QStringList{" "};
 }
 
-// What Combo2 offers for a file, and what List1 shows once an entry is chosen.
+// What cityList offers for a file, and what stationList shows once an entry is chosen.
 void TestStations::entriesAndLines() {
   QFETCH(QByteArray, file);
   QFETCH(QStringList, entries);
@@ -420,7 +420,7 @@ void TestStations::shippedDirectory() {
       frequencies.insert(frequency);
       QVERIFY2(!name.isEmpty() && name == name.trimmed(), qPrintable(what));
       // What a double-click copies from the line is the frequency.
-      QCOMPARE(extrait2(frequency + " " + name), frequency);
+      QCOMPARE(beforeFirstBlank(frequency + " " + name), frequency);
     }
   }
 

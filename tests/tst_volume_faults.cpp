@@ -8,7 +8,8 @@
 // read-only bind mounts; the program finds them among the machine's real
 // mounts. Needs root, /dev/fuse, dosfstools, mtools and fusefat; skipped, with
 // the reason, where they are missing.
-#include "editor/form1.h"
+#include "messages.h"
+#include "editor/settings_window.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
@@ -35,22 +36,15 @@ namespace {
 // they do not see a volume another program mounts meanwhile.
 const bool kPrivateMounts = enterPrivateMounts();
 
-const QString kNotFound = QStringLiteral("l'ovaro n'a pas été trouvé");
-const QString kNotRecognised = QStringLiteral("je ne reconnait pas l'ovaro");
-const QString kFailedRead = QStringLiteral("je ne reconnais pas un OVARO muni du firmware 2,226");
+const QString kNotFound = text::kPlayerNotFound;
+const QString kNotRecognised = text::kPlayerNotRecognised;
+const QString kFailedRead = text::kReadFailed;
 
 // What "Ecrire ovaro" says when it fails, and what it adds about the file.
-QString writeFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
-}
-const QString kOldBytesLeft = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
-const QString kUnknownLeft = QStringLiteral(
-    " Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
-    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
-
-QString backupFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
-}
+using text::backupFailed;
+using text::playerWriteFailed;
+const QString kOldBytesLeft = text::kPlayerFileUnchanged;
+const QString kUnknownLeft = text::kPlayerFileUnknown;
 
 // Every entry of a folder, hidden ones included, as "name size modification-time".
 QStringList snapshot(const QString& folder, const QString& leaveOut = {}) {
@@ -132,7 +126,7 @@ class TestVolumeFaults : public QObject {
   Mount* mountTmpfs(const QString& name, qint64 bytes);
   QString folder(const QString& name);
   // Start-up on the machine's real mounts; the program's folder is scratch/program.
-  bool start(FakePlatform& platform, Form1& form);
+  bool start(FakePlatform& platform, SettingsWindow& form);
 
   std::unique_ptr<ScratchFolder> scratch_;
   std::vector<std::unique_ptr<Mount>> mounts_;  // unmounted in reverse order
@@ -188,7 +182,7 @@ Mount* TestVolumeFaults::mountTmpfs(const QString& name, qint64 bytes) {
   return mounts_.back().get();
 }
 
-bool TestVolumeFaults::start(FakePlatform& platform, Form1& form) {
+bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& form) {
   platform.setProgramFolder(folder("program"));
   const Deadline deadline(60, QStringLiteral("start-up"));
   return runStartup(form);
@@ -201,23 +195,23 @@ void TestVolumeFaults::readOnlyMedium() {
   Mount* player = mountPlayer("PLAYER", original, false, &image);
   QVERIFY(player);
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(start(platform, form));
-  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
   QCOMPARE(platform.messages, QStringList());
-  QVERIFY(form.enreg_ovaro->isEnabled());
+  QVERIFY(form.writePlayerButton->isEnabled());
 
-  QTest::mouseClick(form.Command3, Qt::LeftButton);
-  choose(form.Option3->button(form.Option3->selected() == 3 ? 4 : 3));
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
+  choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + "/SETTINGS.DAT";
   QCOMPARE(platform.messages,
-           QStringList{writeFailed(path, "le support est en lecture seule") + kOldBytesLeft});
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);  // nothing was saved, and the line still says so
+           QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // nothing was saved, and the line still says so
   // The window goes on: the changes can still be kept in the backup.
-  QTest::mouseClick(form.Command8, Qt::LeftButton);
-  QCOMPARE(form.Label10->text(), kBackupWritten);
-  QCOMPARE(readBytes(scratch_->filePath("program/settings.dat")), form.tab_reglages.fileBytes());
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(scratch_->filePath("program/settings.dat")), form.image.fileBytes());
 
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
@@ -261,21 +255,21 @@ void TestVolumeFaults::fullVolume() {
   QCOMPARE(QStorageInfo(player->point()).bytesAvailable(), 0);
 
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(start(platform, form));
-  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
   QCOMPARE(platform.messages, QStringList());
-  QTest::mouseClick(form.Command5, Qt::LeftButton);
-  choose(form.Option11->button(form.Option11->selected() == 2 ? 3 : 2));
-  const QByteArray edited = form.tab_reglages.fileBytes();
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.generalPageButton, Qt::LeftButton);
+  choose(form.abRecGroup->button(form.abRecGroup->selected() == 2 ? 3 : 2));
+  const QByteArray edited = form.image.fileBytes();
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
 
   if (hole) {
-    QCOMPARE(platform.messages, QStringList{writeFailed(path, "le support est plein") + kOldBytesLeft});
-    QCOMPARE(form.Label10->text(), kUnsavedWarning);
+    QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kMediumFull) + kOldBytesLeft});
+    QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
   } else {
     QCOMPARE(platform.messages, QStringList());
-    QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+    QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   }
   const QByteArray expected = hole ? original : edited;
   if (medium == "fat") {
@@ -338,33 +332,33 @@ void TestVolumeFaults::backupToAFullFolder() {
   FakePlatform platform;
   platform.addVolume(scratch_->filePath("player"));
   platform.setProgramFolder(programFolder);
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.Command2->isEnabled(), backupThere);
-  QTest::mouseClick(form.Command8, Qt::LeftButton);
+  QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
 
   const QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
   const bool upperCase = medium == "fat" && backupThere;  // mcopy named it SETTINGS.DAT
   const QString backup = programFolder + (upperCase ? "/SETTINGS.DAT" : "/settings.dat");
   if (reason.isEmpty()) {
     QCOMPARE(platform.messages, QStringList());
-    QCOMPARE(form.Label10->text(), kBackupWritten);
-    QVERIFY(form.Command2->isEnabled());
-    QCOMPARE(readBytes(backup), form.tab_reglages.fileBytes());
+    QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+    QVERIFY(form.readBackupButton->isEnabled());
+    QCOMPARE(readBytes(backup), form.image.fileBytes());
   } else {
     QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
-    QCOMPARE(form.Label10->text(), kFileLoaded);
-    QVERIFY(!form.Command2->isEnabled());
+    QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+    QVERIFY(!form.readBackupButton->isEnabled());
     // No empty or partial backup is left behind for a later "Lire sauvegarde".
     QVERIFY2(!names.contains("settings.dat", Qt::CaseInsensitive), qPrintable(names.join(", ")));
-    Form1 next(platform);
+    SettingsWindow next(platform);
     QVERIFY(runStartup(next));
-    QVERIFY(!next.Command2->isEnabled());
+    QVERIFY(!next.readBackupButton->isEnabled());
   }
   QCOMPARE(readBytes(playerFile), cleanSettingsFile(32));
   if (medium == "fat") {
     QVERIFY(mounts_.back()->unmount());
-    QCOMPARE(imageFile(image, "settings.dat"), reason.isEmpty() ? form.tab_reglages.fileBytes() : QByteArray());
+    QCOMPARE(imageFile(image, "settings.dat"), reason.isEmpty() ? form.image.fileBytes() : QByteArray());
   }
 }
 
@@ -377,7 +371,7 @@ void TestVolumeFaults::pulledOutBeforeStartup() {
   if (const QString other = otherPlayer(player->point()); !other.isEmpty())
     QSKIP(qPrintable("another volume of this machine holds a settings.dat: " + other));
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(!start(platform, form));
   QCOMPARE(platform.messages, QStringList{kNotFound});
   QVERIFY(platform.quitRequested);
@@ -389,20 +383,20 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   Mount* player = mountPlayer("PLAYER", original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(start(platform, form));
-  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
-  QTest::mouseClick(form.Command9, Qt::LeftButton);
-  choose(form.Option9->button(form.Option9->selected() == 1 ? 2 : 1));
-  const QByteArray edited = form.tab_reglages.fileBytes();
+  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
+  choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
+  const QByteArray edited = form.image.fileBytes();
 
   // Unmounted (the user ejected the player): its mount point is an empty
   // folder of the machine's own disk now.
   QVERIFY(player->unmount());
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages, QStringList{writeFailed(path, "le fichier n'existe pas") + kOldBytesLeft});
-  QCOMPARE(form.Label10->text(), kUnsavedWarning);
+  QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kNoSuchFile) + kOldBytesLeft});
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
   QCOMPARE(QDir(player->point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList());  // no settings.dat made on the wrong disk
   QCOMPARE(imageFile(image, "settings.dat"), original);
@@ -410,9 +404,9 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   // Plugged in again at the same place: the same window writes it.
   std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
   QVERIFY(again);
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.size(), 1);
-  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   QVERIFY(again->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), edited);
 }
@@ -425,21 +419,21 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
   Mount* player = mountPlayer("PLAYER", original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(start(platform, form));
-  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
-  form.tab_reglages.encodeFrequency(2, 99900);
+  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  form.image.encodeFrequency(2, 99900);
   player->killDriver();
 
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" on a pulled-out player"));
-    QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
-    QTest::mouseClick(form.Command1, Qt::LeftButton);  // "lire ovaro"
+    QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+    QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
   const QString path = player->point() + "/SETTINGS.DAT";
   QCOMPARE(platform.messages,
-           (QStringList{writeFailed(path, "l'appareil n'est plus accessible") + kOldBytesLeft, kFailedRead}));
-  QVERIFY(!form.enreg_ovaro->isEnabled());  // the failed read switches it off
+           (QStringList{playerWriteFailed(path, text::kDeviceGone) + kOldBytesLeft, kFailedRead}));
+  QVERIFY(!form.writePlayerButton->isEnabled());  // the failed read switches it off
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
 }
@@ -452,21 +446,21 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   Mount* player = mountPlayer("PLAYER", original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(start(platform, form));
-  QCOMPARE(form.Label11->path(), player->point() + "/");  // among the real mounts, ours is the last
-  form.tab_reglages.encodeFrequency(5, 104500);
+  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  form.image.encodeFrequency(5, 104500);
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     player->killDriver();
     return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
   };
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));
-    QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+    QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   }
   const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages, QStringList{writeFailed(path, "l'appareil n'est plus accessible") + kUnknownLeft});
-  QVERIFY(form.Label10->text() != kWrittenToPlayer);
+  QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kDeviceGone) + kUnknownLeft});
+  QVERIFY(form.statusLine->text() != text::kWrittenToPlayer);
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
 }
@@ -488,21 +482,21 @@ void TestVolumeFaults::programFolderReadOnly() {
   FakePlatform platform;
   platform.addVolume(scratch_->filePath("player"));
   platform.setProgramFolder(programFolder);
-  Form1 form(platform);
+  SettingsWindow form(platform);
   QVERIFY(runStartup(form));
-  QVERIFY(form.Command2->isEnabled());
+  QVERIFY(form.readBackupButton->isEnabled());
 
-  QTest::mouseClick(form.Command8, Qt::LeftButton);  // "Sauvegarde "
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);  // "Sauvegarde "
   QCOMPARE(platform.messages,
-           QStringList{backupFailed(programFolder + "/settings.dat", "le support est en lecture seule")});
-  QCOMPARE(form.Label10->text(), kFileLoaded);
+           QStringList{backupFailed(programFolder + "/settings.dat", text::kReadOnlyMedium)});
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QCOMPARE(readBytes(writable + "/settings.dat"), oldBackup);
   // Reading the backup still works, and writing to the player too.
-  QTest::mouseClick(form.Command2, Qt::LeftButton);
-  QCOMPARE(form.tab_reglages.fileBytes(), oldBackup);
-  QTest::mouseClick(form.enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+  QCOMPARE(form.image.fileBytes(), oldBackup);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.size(), 1);
-  QCOMPARE(form.Label10->text(), kWrittenToPlayer);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   QCOMPARE(readBytes(playerFile), oldBackup);
 }
 
@@ -561,12 +555,12 @@ void TestVolumeFaults::strangeSettingsFile() {
   platform.setProgramFolder(folder("program"));
   const QStringList before = snapshot(scratch_->path(), volume->point());
   const qint64 readBefore = bytesReadSoFar();
-  Form1 form(platform);
+  SettingsWindow form(platform);
   bool started = false;
   {
     const Deadline deadline(60, QStringLiteral("start-up"));
     started = runStartup(form);
-    if (started) QTest::mouseClick(form.Command1, Qt::LeftButton);  // "lire ovaro": the same refusal again
+    if (started) QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro": the same refusal again
   }
   const qint64 read = bytesReadSoFar() - readBefore;
 
@@ -575,9 +569,9 @@ void TestVolumeFaults::strangeSettingsFile() {
   QCOMPARE(started, found);
   QCOMPARE(platform.quitRequested, !found);
   if (found) {
-    QCOMPARE(form.Label11->path(), volume->point() + "/");
-    QVERIFY(!form.enreg_ovaro->isEnabled());
-    QVERIFY(form.Label10->text() != kFileLoaded);
+    QCOMPARE(form.playerRootLabel->path(), volume->point() + "/");
+    QVERIFY(!form.writePlayerButton->isEnabled());
+    QVERIFY(form.statusLine->text() != text::kFileLoaded);
   }
   // Not read whole: far less than the gigabyte (the count covers every read of this process).
   QVERIFY2(read < 64 * 1024 * 1024, qPrintable(QString::number(read)));

@@ -1,5 +1,6 @@
 // The window: its pages, the hint and status lines, and the file commands,
 // through the real widgets.
+#include "messages.h"
 #include "editor/layout.h"
 #include "support/window_fixture.h"
 
@@ -13,13 +14,13 @@ namespace {
 
 // The pointer moves onto a control as a user's mouse would: through the
 // window. (Qt drops a move to where the pointer already is, hence two.)
-void pointAt(Form1& form, QWidget* control) {
+void pointAt(SettingsWindow& form, QWidget* control) {
   const QPoint centre = control->mapTo(&form, control->rect().center());
   QTest::mouseMove(form.windowHandle(), centre + QPoint(1, 1));
   QTest::mouseMove(form.windowHandle(), centre);
 }
 
-void pointAtBackground(Form1& form) {
+void pointAtBackground(SettingsWindow& form) {
   // Right of the status line's end there is nothing but the window; below the
   // second row of buttons, above the status line, there is a gap.
   const QPoint gap(form.width() - 2, twipsToPixels(1200) - 6);
@@ -50,20 +51,20 @@ void TestWindow::fixedWindow() {
   QCOMPARE(w->minimumSize(), w->maximumSize());
   QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
   QCOMPARE(w->palette().color(QPalette::Window), QColor(192, 255, 192));
-  QVERIFY(w->Frame13->isVisibleTo(&w.form()));
-  QVERIFY(w->Frame8->isVisibleTo(&w.form()));
-  for (QWidget* page : {static_cast<QWidget*>(w->parametre), static_cast<QWidget*>(w->Freq_FM),
-                        static_cast<QWidget*>(w->egaliseur), static_cast<QWidget*>(w->srs)})
+  QVERIFY(w->abRecFrame->isVisibleTo(&w.form()));
+  QVERIFY(w->contrastFrame->isVisibleTo(&w.form()));
+  for (QWidget* page : {static_cast<QWidget*>(w->parametersPage), static_cast<QWidget*>(w->fmPage),
+                        static_cast<QWidget*>(w->equalizerPage), static_cast<QWidget*>(w->srsPage)})
     QVERIFY(!page->isVisibleTo(&w.form()));
-  QCOMPARE(w->Label13->text(), QStringLiteral(" "));
+  QCOMPARE(w->hintLine->text(), QStringLiteral(" "));
   // The hint and status lines wrap within the window, not beyond its edge.
-  for (QLabel* line : {w->Label10, w->Label13}) QVERIFY(line->geometry().right() < w->width());
-  QVERIFY(w->Label13->geometry().bottom() < w->height());
+  for (QLabel* line : {w->statusLine, w->hintLine}) QVERIFY(line->geometry().right() < w->width());
+  QVERIFY(w->hintLine->geometry().bottom() < w->height());
 }
 
 void TestWindow::pageSwitching_data() {
   QTest::addColumn<QString>("button");
-  QTest::addColumn<QString>("shown");  // the page frame, or "home" for Frame13 and Frame8
+  QTest::addColumn<QString>("shown");  // the page frame, or "home" for abRecFrame and contrastFrame
   QTest::newRow("Paramètres") << "Command3" << "parametre";
   QTest::newRow("Fréquences FM") << "Command6" << "Freq_FM";
   QTest::newRow("Egaliseur") << "show_egal" << "egaliseur";
@@ -77,28 +78,28 @@ void TestWindow::pageSwitching() {
   StartedWindow w(cleanSettingsFile());
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
-  QTest::mouseClick(w->Command9, Qt::LeftButton);  // start away from the home page
-  pointAt(w.form(), w->fin);
-  const SettingsImage image = w->tab_reglages;
-  const QString status = w->Label10->text();
-  const QString hint = w->Label13->text();
+  QTest::mouseClick(w->srsPageButton, Qt::LeftButton);  // start away from the home page
+  pointAt(w.form(), w->quitButton);
+  const SettingsImage image = w->image;
+  const QString status = w->statusLine->text();
+  const QString hint = w->hintLine->text();
 
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
   for (const char* frame : {"parametre", "Freq_FM", "egaliseur", "srs"})
     QCOMPARE(w->findChild<QGroupBox*>(frame)->isVisible(), shown == frame);
-  QCOMPARE(w->Frame13->isVisible(), shown == "home");
-  QCOMPARE(w->Frame8->isVisible(), shown == "home");
+  QCOMPARE(w->abRecFrame->isVisible(), shown == "home");
+  QCOMPARE(w->contrastFrame->isVisible(), shown == "home");
   // A page frame covers the home page's labels.
-  QWidget* over = w->childAt(w->Label14->geometry().center());
+  QWidget* over = w->childAt(w->contactLine->geometry().center());
   if (shown == "home") {
-    QCOMPARE(over, w->Label14);
+    QCOMPARE(over, w->contactLine);
   } else {
     QVERIFY(over != nullptr);
     QCOMPARE(over == w->findChild<QWidget*>(shown) || w->findChild<QWidget*>(shown)->isAncestorOf(over), true);
   }
-  QCOMPARE(w->tab_reglages, image);
-  QCOMPARE(w->Label10->text(), status);
-  QCOMPARE(w->Label13->text(), hint);
+  QCOMPARE(w->image, image);
+  QCOMPARE(w->statusLine->text(), status);
+  QCOMPARE(w->hintLine->text(), hint);
 }
 
 void TestWindow::hintLine() {
@@ -106,93 +107,93 @@ void TestWindow::hintLine() {
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
   const QString finHint =
-      QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
-  const QString contactHint = QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+      text::kQuitHint;
+  const QString contactHint = text::kContactHint;
 
-  pointAt(w.form(), w->fin);
-  QCOMPARE(w->Label13->text(), finHint);
-  pointAt(w.form(), w->Label10);  // the status line empties it
-  QCOMPARE(w->Label13->text(), QString());
+  pointAt(w.form(), w->quitButton);
+  QCOMPARE(w->hintLine->text(), finHint);
+  pointAt(w.form(), w->statusLine);  // the status line empties it
+  QCOMPARE(w->hintLine->text(), QString());
 
-  pointAt(w.form(), w->Label14);
-  QCOMPARE(w->Label13->text(), contactHint);
-  pointAt(w.form(), w->Label18);  // other controls keep it
-  QCOMPARE(w->Label13->text(), contactHint);
-  pointAt(w.form(), w->Label19);
-  QCOMPARE(w->Label13->text(), contactHint);
-  pointAt(w.form(), w->Frame13);
-  QCOMPARE(w->Label13->text(), contactHint);
+  pointAt(w.form(), w->contactLine);
+  QCOMPARE(w->hintLine->text(), contactHint);
+  pointAt(w.form(), w->updatesLine);  // other controls keep it
+  QCOMPARE(w->hintLine->text(), contactHint);
+  pointAt(w.form(), w->thanksLine);
+  QCOMPARE(w->hintLine->text(), contactHint);
+  pointAt(w.form(), w->abRecFrame);
+  QCOMPARE(w->hintLine->text(), contactHint);
   pointAtBackground(w.form());  // the bare window empties it
-  QCOMPARE(w->Label13->text(), QString());
+  QCOMPARE(w->hintLine->text(), QString());
 
   // Each command button has its own hint, "Ecrire ovaro"'s with a small letter.
-  pointAt(w.form(), w->enreg_ovaro);
-  QCOMPARE(w->Label13->text(),
-           QStringLiteral("en appuyant sur ce bouton, vous enregistrez vos modifications sur l'OVARO"));
-  pointAt(w.form(), w->Command9);
-  QCOMPARE(w->Label13->text(),
-           QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications des paramêtres son 3D"));
+  pointAt(w.form(), w->writePlayerButton);
+  QCOMPARE(w->hintLine->text(),
+           text::kWritePlayerHint);
+  pointAt(w.form(), w->srsPageButton);
+  QCOMPARE(w->hintLine->text(),
+           text::kSrsPageHint);
   // A page and its contents leave the hint alone.
-  pointAt(w.form(), w->show_egal);
-  QTest::mouseClick(w->show_egal, Qt::LeftButton);
-  pointAt(w.form(), w->VScroll1[2]);
-  QCOMPARE(w->Label13->text(),
-           QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications de l'égaliseur"));
+  pointAt(w.form(), w->equalizerPageButton);
+  QTest::mouseClick(w->equalizerPageButton, Qt::LeftButton);
+  pointAt(w.form(), w->bandSliders[2]);
+  QCOMPARE(w->hintLine->text(),
+           text::kEqualizerPageHint);
 }
 
 void TestWindow::statusLineRules() {
   StartedWindow w(cleanSettingsFile(4));
   w->show();
-  QCOMPARE(w->Label10->text(), kFileLoaded);
-  QTest::mouseClick(w->Command9, Qt::LeftButton);
-  const int otherFocus = 1 - w->Option10->selected();
-  choose(w->Option10->button(otherFocus));
-  QCOMPARE(w->tab_reglages.index(field::indice_focus), otherFocus);
-  QCOMPARE(w->Label10->text(), kFileLoaded);  // the focus is the one group that does not warn
-  QTest::mouseClick(w->Command3, Qt::LeftButton);
-  const int otherRepeat = w->Option3->selected() == 2 ? 1 : 2;
-  choose(w->Option3->button(otherRepeat));
-  QCOMPARE(w->Label10->text(), kUnsavedWarning);
+  QCOMPARE(w->statusLine->text(), text::kFileLoaded);
+  QTest::mouseClick(w->srsPageButton, Qt::LeftButton);
+  const int otherFocus = 1 - w->focusGroup->selected();
+  choose(w->focusGroup->button(otherFocus));
+  QCOMPARE(w->image.index(field::focus), otherFocus);
+  QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the focus is the one group that does not warn
+  QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
+  const int otherRepeat = w->repeatModeGroup->selected() == 2 ? 1 : 2;
+  choose(w->repeatModeGroup->button(otherRepeat));
+  QCOMPARE(w->statusLine->text(), text::kUnsavedWarning);
 }
 
 void TestWindow::writeCommands() {
   StartedWindow w(cleanSettingsFile(1));
-  QVERIFY(!w->Command2->isEnabled());  // no backup yet
-  w->tab_reglages.setIndex(field::indice_repetition, 2);
+  QVERIFY(!w->readBackupButton->isEnabled());  // no backup yet
+  w->image.setIndex(field::repeatMode, 2);
 
   // "Sauvegarde " creates the backup and enables "Lire sauvegarde".
-  QTest::mouseClick(w->Command8, Qt::LeftButton);
-  QCOMPARE(readBytes(w.backupPath()), w->tab_reglages.fileBytes());
-  QCOMPARE(w->Label10->text(), kBackupWritten);
-  QVERIFY(w->Command2->isEnabled());
+  QTest::mouseClick(w->writeBackupButton, Qt::LeftButton);
+  QCOMPARE(readBytes(w.backupPath()), w->image.fileBytes());
+  QCOMPARE(w->statusLine->text(), text::kBackupWritten);
+  QVERIFY(w->readBackupButton->isEnabled());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));  // the player is untouched
 
   // "Ecrire ovaro" sends every byte of the image to the player.
-  QTest::mouseClick(w->enreg_ovaro, Qt::LeftButton);
-  QCOMPARE(w.playerBytes(), w->tab_reglages.fileBytes());
-  QCOMPARE(w->Label10->text(), kWrittenToPlayer);
+  QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w.playerBytes(), w->image.fileBytes());
+  QCOMPARE(w->statusLine->text(), text::kWrittenToPlayer);
 
   // "Lire sauvegarde" twice through "lire ovaro"; "Ecrire ovaro" sends it and
   // points the next read back at the player.
   writeBytes(w.backupPath(), cleanSettingsFile(8));
-  QTest::mouseClick(w->Command2, Qt::LeftButton);
-  QCOMPARE(w->tab_reglages.fileBytes(), cleanSettingsFile(8));
+  QTest::mouseClick(w->readBackupButton, Qt::LeftButton);
+  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(9));
-  QTest::mouseClick(w->Command1, Qt::LeftButton);
-  QCOMPARE(w->tab_reglages.fileBytes(), cleanSettingsFile(8));
-  QTest::mouseClick(w->enreg_ovaro, Qt::LeftButton);
+  QTest::mouseClick(w->reloadButton, Qt::LeftButton);
+  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
   QCOMPARE(w.playerBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(10));
-  QTest::mouseClick(w->Command1, Qt::LeftButton);
-  QCOMPARE(w->tab_reglages.fileBytes(), cleanSettingsFile(10));
+  QTest::mouseClick(w->reloadButton, Qt::LeftButton);
+  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(10));
   QCOMPARE(w.platform().messages, QStringList());
 }
 
 void TestWindow::finEndsWithoutWriting() {
   StartedWindow w(cleanSettingsFile(1));
-  QTest::mouseClick(w->Command3, Qt::LeftButton);
-  choose(w->Option3->button(w->Option3->selected() == 5 ? 4 : 5));
-  QTest::mouseClick(w->fin, Qt::LeftButton);
+  QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
+  choose(w->repeatModeGroup->button(w->repeatModeGroup->selected() == 5 ? 4 : 5));
+  QTest::mouseClick(w->quitButton, Qt::LeftButton);
   QVERIFY(w.platform().quitRequested);
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));
@@ -201,7 +202,7 @@ void TestWindow::finEndsWithoutWriting() {
 
 void TestWindow::deviceRootLabel() {
   StartedWindow w(cleanSettingsFile());
-  PathLabel* label = w->Label11;
+  PathLabel* label = w->playerRootLabel;
   const int minimum = twipsToPixels(1215);
   label->setPath(QStringLiteral("/E/"));
   QCOMPARE(label->text(), QStringLiteral("/E/"));

@@ -40,25 +40,25 @@ static_assert(allEncodable(kDemoStations), "the frequency encoder would refuse a
 
 SettingsImage demoSettings() {
   SettingsImage image;
-  image.setIndex(field::indice_fm, 0);              // row "A"
-  image.setIndex(field::indice_egaliseur, 0);       // "Normal"
-  image.setIndex(field::indice_repetition, 0);      // "Normal"
-  image.setIndex(field::indice_extinction, 0);      // "désactivé"
-  image.setIndex(field::indice_usb, 0);             // "Ovaro +charge"
-  image.setIndex(field::indice_retroeclairage, 1);  // "5 Sec."
-  image.setIndex(field::indice_defilement, 0);      // "X 1"
-  image.setIndex(field::indice_abrec, 0);           // "SRS-WOW"
-  image.setIndex(field::indice_qualite, 2);         // "16 Khz"
-  image.setIndex(field::indice_focus, 0);           // "graves"
-  image.setIndex(field::indice_ecouteurs, 1);       // "Ecouteurs"
+  image.setIndex(field::fmPreset, 0);              // row "A"
+  image.setIndex(field::equalizerMode, 0);       // "Normal"
+  image.setIndex(field::repeatMode, 0);      // "Normal"
+  image.setIndex(field::autoOff, 0);      // "désactivé"
+  image.setIndex(field::usbMode, 0);             // "Ovaro +charge"
+  image.setIndex(field::backlight, 1);  // "5 Sec."
+  image.setIndex(field::scrollSpeed, 0);      // "X 1"
+  image.setIndex(field::abRecKey, 0);           // "SRS-WOW"
+  image.setIndex(field::recordingQuality, 2);         // "16 Khz"
+  image.setIndex(field::focus, 0);           // "graves"
+  image.setIndex(field::headphones, 1);       // "Ecouteurs"
   for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, kDemoStations[static_cast<std::size_t>(k)]);
   // The presets as the player ships them.
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b)
       image.encodeGain(p, b, kBuiltInGains[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)]);
   image.encodeContrast(5);  // mid-scale: byte 50
-  image.encodeLevel(field::niveau_3d, 5);
-  image.encodeLevel(field::niveau_trubass, 5);
+  image.encodeLevel(field::sound3dLevel, 5);
+  image.encodeLevel(field::trubassLevel, 5);
   return image;
 }
 

@@ -3,17 +3,20 @@
 #pragma once
 
 #include "controls.h"
+#include "option_groups.h"
 
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
-#include <QStringList>
+#include <QString>
 
 namespace ovaro {
 
-constexpr int twipsToPixels(int twips) { return (twips * 2 + 15) / 30; }  // rounded
+inline constexpr int kTwipsPerPixel = 15;
+// Rounded to the nearest pixel.
+constexpr int twipsToPixels(int twips) { return (twips * 2 + kTwipsPerPixel) / (2 * kTwipsPerPixel); }
 
 inline QRect twipsRect(int left, int top, int width, int height) {
   return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
@@ -26,25 +29,15 @@ W* place(W* widget, const QString& name, const QRect& geometry) {
   return widget;
 }
 
-inline QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
-  return place(new QPushButton(caption, parent), name, geometry);
-}
-
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
 // A label as on the form: text at the top left, wrapped within its rectangle.
-inline QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-  auto* label = place(new QLabel(text, parent), name, geometry);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  return label;
-}
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry);
+QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
 
-inline QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
-  return place(new QGroupBox(caption, parent), name, geometry);
-}
-
-// Option buttons of one array, one under the other from (left, top), pitch apart.
-OptionArray* makeOptionArray(QWidget* parent, const QString& name, const QStringList& captions, int left,
-                             int top, int pitch, int width, int height = 255);
+// The buttons of an option group, with its captions, one under the other
+// from (left, top), pitch apart.
+OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch,
+                             int width, int height = 255);
 
 // A value label under a slider: single-line border, text centred, the
 // default control colour.

@@ -1,49 +1,56 @@
 // "WOW-SRS-3D": TruBass and 3D levels, headphone type, focus.
-#include "form1.h"
+#include "settings_window.h"
 
 #include "layout.h"
 
 namespace ovaro {
 
-void Form1::buildSrsPage() {
-  // A level slider with its value label, centred in its frame.
-  auto levelSlider = [](QGroupBox* frame, const char* name, const char* labelName, QLabel*& label) {
-    const int left = (frame->width() * 15 - 375) / 2;
+void SettingsWindow::buildSrsPage() {
+  // A level slider with its value label, centred in its frame; each change
+  // stores the level's code, and leaves the status line alone.
+  auto levelSlider = [this](QGroupBox* frame, const char* name, const char* labelName, QLabel*& label,
+                            LevelField field) {
+    const int left = (frame->width() * kTwipsPerPixel - 375) / 2;
     auto* slider = place(new LevelScrollBar(0, kMaxLevel, frame), name, twipsRect(left, 360, 375, 2655));
-    slider->setLevel(5);
+    slider->setLevel(kMiddleLevel);
     slider->setAccessibleName(frame->title());
     label = makeValueLabel(frame, labelName, twipsRect(left, 3120, 375, 255));
+    QLabel* value = label;
+    connect(slider, &LevelScrollBar::levelChanged, this, [this, value, field](int level) {
+      value->setText(QString::number(level));
+      image.encodeLevel(field, level);
+    });
     return slider;
   };
 
-  Frame11 = makeFrame(srs, "Frame11", QStringLiteral("True bass"), twipsRect(120, 240, 2055, 3615));
-  VScroll3 = levelSlider(Frame11, "VScroll3", "Label15", Label15);
-  connect(VScroll3, &LevelScrollBar::levelChanged, this, [this](int level) {
-    Label15->setText(QString::number(level));
-    tab_reglages.encodeLevel(field::niveau_trubass, level);
-  });
+  trubassFrame = makeFrame(srsPage, "Frame11", QStringLiteral("True bass"), twipsRect(120, 240, 2055, 3615));
+  trubassSlider = levelSlider(trubassFrame, "VScroll3", "Label15", trubassValue, field::trubassLevel);
+  sound3dFrame = makeFrame(srsPage, "Frame12", QStringLiteral("Son 3D"), twipsRect(2160, 240, 2295, 3615));
+  sound3dSlider = levelSlider(sound3dFrame, "VScroll4", "Label17", sound3dValue, field::sound3dLevel);
 
-  Frame12 = makeFrame(srs, "Frame12", QStringLiteral("Son 3D"), twipsRect(2160, 240, 2295, 3615));
-  VScroll4 = levelSlider(Frame12, "VScroll4", "Label17", Label17);
-  connect(VScroll4, &LevelScrollBar::levelChanged, this, [this](int level) {
-    Label17->setText(QString::number(level));
-    tab_reglages.encodeLevel(field::niveau_3d, level);
-  });
+  const OptionGroupInfo& headphones = optionGroupInfo(field::headphones);
+  headphonesFrame = makeFrame(srsPage, "Frame7", headphones.frameCaption, twipsRect(4440, 240, 2295, 3615));
+  headphonesGroup = makeOptionArray(headphonesFrame, headphones, 120, 360, 360, 2055);
 
-  Frame7 = makeFrame(srs, "Frame7", QStringLiteral("Type d'écouteurs"), twipsRect(4440, 240, 2295, 3615));
-  Option9 = makeOptionArray(Frame7, "Option9",
-                            {QStringLiteral("Mini écouteurs"), QStringLiteral("Ecouteurs"), QStringLiteral("Casque"),
-                             QStringLiteral("Baffles"), QStringLiteral("Enceintes"),
-                             QStringLiteral("Grandes enceintes")},
-                            120, 360, 360, 2055);
-  bindIndexField(Option9, field::indice_ecouteurs, true);
+  // The focus: its two buttons side by side.
+  const OptionGroupInfo& focus = optionGroupInfo(field::focus);
+  focusFrame = makeFrame(srsPage, "Frame10", focus.frameCaption, twipsRect(120, 3960, 6495, 975));
+  focusGroup = makeOptionArray(focusFrame, focus, 600, 480, 0, 1815);
+  focusGroup->button(1)->move(twipsToPixels(3720), twipsToPixels(480));
+}
 
-  Frame10 = makeFrame(srs, "Frame10", QStringLiteral("Focus"), twipsRect(120, 3960, 6495, 975));
-  Option10 = new OptionArray(QStringLiteral("Option10"), Frame10);
-  Option10->add(place(new QRadioButton(QStringLiteral("graves"), Frame10), "", twipsRect(600, 480, 1815, 255)));
-  Option10->add(place(new QRadioButton(QStringLiteral("Aigües"), Frame10), "", twipsRect(3720, 480, 1815, 255)));
-  Option10->select(0);
-  bindIndexField(Option10, field::indice_focus, false);  // the focus leaves the status line alone
+void SettingsWindow::loadSrsLevels() {
+  // An unknown level code puts the slider in the middle, silently; the value
+  // labels are set here too, also where the slider did not move.
+  const std::pair<LevelField, LevelScrollBar*> levels[] = {{field::trubassLevel, trubassSlider},
+                                                           {field::sound3dLevel, sound3dSlider}};
+  for (const auto& [field, slider] : levels) {
+    const std::optional<int> level = image.level(field);
+    slider->setLevel(level.value_or(kMiddleLevel));
+    if (!level) rejectFile();
+  }
+  trubassValue->setText(QString::number(trubassSlider->level()));
+  sound3dValue->setText(QString::number(sound3dSlider->level()));
 }
 
 }  // namespace ovaro

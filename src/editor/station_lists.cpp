@@ -1,12 +1,12 @@
-// The station directory on the FM page: the cities in Combo2, the stations of
-// the chosen city in List1, and a double-click that copies a station's
+// The station directory on the FM page: the cities in cityList, the stations of
+// the chosen city in stationList, and a double-click that copies a station's
 // frequency into the target box.
 //
 // The file is read again at every selection. The window keeps being served
 // while a long file is read: pending events run at least every 40 ms of work,
 // and a new selection made meanwhile stops the running reading, which closes
 // its file, before the new one opens it.
-#include "form1.h"
+#include "settings_window.h"
 
 #include "layout.h"
 
@@ -64,13 +64,13 @@ class EventServer {
 
 }  // namespace
 
-void Form1::loadStationDirectory() {
-  chemin_stations = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
+void SettingsWindow::loadStationDirectory() {
+  stationFilePath = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
   {
     // A missing or unreadable directory leaves the lists empty.
-    const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);
+    const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
     if (!file) return;
-    const QSignalBlocker quiet(Combo2);  // no selection before the whole list is in
+    const QSignalBlocker quiet(cityList);  // no selection before the whole list is in
     StationReader reader(*file);
     EventServer events;
     QStringList entries;
@@ -78,17 +78,17 @@ void Form1::loadStationDirectory() {
     while (reader.next(record)) {
       if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
       if (events.due()) {
-        addCityEntries(Combo2, entries);
+        addCityEntries(cityList, entries);
         events.serve();
       }
     }
-    addCityEntries(Combo2, entries);
-    Combo2->setCurrentIndex(-1);
+    addCityEntries(cityList, entries);
+    cityList->setCurrentIndex(-1);
   }
-  if (Combo2->count() > 0) Combo2->setCurrentIndex(0);  // lists the first city's stations
+  if (cityList->count() > 0) cityList->setCurrentIndex(0);  // lists the first city's stations
 }
 
-void Form1::selectCity() {
+void SettingsWindow::selectCity() {
   if (cityFillRunning_) {
     cityFillRestart_ = true;  // the running reading stops and starts again on the new choice
     return;
@@ -101,10 +101,10 @@ void Form1::selectCity() {
   cityFillRunning_ = false;
 }
 
-void Form1::fillStationList() {
-  const QString city = cityOfEntry(wholeEntry(Combo2, Combo2->currentIndex()));
-  List1->clear();
-  const std::unique_ptr<QIODevice> file = platform_.openForReading(chemin_stations);
+void SettingsWindow::fillStationList() {
+  const QString city = cityOfEntry(wholeEntry(cityList, cityList->currentIndex()));
+  stationList->clear();
+  const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
   if (!file) return;
   EventServer events;
   StationReader reader(*file);
@@ -119,23 +119,23 @@ void Form1::fillStationList() {
   for (const QString& line : stationLines(chosen)) {
     pending << line;
     if (events.due()) {
-      List1->addItems(pending);
+      stationList->addItems(pending);
       pending.clear();
       events.serve();
     }
     if (cityFillRestart_) return;
   }
-  List1->addItems(pending);
+  stationList->addItems(pending);
 }
 
-void Form1::transferStation() {
-  const QListWidgetItem* line = List1->currentItem();
+void SettingsWindow::transferStation() {
+  const QListWidgetItem* line = stationList->currentItem();
   if (line == nullptr || !line->isSelected()) return;  // nothing chosen: nothing to copy
-  const int filled = case_fm;
-  Text1[filled]->setText(extrait2(line->text()));
-  case_fm = static_cast<qint16>(filled == 19 ? 0 : filled + 1);
-  setBoxColour(Text1[case_fm], kBoxNextTarget);
-  setBoxColour(Text1[filled], kBoxWhite);
+  const int filled = nextFmBox;
+  fmBoxes[filled]->setText(beforeFirstBlank(line->text()));
+  nextFmBox = static_cast<qint16>((filled + 1) % kFmBoxes);
+  setBoxColour(fmBoxes[nextFmBox], kBoxNextTarget);
+  setBoxColour(fmBoxes[filled], kBoxWhite);
 }
 
 }  // namespace ovaro

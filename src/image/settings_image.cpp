@@ -53,18 +53,18 @@ void SettingsImage::encodeGain(int preset, int band, int v) {
 std::optional<int> SettingsImage::level(LevelField f) const {
   const std::uint8_t high = (*this)[f.offset + 2];
   for (int k = 0; k <= kMaxLevel; ++k)
-    if (table_niveaux[static_cast<std::size_t>(k)][2] == high) return k;
+    if (kLevelCodes[static_cast<std::size_t>(k)][2] == high) return k;
   return std::nullopt;
 }
 
 void SettingsImage::encodeLevel(LevelField f, int level) {
   assert(level >= 0 && level <= kMaxLevel);
-  const auto& row = table_niveaux[static_cast<std::size_t>(level)];
+  const auto& row = kLevelCodes[static_cast<std::size_t>(level)];
   for (int i = 0; i < 3; ++i) (*this)[f.offset + i] = row[static_cast<std::size_t>(i)];
 }
 
 std::optional<int> SettingsImage::contrast() const {
-  const int byte = (*this)[field::contraste];
+  const int byte = (*this)[field::contrast];
   if (byte > 10 * kMaxContrast) return std::nullopt;
   // byte / 10 rounded to the nearest whole number, a half going to the even one.
   const int whole = byte / 10;
@@ -76,7 +76,7 @@ std::optional<int> SettingsImage::contrast() const {
 
 void SettingsImage::encodeContrast(int sliderValue) {
   assert(sliderValue >= 0 && sliderValue <= kMaxContrast);
-  (*this)[field::contraste] = static_cast<std::uint8_t>(10 * sliderValue);
+  (*this)[field::contrast] = static_cast<std::uint8_t>(10 * sliderValue);
 }
 
 bool SettingsImage::load(QByteArrayView fileBytes) {
@@ -94,10 +94,10 @@ bool coveredByField(int offset) {
     if (offset == f.offset) return true;
   for (int k = 0; k < kFmSlots; ++k)
     if (offset >= frequencyOffset(k) && offset < frequencyOffset(k) + 3) return true;
-  if (offset >= field::table_egaliseur && offset < gainOffset(kPresets, 0)) return true;
-  for (LevelField f : {field::niveau_3d, field::niveau_trubass})
+  if (offset >= field::equalizerGains && offset < gainOffset(kPresets, 0)) return true;
+  for (LevelField f : {field::sound3dLevel, field::trubassLevel})
     if (offset >= f.offset && offset < f.offset + 3) return true;
-  return offset == field::contraste;
+  return offset == field::contrast;
 }
 
 }  // namespace ovaro

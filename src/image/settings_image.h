@@ -1,4 +1,4 @@
-// tab_reglages: the in-memory image of the player's settings file.
+// image: the in-memory image of the player's settings file.
 #pragma once
 
 #include "fields.h"
@@ -37,7 +37,7 @@ class SettingsImage {
   // v in -12..20; all three bytes written (24-bit two's complement).
   void encodeGain(int preset, int band, int v);
 
-  // Level from the high byte alone; no level for a high byte outside table_niveaux.
+  // Level from the high byte alone; no level for a high byte outside kLevelCodes.
   std::optional<int> level(LevelField f) const;
   void encodeLevel(LevelField f, int level);
 

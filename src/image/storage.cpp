@@ -1,5 +1,7 @@
 #include "storage.h"
 
+#include "messages.h"
+
 namespace ovaro {
 
 bool Storage::readImage(const QString& path) {
@@ -14,8 +16,8 @@ FileResult Storage::writeImage(const QString& path) {
 }
 
 PlayerWrite Storage::writeToPlayer() {
-  chemin_lecture = chemin_appareil;
-  const QString& path = chemin_appareil;
+  nextReadPath = playerFilePath;
+  const QString& path = playerFilePath;
   const QByteArray wanted = image_.fileBytes();
   // Each read goes through a fresh handle: a write is believed only once it reads back.
   auto readBack = [&](QByteArray& bytes) { return platform_.readFile(path, kFileSize, bytes); };
@@ -33,8 +35,8 @@ PlayerWrite Storage::writeToPlayer() {
     outcome = {true, {}, PlayerWrite::Left::kNewBytes};
   } else {
     outcome.reason = !written ? written.reason
-                     : !reread ? QStringLiteral("relecture impossible : ") + reread.reason
-                               : QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");
+                     : !reread ? text::readBackFailed(reread.reason)
+                               : text::kReadBackDiffers;
     if (reread && landed != before && landed != wanted) {
       // Part of the write landed: put the old bytes back.
       platform_.writeFile(path, before, Platform::Missing::Fail);

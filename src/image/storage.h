@@ -27,15 +27,15 @@ class Storage {
  public:
   Storage(Platform& platform, SettingsImage& image) : platform_(platform), image_(image) {}
 
-  QString chemin_appareil;  // settings.dat on the player; set once by start-up
-  QString chemin_lecture;   // the file the next load reads
+  QString playerFilePath;  // settings.dat on the player; set once by start-up
+  QString nextReadPath;   // the file the next load reads
 
   // Reads at most 800 bytes into cells 0..n-1. Fails (missing file, not a
   // regular file, read error, longer than 800 bytes) leaving every cell as it was.
   bool readImage(const QString& path);
   // Cells 0..620 to offsets 0..620; a missing file is created, none is truncated.
   FileResult writeImage(const QString& path);
-  // Points chemin_lecture back at the player's file, lifts its read-only
+  // Points nextReadPath back at the player's file, lifts its read-only
   // attribute, writes (never creating the file: a player that is gone must
   // not turn into a file on another disk), checks what landed by reading it
   // back, and gives the file hidden, system and read-only again, also when

@@ -90,6 +90,9 @@ class Platform {
 };
 
 // "dir" with a closing "/" (the separator of every path the program builds).
-QString withTrailingSlash(QString dir);
+inline QString withTrailingSlash(QString dir) {
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
 
 }  // namespace ovaro

@@ -1,14 +1,13 @@
 #include "system_platform.h"
 
+#include "messages.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStandardPaths>
-#include <QTranslator>
 #include <QStorageInfo>
 
 #include <cstdlib>
@@ -28,15 +27,6 @@ QStringList SystemPlatform::settingsFiles(const QString& folder) {
   return paths;
 }
 
-bool installQtFrench(QCoreApplication& app) {
-  auto* french = new QTranslator(&app);
-  if (!french->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete french;
-    return false;
-  }
-  return app.installTranslator(french);
-}
 
 namespace {
 const QString kStationFile = QStringLiteral("station_fm2.csv");
@@ -66,7 +56,7 @@ QString SystemPlatform::backupFolder() {
 
 FileResult SystemPlatform::makeFolder(const QString& folder) {
   if (QDir().mkpath(folder)) return FileResult::success();
-  return FileResult::failure(QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder));
+  return FileResult::failure(text::folderNotCreated(folder));
 }
 
 QSize SystemPlatform::screenSize() {
@@ -75,7 +65,7 @@ QSize SystemPlatform::screenSize() {
 }
 
 void SystemPlatform::message(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Paramètrage ovaro"), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok);
   box.exec();
 }
 

@@ -5,6 +5,8 @@
 // FIFO cannot hang the program, and works only on a regular file.
 #include "system_platform.h"
 
+#include "messages.h"
+
 #include <QFile>
 #include <QStorageInfo>
 
@@ -24,19 +26,19 @@ namespace {
 
 QString errnoText(int err) {
   switch (err) {
-    case ENOENT: return QStringLiteral("le fichier n'existe pas");
+    case ENOENT: return text::kNoSuchFile;
     case EACCES:
-    case EPERM: return QStringLiteral("accès refusé");
-    case EROFS: return QStringLiteral("le support est en lecture seule");
+    case EPERM: return text::kAccessDenied;
+    case EROFS: return text::kReadOnlyMedium;
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("le support est plein");
-    case EIO: return QStringLiteral("erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)");
+    case EDQUOT: return text::kMediumFull;
+    case EIO: return text::kInputOutputError;
     case ENODEV:
     case ENXIO:
-    case ENOTCONN: return QStringLiteral("l'appareil n'est plus accessible");
-    case ELOOP: return QStringLiteral("le chemin est un lien symbolique");
-    case EISDIR: return QStringLiteral("le chemin est un dossier");
-    case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case ENOTCONN: return text::kDeviceGone;
+    case ELOOP: return text::kIsSymbolicLink;
+    case EISDIR: return text::kIsFolder;
+    case ENOTDIR: return text::kNotAFolderOnPath;
     default: return QString::fromLocal8Bit(std::strerror(err));
   }
 }
@@ -44,7 +46,7 @@ QString errnoText(int err) {
 FileResult failureFromErrno(int err) { return FileResult::failure(errnoText(err)); }
 
 FileResult notRegular() {
-  return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
+  return FileResult::failure(text::kNotRegularFile);
 }
 
 // A descriptor that closes itself; close() reports the error of the last close.

@@ -1,6 +1,8 @@
 // Drives and files on Windows: drive letters, SetFileAttributesW.
 #include "system_platform.h"
 
+#include "messages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +48,7 @@ qint64 SystemPlatform::fileLength(const QString& path) {
 }
 
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
-  if (!isRegularFile(path)) return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
+  if (!isRegularFile(path)) return FileResult::failure(text::kNotRegularFile);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return FileResult::failure(file.errorString());
   QByteArray read = file.read(maxBytes);
@@ -56,9 +58,9 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
 }
 
 FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
-  if (!isRegularFile(path)) return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
+  if (!isRegularFile(path)) return FileResult::failure(text::kNotRegularFile);
   const bool created = !QFileInfo::exists(path);
-  if (missing == Missing::Fail && created) return FileResult::failure(QStringLiteral("le fichier n'existe pas"));
+  if (missing == Missing::Fail && created) return FileResult::failure(text::kNoSuchFile);
   QFile file(path);
   // ReadWrite creates a missing file and, unlike WriteOnly, never truncates.
   if (!file.open(QIODevice::ReadWrite)) return FileResult::failure(file.errorString());

@@ -1,7 +1,8 @@
 #include "startup.h"
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "image/fields.h"
+#include "messages.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -10,18 +11,12 @@
 namespace ovaro {
 namespace {
 
-const QStringList kPresetNames = {
-    QStringLiteral("normal"), QStringLiteral("jazz"),           QStringLiteral("pop"),
-    QStringLiteral("rock"),   QStringLiteral("classique"),      QStringLiteral("extrème basses"),
-    QStringLiteral("techno"), QStringLiteral("danse"),          QStringLiteral("live"),
-    QStringLiteral("Reggae"), QStringLiteral("perso")};
-
-void centre(Form1& form, Platform& platform) {
+void centre(QWidget& window, Platform& platform) {
   // Outer sizes; the differences are halved with the remainder dropped, so a
   // window larger than the screen gets a negative offset.
   const QSize screen = platform.screenSize();
-  const QSize window = form.frameGeometry().size();
-  form.move((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+  const QSize outer = window.frameGeometry().size();
+  window.move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
 }
 
 // A length that cannot be read (the file vanished since the scan) counts as 0.
@@ -51,34 +46,28 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
   return deviceRoot;
 }
 
-bool runStartup(Form1& form) {
-  Platform& platform = form.platform();
+bool runStartup(SettingsWindow& window) {
+  Platform& platform = window.platform();
 
-  form.Label11->setPath(QString());                                         // 1
-  centre(form, platform);                                                  // 2
-  const std::optional<PlayerFile> found =                                  // 3
-      scanDrives(platform, [&form](const QString& folder) { form.Label11->setPath(folder); });
-  if (!found) {                                                            // 4
-    platform.message(QStringLiteral("l'ovaro n'a pas été trouvé"));
+  window.showPlayerRoot(QString());                                     // 1
+  centre(window, platform);                                             // 2
+  const std::optional<PlayerFile> found =                               // 3
+      scanDrives(platform, [&window](const QString& folder) { window.showPlayerRoot(folder); });
+  if (!found) {                                                         // 4
+    platform.message(text::kPlayerNotFound);
     platform.quit();
     return false;
   }
-  const QString root = withTrailingSlash(found->root.trimmed());           // 5
+  const QString root = withTrailingSlash(found->root.trimmed());        // 5
   const QString playerFile = root + found->fileName;
-  const qint64 length = lengthOf(platform, playerFile);                    // 6
-  if (length != kFileSize) platform.message(QStringLiteral("attention ") + QString::number(length));
-  form.Label11->setPath(root);                                               // 7
-  form.Combo1->addItems(kPresetNames);                                     // 8
-  form.Combo1->setCurrentIndex(0);
-  form.storage.chemin_appareil = playerFile;                               // 9
-  if (lengthOf(platform, form.storage.chemin_appareil) != kFileSize) {
-    platform.message(QStringLiteral("je ne reconnait pas l'ovaro"));
-    form.enreg_ovaro->setEnabled(false);
-  }
-  form.storage.chemin_lecture = form.storage.chemin_appareil;              // 10
-  form.fin_init();                                                         // 11
-  form.loadStationDirectory();                                              // 12
-  form.Command2->setEnabled(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
+  const qint64 length = lengthOf(platform, playerFile);                 // 6
+  if (length != kFileSize) platform.message(text::wrongLength(length));
+  window.showPlayerRoot(root);                                          // 7
+  window.fillPresetList();                                              // 8
+  window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
+  window.loadControlsFromImage();                                       // 11
+  window.loadStationDirectory();                                        // 12
+  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
   return true;
 }
 

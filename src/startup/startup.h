@@ -8,7 +8,7 @@
 
 namespace ovaro {
 
-class Form1;
+class SettingsWindow;
 class Platform;
 
 // What the drive scan found: the root of the player's volume (ending with "/")
@@ -26,6 +26,6 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
 
 // The window's Load sequence. Returns false when the program ends here
 // (no player found): the window must then never be shown.
-bool runStartup(Form1& form);
+bool runStartup(SettingsWindow& window);
 
 }  // namespace ovaro

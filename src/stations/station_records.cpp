@@ -9,12 +9,12 @@ namespace {
 constexpr QChar kSeparator = u';';
 constexpr QChar kBlank = u' ';
 
-QStringView firstField(QStringView s) {
+QStringView firstFieldOf(QStringView s) {
   const qsizetype at = s.indexOf(kSeparator);
   return at < 0 ? s : s.left(at);
 }
 
-QStringView afterFirstField(QStringView s) {
+QStringView afterFirstFieldOf(QStringView s) {
   const qsizetype at = s.indexOf(kSeparator);
   return at < 0 ? QStringView() : s.mid(at + 1);
 }
@@ -35,26 +35,26 @@ QStringView withoutLastCharacter(QStringView key) {
 
 }  // namespace
 
-QString extrait1(const QString& s) {
+QString firstField(const QString& s) {
   const qsizetype at = s.indexOf(kSeparator);
   return at < 0 ? s : s.left(at);
 }
 
-QString restex(const QString& s) {
+QString afterFirstField(const QString& s) {
   const qsizetype at = s.indexOf(kSeparator);
   return at < 0 ? QString() : s.mid(at + 1);
 }
 
-QString extrait2(const QString& s) {
+QString beforeFirstBlank(const QString& s) {
   const qsizetype at = s.indexOf(kBlank);
   return at < 0 ? s : s.left(at);
 }
 
 std::optional<QString> cityEntry(const QString& record) {
-  const QStringView key = trimBlanks(firstField(record));
+  const QStringView key = trimBlanks(firstFieldOf(record));
   if (key.isEmpty()) return std::nullopt;
   const QStringView city = withoutLastCharacter(key);
-  const QStringView note = trimBlanks(firstField(afterFirstField(record)));
+  const QStringView note = trimBlanks(firstFieldOf(afterFirstFieldOf(record)));
   QString entry;
   entry.reserve(city.size() + note.size() + 3);
   entry.append(city).append(u" (").append(note).append(u')');
@@ -67,18 +67,18 @@ QString cityOfEntry(const QString& entry) {
 }
 
 bool recordIsCity(const QString& record, const QString& city) {
-  const QStringView key = firstField(record);
+  const QStringView key = firstFieldOf(record);
   return !key.isEmpty() && withoutLastCharacter(key) == city;
 }
 
 QStringList stationLines(const QString& record) {
-  QStringView rest = afterFirstField(afterFirstField(record));
+  QStringView rest = afterFirstFieldOf(afterFirstFieldOf(record));
   QStringList lines;
   do {
-    const QStringView frequency = firstField(rest);
-    rest = afterFirstField(rest);
-    const QStringView name = firstField(rest);
-    rest = afterFirstField(rest);
+    const QStringView frequency = firstFieldOf(rest);
+    rest = afterFirstFieldOf(rest);
+    const QStringView name = firstFieldOf(rest);
+    rest = afterFirstFieldOf(rest);
     QString line;
     line.reserve(frequency.size() + 1 + name.size());
     line.append(frequency).append(kBlank).append(name);

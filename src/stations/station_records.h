@@ -1,5 +1,5 @@
 // The records of the station file: the text routines that cut them into
-// fields, the city entries of Combo2 and the station lines of List1.
+// fields, the city entries of cityList and the station lines of stationList.
 //
 // A record is "key;note;frequency;name;frequency;name...". The key is the
 // city's name followed by one character that is never shown. Every search is
@@ -14,13 +14,13 @@
 namespace ovaro {
 
 // The text before the first ";"; the whole text when it holds none.
-QString extrait1(const QString& s);
+QString firstField(const QString& s);
 // The text after the first ";"; the empty text when it holds none.
-QString restex(const QString& s);
+QString afterFirstField(const QString& s);
 // The text before the first blank; the whole text when it holds none.
-QString extrait2(const QString& s);
+QString beforeFirstBlank(const QString& s);
 
-// The Combo2 entry of a record: the key with the blanks at both ends removed
+// The cityList entry of a record: the key with the blanks at both ends removed
 // and its last character dropped, " (", the note with the blanks at both ends
 // removed, ")". "LYON1;Rhône;88.4;Radio Une" gives "LYON (Rhône)".
 // A record whose key is empty once trimmed (an empty line, a record that
@@ -37,7 +37,7 @@ QString cityOfEntry(const QString& entry);
 // to no city. When several records match, the caller keeps the last one.
 bool recordIsCity(const QString& record, const QString& city);
 
-// The List1 lines of a chosen record: "frequency name" for each pair after
+// The stationList lines of a chosen record: "frequency name" for each pair after
 // the note, both as they stand. Always at least one line: a record without
 // stations (or no record at all) gives a line holding a single blank.
 QStringList stationLines(const QString& record);

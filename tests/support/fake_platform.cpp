@@ -113,8 +113,8 @@ QByteArray cleanSettingsFile(unsigned seed) {
   for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, kMinFrequencyKhz + 100 * rng.bounded(206));
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + int(rng.bounded(kMaxGain - kMinGain + 1)));
-  image.encodeLevel(field::niveau_3d, int(rng.bounded(kMaxLevel + 1)));
-  image.encodeLevel(field::niveau_trubass, int(rng.bounded(kMaxLevel + 1)));
+  image.encodeLevel(field::sound3dLevel, int(rng.bounded(kMaxLevel + 1)));
+  image.encodeLevel(field::trubassLevel, int(rng.bounded(kMaxLevel + 1)));
   image.encodeContrast(int(rng.bounded(kMaxContrast + 1)));
   return image.fileBytes();
 }

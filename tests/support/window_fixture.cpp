@@ -15,7 +15,7 @@ StartedWindow::StartedWindow(const QByteArray& playerFile, const QByteArray& bac
   player_ = dir_.filePath("player/settings.dat");
   writeBytes(player_, playerFile);
   platform_.addVolume(dir_.filePath("player"));
-  form_ = std::make_unique<Form1>(platform_);
+  form_ = std::make_unique<SettingsWindow>(platform_);
   if (!runStartup(*form_)) qFatal("the window did not start");
 }
 
@@ -25,21 +25,21 @@ void choose(QAbstractButton* option) {
 
 QColor boxColour(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
 
-QStringList cityEntries(const Form1& form) {
+QStringList cityEntries(const SettingsWindow& form) {
   QStringList out;
-  for (int i = 0; i < form.Combo2->count(); ++i) out << form.Combo2->itemText(i);
+  for (int i = 0; i < form.cityList->count(); ++i) out << form.cityList->itemText(i);
   return out;
 }
 
-QStringList stationLines(const Form1& form) {
+QStringList stationLines(const SettingsWindow& form) {
   QStringList out;
-  for (int i = 0; i < form.List1->count(); ++i) out << form.List1->item(i)->text();
+  for (int i = 0; i < form.stationList->count(); ++i) out << form.stationList->item(i)->text();
   return out;
 }
 
 void StartedWindow::reload(const QByteArray& bytes) {
   setPlayerBytes(bytes);
-  QTest::mouseClick(form_->Command1, Qt::LeftButton);
+  QTest::mouseClick(form_->reloadButton, Qt::LeftButton);
 }
 
 }  // namespace ovaro::test

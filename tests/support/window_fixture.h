@@ -1,9 +1,9 @@
 // A started window: a temporary machine with one player volume holding the
-// given settings file, the program's folder beside it, and Form1 after its
+// given settings file, the program's folder beside it, and SettingsWindow after its
 // start-up sequence.
 #pragma once
 
-#include "editor/form1.h"
+#include "editor/settings_window.h"
 #include "support/fake_platform.h"
 
 #include <QTemporaryDir>
@@ -16,9 +16,9 @@ namespace ovaro::test {
 void choose(QAbstractButton* option);
 // The background colour of an FM box.
 QColor boxColour(const QLineEdit* box);
-// The entries of Combo2, and the lines of List1, as the lists show them.
-QStringList cityEntries(const Form1& form);
-QStringList stationLines(const Form1& form);
+// The entries of cityList, and the lines of stationList, as the lists show them.
+QStringList cityEntries(const SettingsWindow& form);
+QStringList stationLines(const SettingsWindow& form);
 
 class StartedWindow {
  public:
@@ -27,8 +27,8 @@ class StartedWindow {
   explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {},
                          const QByteArray& stations = {});
 
-  Form1& form() { return *form_; }
-  Form1* operator->() { return form_.get(); }
+  SettingsWindow& form() { return *form_; }
+  SettingsWindow* operator->() { return form_.get(); }
   FakePlatform& platform() { return platform_; }
   QString playerPath() const { return player_; }
   QString backupPath() const { return dir_.filePath("program/settings.dat"); }
@@ -43,7 +43,7 @@ class StartedWindow {
   QTemporaryDir dir_;
   FakePlatform platform_;
   QString player_;
-  std::unique_ptr<Form1> form_;
+  std::unique_ptr<SettingsWindow> form_;
 };
 
 }  // namespace ovaro::test

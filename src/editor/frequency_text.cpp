@@ -1,4 +1,4 @@
-#include "frequency_input.h"
+#include "frequency_text.h"
 
 #include <cmath>
 #include <limits>
@@ -87,6 +87,12 @@ FrequencyInput readFrequencyBox(const QString& text) {
   if (!(khz >= std::numeric_limits<qint32>::min() && khz <= std::numeric_limits<qint32>::max()))
     return {FrequencyInput::kTooLarge};
   return {FrequencyInput::kValue, static_cast<qint32>(khz)};
+}
+
+QString formatFrequency(int khz, const QString& decimalSeparator) {
+  const int tenths = (khz + 50) / 100;
+  const int whole = tenths / 10;
+  return (whole > 0 ? QString::number(whole) : QString()) + decimalSeparator + QString::number(tenths % 10);
 }
 
 }  // namespace ovaro

@@ -1,4 +1,5 @@
-// Reading what the user typed into an FM box.
+// FM frequencies as text: reading what the user typed into a box, and
+// showing a stored frequency there.
 #pragma once
 
 #include <QString>
@@ -29,5 +30,9 @@ struct FrequencyInput {
   qint32 khz = 0;
 };
 FrequencyInput readFrequencyBox(const QString& text);
+
+// kHz as the FM boxes show them ("###.0"): tenths of MHz rounded, a half up,
+// computed on the integer, with the given decimal separator.
+QString formatFrequency(int khz, const QString& decimalSeparator);
 
 }  // namespace ovaro

@@ -1,0 +1,72 @@
+#include "option_groups.h"
+
+#include "messages.h"
+
+#include <cassert>
+
+namespace ovaro {
+namespace {
+
+QStringList rowLetters() {
+  QStringList letters;
+  for (int k = 0; k < kFmBoxes; ++k) letters << QString(QChar(u'A' + k));
+  return letters;
+}
+
+}  // namespace
+
+const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups() {
+  static const std::array<OptionGroupInfo, kOptionGroupCount> groups = {{
+      {"Option2", Page::Fm, QStringLiteral("Fréquences FM"), field::fmPreset, rowLetters(),
+       text::kFmPresetOutOfRange, true},
+      {"Option1", Page::Equalizer, QStringLiteral("Egaliseur actif"), field::equalizerMode,
+       {QStringLiteral("Normal"), QStringLiteral("Jazz"), QStringLiteral("Pop"), QStringLiteral("Rock"),
+        QStringLiteral("Classique"), QStringLiteral("Extrême basse"), QStringLiteral("Techno"),
+        QStringLiteral("Dance"), QStringLiteral("Live (concert)"), QStringLiteral("Reggae"),
+        QStringLiteral("Personnel"), QStringLiteral("Auto")},
+       text::kEqualizerModeOutOfRange, true},
+      {"Option3", Page::Parameters, QStringLiteral("Modes répétition"), field::repeatMode,
+       {QStringLiteral("Normal"), QStringLiteral("Répéter 1"), QStringLiteral("Répéter tout"),
+        QStringLiteral("Shuffle"), QStringLiteral("Shuffle répété"), QStringLiteral("Aléatoire répété")},
+       text::kRepeatModeOutOfRange, true},
+      {"Option6", Page::Parameters, QStringLiteral("extinction automatique"), field::autoOff,
+       {QStringLiteral("désactivé"), QStringLiteral("1 mn"), QStringLiteral("2 mn"), QStringLiteral("5 mn"),
+        QStringLiteral("10 mn")},
+       text::kAutoOffOutOfRange, true},
+      {"Option7", Page::Parameters, QStringLiteral("Extinction rétroéclairage"), field::backlight,
+       {QStringLiteral("3 S"), QStringLiteral("5 Sec."), QStringLiteral("10 Sec."), QStringLiteral("20 Sec"),
+        QStringLiteral("Toujours allumé"), QStringLiteral("Aucun éclairage")},
+       text::kBacklightOutOfRange, true},
+      {"Option8", Page::Parameters, QStringLiteral("USB"), field::usbMode,
+       {QStringLiteral("Ovaro +charge"), QStringLiteral("Clef USB +charge")}, text::kUsbModeOutOfRange, true},
+      {"Option4", Page::Parameters, QStringLiteral("Qualité d'enregistrement"), field::recordingQuality,
+       {QStringLiteral("8 Khz"), QStringLiteral("11 Khz"), QStringLiteral("16 Khz"), QStringLiteral("22 Khz"),
+        QStringLiteral("32 Khz"), QStringLiteral("44 Khz"), QStringLiteral("48 Khz")},
+       text::kRecordingQualityOutOfRange, true},
+      {"Option5", Page::Parameters, QStringLiteral("Vitesse défilement des titres"), field::scrollSpeed,
+       {QStringLiteral("X 1"), QStringLiteral("X 2"), QStringLiteral("X 3"), QStringLiteral("X 4"),
+        QStringLiteral("X 6"), QStringLiteral("X 8")},
+       text::kScrollSpeedOutOfRange, true},
+      {"Option11", Page::General, QStringLiteral("A<>B-Rec"), field::abRecKey,
+       {QStringLiteral("SRS-WOW"), QStringLiteral("Enregistrement"), QStringLiteral("Dossier suivant"),
+        QStringLiteral("Saut 10 titres"), QStringLiteral("recule 6 secondes"), QStringLiteral("avance 6 secondes")},
+       text::kAbRecKeyOutOfRange, true},
+      // The focus is the one setting whose change leaves the status line alone.
+      {"Option10", Page::Srs, QStringLiteral("Focus"), field::focus,
+       {QStringLiteral("graves"), QStringLiteral("Aigües")}, text::kFocusOutOfRange, false},
+      {"Option9", Page::Srs, QStringLiteral("Type d'écouteurs"), field::headphones,
+       {QStringLiteral("Mini écouteurs"), QStringLiteral("Ecouteurs"), QStringLiteral("Casque"),
+        QStringLiteral("Baffles"), QStringLiteral("Enceintes"), QStringLiteral("Grandes enceintes")},
+       text::kHeadphonesOutOfRange, true},
+  }};
+  return groups;
+}
+
+const OptionGroupInfo& optionGroupInfo(IndexField field) {
+  for (const OptionGroupInfo& group : optionGroups())
+    if (group.field.offset == field.offset) return group;
+  assert(false && "no option group edits this field");
+  return optionGroups().front();
+}
+
+}  // namespace ovaro

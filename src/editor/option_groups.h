@@ -1,0 +1,37 @@
+// The option groups of the window, one row each: which field a group edits,
+// its buttons, what the loader says of a stored index beyond them, and
+// whether a change warns that it is not yet written. The window binds every
+// group from this table, the loader checks them in its order, and the tests
+// walk it.
+#pragma once
+
+#include "image/fields.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace ovaro {
+
+// The pages of the window, each named by the button that shows it.
+enum class Page { General, Fm, Parameters, Equalizer, Srs };
+
+struct OptionGroupInfo {
+  const char* name;  // the group's object name; its buttons are name_0, name_1, ...
+  Page page;
+  QString frameCaption;  // the frame (or heading) the group stands in
+  IndexField field;      // the byte the group edits: 0 .. field.maxIndex, one button each
+  QStringList captions;  // by index; the FM rows show theirs as row letters beside the buttons
+  QString outOfRange;    // the loader's message for a stored index beyond the buttons
+  bool warns;            // a change shows the unsaved-change warning
+};
+
+inline constexpr int kOptionGroupCount = 11;
+
+// In the order the loader checks them.
+const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups();
+// The row of the group that edits this field.
+const OptionGroupInfo& optionGroupInfo(IndexField field);
+
+}  // namespace ovaro

@@ -1,0 +1,214 @@
+// SettingsWindow: the program's one window.
+//
+// The window owns the settings image, the paths and every control. Each
+// control keeps the name it had on the form the window was first drawn in as
+// its object name ("Combo2", "Label10"; the buttons of an option group
+// "Option3_0", "Option3_1", ...), so tests and the accessibility tree find it
+// by that name, while the members say what it is.
+//
+// Setting a control from code runs its edit handler exactly as a user change
+// does, and only when the value changes: the handlers hang on the controls'
+// change signals, which Qt delivers synchronously, nested in the setter.
+#pragma once
+
+#include "controls.h"
+#include "image/settings_image.h"
+#include "image/storage.h"
+#include "option_groups.h"
+#include "platform/platform.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+
+namespace ovaro {
+
+class SettingsWindow : public QWidget {
+  Q_OBJECT
+
+  Platform& platform_;  // first: the members below are built from it
+
+ public:
+  explicit SettingsWindow(Platform& platform, QWidget* parent = nullptr);
+
+  Platform& platform() { return platform_; }
+
+  // --- The state of the whole run ---------------------------------------
+  SettingsImage image;
+  Storage storage{platform_, image};  // playerFilePath, nextReadPath
+  qint16 nextFmBox = 0;     // the FM box the next station transfer fills
+  QString stationFilePath;  // station_fm2.csv
+
+  // --- What start-up tells the window -------------------------------------
+  // The folder shown beside "Disque ovaro trouvé :" (empty to clear it).
+  void showPlayerRoot(const QString& folder);
+  // The eleven presets into presetList, the first one chosen.
+  void fillPresetList();
+  // The player's file, the file the next load reads. When it does not look
+  // like the player's (wrong length), says so and switches the write off.
+  void attachPlayer(const QString& filePath, bool recognised);
+  // Whether "Lire sauvegarde" has a backup to read.
+  void setBackupAvailable(bool available);
+
+  // --- Loading --------------------------------------------------------------
+  // Reads nextReadPath into the image and sets every control from it.
+  void loadControlsFromImage();
+  // Sets the five band sliders from the gains of the preset chosen in presetList.
+  void showPresetGains();
+  // Reads the station directory into cityList and lists the first city's stations.
+  void loadStationDirectory();
+
+  // The list index of the entry chosen in presetList, or -1 while the user's
+  // typing there names no entry.
+  int chosenPreset() const;
+  // The player's built-in gain that "Valeurs par défaut" gives a band: 0
+  // until a file has been read.
+  int builtInGain(int preset, int band) const { return builtInGainsKnown_ ? kBuiltInGains[preset][band] : 0; }
+  // The option group that edits this field.
+  OptionArray* optionGroup(IndexField field) const;
+
+  using Page = ovaro::Page;
+  void showPage(Page page);
+
+  // --- Controls directly on the window -----------------------------------------
+  QPushButton* generalPageButton;     // "Général"
+  QPushButton* fmPageButton;          // "Fréquences FM"
+  QPushButton* parametersPageButton;  // "Paramètres"
+  QPushButton* equalizerPageButton;   // "Egaliseur"
+  QPushButton* srsPageButton;         // "WOW-SRS-3D"
+  QPushButton* reloadButton;          // "lire ovaro"
+  QPushButton* writePlayerButton;     // "Ecrire ovaro"
+  QPushButton* readBackupButton;      // "Lire sauvegarde"
+  QPushButton* writeBackupButton;     // "Sauvegarde "
+  QPushButton* quitButton;            // "Fin"
+  QLabel* statusLine;
+  PathLabel* playerRootLabel;   // the root of the player's volume
+  QLabel* playerRootCaption;    // "Disque ovaro trouvé :"
+  QLabel* hintLine;
+  QLabel* contactLine;
+  QLabel* updatesLine;
+  QLabel* thanksLine;
+  QGroupBox* parametersPage;  // the four page frames
+  QGroupBox* fmPage;
+  QGroupBox* equalizerPage;
+  QGroupBox* srsPage;
+
+  // --- Home page ("Général") ---------------------------------------------------
+  QGroupBox* abRecFrame;            // "A<>B-Rec"
+  OptionArray* abRecGroup;          // abRecKey
+  QGroupBox* contrastFrame;         // "Contraste"
+  LevelScrollBar* contrastSlider;   // 0..10
+  QLabel* contrastValue;
+
+  // --- "Paramètres" -------------------------------------------------------------
+  QGroupBox* repeatModeFrame;
+  OptionArray* repeatModeGroup;
+  QGroupBox* recordingQualityFrame;
+  OptionArray* recordingQualityGroup;
+  QGroupBox* scrollSpeedFrame;
+  OptionArray* scrollSpeedGroup;
+  QGroupBox* autoOffFrame;
+  OptionArray* autoOffGroup;
+  QGroupBox* backlightFrame;
+  OptionArray* backlightGroup;
+  QGroupBox* usbModeFrame;
+  OptionArray* usbModeGroup;
+
+  // --- "WOW-SRS-3D" ---------------------------------------------------------------
+  QGroupBox* trubassFrame;         // "True bass"
+  LevelScrollBar* trubassSlider;   // 0..10
+  QLabel* trubassValue;
+  QGroupBox* sound3dFrame;         // "Son 3D"
+  LevelScrollBar* sound3dSlider;   // 0..10
+  QLabel* sound3dValue;
+  QGroupBox* headphonesFrame;
+  OptionArray* headphonesGroup;
+  QGroupBox* focusFrame;
+  OptionArray* focusGroup;
+
+  // --- "Egaliseur" ------------------------------------------------------------------
+  QComboBox* presetList;                               // the preset whose gains the sliders show
+  std::array<LevelScrollBar*, kBands> bandSliders{};   // gains -12..20
+  std::array<QLabel*, kBands> bandNames{};             // "62" .. "16K"
+  std::array<ClickableLabel*, kBands> bandValues{};
+  QPushButton* builtInGainsButton;                     // "Valeurs par défaut"
+  QPushButton* flatGainsButton;                        // "Mise à normal"
+  QLabel* activeModeHeading;                           // "Egaliseur actif"
+  OptionArray* activeModeGroup;                        // equalizerMode
+
+  // --- "Fréquences FM" ----------------------------------------------------------------
+  std::array<QLabel*, kFmBoxes> fmRowLetters{};  // "A" .. "T"
+  std::array<QLineEdit*, kFmBoxes> fmBoxes{};    // those past kFmSlots disabled
+  OptionArray* fmPresetGroup;                    // fmPreset; all disabled
+  WrappingButton* validateFmButton;              // "    valide les fréquences FM"
+  QLabel* fmInstructions;
+  QComboBox* cityList;
+  QListWidget* stationList;                      // the stations of the chosen city
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  // Building, each page in its own file with its part of the loading.
+  void buildCommandButtons();
+  void buildHomeLabels();
+  void buildPageFrames();
+  void connectCommands();
+  void setUpHints();
+  void buildGeneralPage();
+  void buildParametersPage();
+  void buildSrsPage();
+  void buildEqualizerPage();
+  void buildFmPage();
+  void bindOptionGroups();
+
+  // The loader's steps, in its order.
+  void loadFmBoxes();
+  void loadOptionGroups();
+  void loadContrast();
+  void loadSrsLevels();
+  void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
+
+  void warnUnsaved();
+  void hoverOver(QWidget* control);
+
+  // Commands.
+  void writeToPlayer();  // "Ecrire ovaro"
+  void writeBackup();    // "Sauvegarde "
+  void readBackup();     // "Lire sauvegarde"
+
+  // Equalizer page.
+  void onBandChanged(int band, int gain);
+  void setBandsFromBuiltIn();  // "Valeurs par défaut"
+  void setBandsFlat();         // "Mise à normal"
+  void onPresetTyped(const QString& text);
+
+  // FM page.
+  void validateFrequencies();  // "    valide les fréquences FM"
+  void chooseTargetBox(int box);
+  void selectCity();  // cityList: an entry chosen
+  void fillStationList();
+  void transferStation();  // stationList: a double-click
+
+  std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
+  bool builtInGainsKnown_ = false;  // a file has been read
+  QHash<QWidget*, QString> hints_;
+  bool cityFillRunning_ = false;
+  bool cityFillRestart_ = false;
+};
+
+// The FM page's light cyan, and the box colours of that page.
+inline const QColor kFmPageColour(192, 255, 255);
+inline const QColor kBoxWhite(255, 255, 255);
+inline const QColor kBoxChosen(0, 255, 255);
+inline const QColor kBoxNextTarget = kFmPageColour;  // a station transfer's next target
+
+}  // namespace ovaro

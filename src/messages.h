@@ -1,0 +1,114 @@
+// Every text the program says to its user: the message boxes, the status
+// line, the hint line, and the reasons it gives when a file operation fails.
+//
+// Owners of the player have known most of these texts in this very form for
+// years, odd spellings included ("enregistée", "on été effectués", "je ne
+// reconnait pas"): they are kept exactly as they stand. Tests compare against
+// these same constants.
+#pragma once
+
+#include <QString>
+
+namespace ovaro::text {
+
+// --- Start-up ------------------------------------------------------------------
+inline const QString kPlayerNotFound = QStringLiteral("l'ovaro n'a pas été trouvé");
+// The player's file is not 621 bytes long: "attention 620".
+inline QString wrongLength(qint64 length) { return QStringLiteral("attention ") + QString::number(length); }
+inline const QString kPlayerNotRecognised = QStringLiteral("je ne reconnait pas l'ovaro");
+
+// --- Loading a settings file ------------------------------------------------------
+inline const QString kReadFailed = QStringLiteral("je ne reconnais pas un OVARO muni du firmware 2,226");
+inline const QString kFmPresetOutOfRange = QStringLiteral("indice de fréquence FM en dehors de la plage");
+inline const QString kEqualizerModeOutOfRange = QStringLiteral("indice d'égaliseur en dehors de la plage");
+inline const QString kRepeatModeOutOfRange = QStringLiteral("indice de mode de répétition en dehors de la plage");
+inline const QString kAutoOffOutOfRange = QStringLiteral("indice extinction ovaro en dehors de la plage");
+inline const QString kBacklightOutOfRange = QStringLiteral("indice rétroéclairage ovaro en dehors de la plage");
+inline const QString kUsbModeOutOfRange = QStringLiteral("indice mode usb ovaro en dehors de la plage");
+inline const QString kRecordingQualityOutOfRange =
+    QStringLiteral("indice qualité d'enregistrement ovaro en dehors de la plage");
+inline const QString kScrollSpeedOutOfRange =
+    QStringLiteral("indice vitesse de défilement ovaro en dehors de la plage");
+inline const QString kAbRecKeyOutOfRange = QStringLiteral("indice abrec ovaro en dehors de la plage");
+inline const QString kFocusOutOfRange = QStringLiteral("indice focus ovaro en dehors de la plage");
+inline const QString kHeadphonesOutOfRange = QStringLiteral("indice type d'écouteurs ovaro en dehors de la plage");
+inline const QString kContrastOutOfRange = QStringLiteral("indice contraste ovaro en dehors de la plage");
+// A stored band gain the slider cannot hold.
+inline QString gainOutOfRange(const QString& preset, const QString& band, int gain) {
+  return QStringLiteral("gain de l'égaliseur %1 bande %2 en dehors de la plage (%3)").arg(preset, band).arg(gain);
+}
+
+// --- The status line -------------------------------------------------------------
+inline const QString kUnsavedWarning =
+    QStringLiteral("attention votre modification n'est pas enregistée dans l'ovaro");
+inline const QString kWrittenToPlayer = QStringLiteral(" vos modifications on été effectués sur l'ovaro");
+inline const QString kBackupWritten = QStringLiteral("fichier sauvegardé");
+inline const QString kFileLoaded = QStringLiteral("fichier bien chargé");
+
+// --- Validating the FM boxes --------------------------------------------------------
+inline const QString kFrequencyRefused = QStringLiteral("erreur");
+// Box k (0-based) holds no readable frequency: numbered from 1, after two blanks.
+inline QString unreadableFrequency(int box) {
+  return QStringLiteral("mauvaise valeur pour la fréquence ") + QLatin1Char(' ') + QString::number(box + 1);
+}
+
+// --- Writing ----------------------------------------------------------------------
+inline QString playerWriteFailed(const QString& path, const QString& reason) {
+  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
+}
+// What the player's file holds after a failed write, told after the failure.
+inline const QString kPlayerFileUnchanged = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
+inline const QString kPlayerFileHasChanges =
+    QStringLiteral(" Relu sur l'ovaro, le fichier contient pourtant vos modifications.");
+inline const QString kPlayerFileUnknown =
+    QStringLiteral(" Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+                   "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+inline QString backupFailed(const QString& path, const QString& reason) {
+  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
+}
+
+// --- Why a file operation failed (the reason in the two texts above) -----------
+inline const QString kNoSuchFile = QStringLiteral("le fichier n'existe pas");
+inline const QString kAccessDenied = QStringLiteral("accès refusé");
+inline const QString kReadOnlyMedium = QStringLiteral("le support est en lecture seule");
+inline const QString kMediumFull = QStringLiteral("le support est plein");
+inline const QString kInputOutputError = QStringLiteral("erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)");
+inline const QString kDeviceGone = QStringLiteral("l'appareil n'est plus accessible");
+inline const QString kIsSymbolicLink = QStringLiteral("le chemin est un lien symbolique");
+inline const QString kIsFolder = QStringLiteral("le chemin est un dossier");
+inline const QString kNotAFolderOnPath = QStringLiteral("un élément du chemin n'est pas un dossier");
+inline const QString kNotRegularFile = QStringLiteral("ce n'est pas un fichier ordinaire");
+inline QString folderNotCreated(const QString& folder) {
+  return QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder);
+}
+inline QString readBackFailed(const QString& reason) { return QStringLiteral("relecture impossible : ") + reason; }
+inline const QString kReadBackDiffers = QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");
+
+// --- The hint line: what each button does -------------------------------------
+inline const QString kGeneralPageHint =
+    QStringLiteral("En appuyant sur ce bouton, vous avez accès à la page d'accueil du programme");
+inline const QString kFmPageHint =
+    QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications des fréquences FM");
+inline const QString kParametersPageHint =
+    QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications de différents paramètres");
+inline const QString kEqualizerPageHint =
+    QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications de l'égaliseur");
+inline const QString kSrsPageHint =
+    QStringLiteral("En appuyant sur ce bouton, vous avez accès aux modifications des paramêtres son 3D");
+inline const QString kReloadHint =
+    QStringLiteral("En appuyant sur ce bouton, vous rechargez les infos qui sont stockées sur l'OVARO");
+inline const QString kWritePlayerHint =
+    QStringLiteral("en appuyant sur ce bouton, vous enregistrez vos modifications sur l'OVARO");
+inline const QString kReadBackupHint = QStringLiteral(
+    "En appuyant sur ce bouton, vous chargez les informations que vous aviez sauvegardée sur votre disque dur");
+inline const QString kWriteBackupHint =
+    QStringLiteral("En appuyant sur ce bouton, vous sauvegardez les informations courantes sur votre disque dur");
+inline const QString kQuitHint =
+    QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
+inline const QString kContactHint =
+    QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+
+// The title of every message box.
+inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");
+
+}  // namespace ovaro::text
