@@ -102,27 +102,6 @@ void Report::summary() const {
   if (!failures_.isEmpty()) printLine(QStringLiteral("%1 checks failed").arg(failures_.size()));
 }
 
-QByteArray settingsFile(int variant) {
-  const bool second = variant % 2 == 1;
-  SettingsImage image;
-  // Index 0 in one, the last button in the other: every group has two or more.
-  for (const IndexField& f : kIndexFields) image.setIndex(f, second ? f.maxIndex : 0);
-  for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, second ? 100000 + 700 * k : 88000 + 1000 * k);
-  constexpr int kGainSpan = kMaxGain - kMinGain + 1;
-  for (int p = 0; p < kPresets; ++p)
-    for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + (3 * p + 7 * b + (second ? 5 : 0)) % kGainSpan);
-  image.encodeLevel(field::sound3dLevel, second ? 8 : 2);
-  image.encodeLevel(field::trubassLevel, second ? 4 : 7);
-  image.encodeContrast(second ? 9 : 3);
-  return image.fileBytes();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 qint64 peakResidentKb() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return -1;

@@ -1,8 +1,9 @@
 // The benchmark program's common parts: timing and medians, the table of
-// figures it prints, a platform on temporary folders, and settings files.
+// figures it prints. The platform on temporary folders and the settings
+// files come from the tests' kit (tests/support).
 #pragma once
 
-#include "platform/system_platform.h"
+#include "support/fake_platform.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -72,37 +73,6 @@ class Report {
   QStringList failures_;
   QStringList skipped_;
 };
-
-// The real platform, but the drive list, the program's folder and the
-// message boxes are the bench's: volumes are the folders it adds, messages
-// are recorded and never shown, and ending the program is a flag.
-class BenchPlatform : public SystemPlatform {
- public:
-  explicit BenchPlatform(const QString& programFolder)
-      : SystemPlatform(programFolder), folder_(withTrailingSlash(programFolder)) {}
-
-  void addVolume(const QString& root) { volumes_.append({withTrailingSlash(root), withTrailingSlash(root)}); }
-  QList<Volume> volumes() override { return volumes_; }
-  QString backupFolder() override { return folder_; }
-  QString stationFolder() override { return folder_; }
-  void message(const QString& text) override { messages << text; }
-  void quit() override { quitRequested = true; }
-
-  QStringList messages;
-  bool quitRequested = false;
-
- private:
-  QString folder_;
-  QList<Volume> volumes_;
-};
-
-// A settings file that loads without a message. Variants 0 and 1 differ in
-// every field: a load of one over the other changes every control, so every
-// edit handler runs.
-QByteArray settingsFile(int variant);
-
-// A file of these bytes at path; false when it cannot be written.
-bool writeFile(const QString& path, const QByteArray& bytes);
 
 // The peak resident set of this process so far (VmHWM), in kB; -1 when unknown.
 qint64 peakResidentKb();

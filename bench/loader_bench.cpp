@@ -20,11 +20,12 @@ void benchLoader(const Sizes& sizes, Report& report) {
   QDir().mkpath(program);
   const QString files[2] = {scratch.filePath(QStringLiteral("player/settings.dat")),
                             scratch.filePath(QStringLiteral("other/settings.dat"))};
-  const QByteArray contents[2] = {settingsFile(0), settingsFile(1)};
+  const QByteArray contents[2] = {test::contrastingSettingsFile(0), test::contrastingSettingsFile(1)};
   for (int i = 0; i < 2; ++i)
-    if (!writeFile(files[i], contents[i])) return report.fail(QStringLiteral("cannot write ") + files[i]);
+    test::writeBytes(files[i], contents[i]);
 
-  BenchPlatform platform(program);
+  test::FakePlatform platform;
+  platform.setProgramFolder(program);
   platform.addVolume(scratch.filePath(QStringLiteral("player")));
   SettingsWindow form(platform);
   if (!runStartup(form)) return report.fail(QStringLiteral("the window did not start"));

@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
   if (options.isSet(memory)) return memoryChild(options.value(memory));
   if (options.isSet(write)) {
     const Sizes full;
-    return writeFile(options.value(write), makeCommuneDirectory(full.communes, full.stationsEach).bytes) ? 0 : 1;
+    ovaro::test::writeBytes(options.value(write), makeCommuneDirectory(full.communes, full.stationsEach).bytes);
+    return 0;
   }
 
   Sizes sizes;

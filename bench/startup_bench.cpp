@@ -501,7 +501,7 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
   QTemporaryDir scratch;
   const QString player = scratch.filePath(QStringLiteral("OVARO"));
   QDir().mkpath(player);
-  Launcher launcher(player, settingsFile(0), display);
+  Launcher launcher(player, test::contrastingSettingsFile(0), display);
 
   // The namespace and the player, tried on a program that does nothing.
   const QString log = scratch.filePath(QStringLiteral("launches.log"));
@@ -514,7 +514,8 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
 
   QString programTitle;
   {
-    BenchPlatform platform(scratch.path());
+    test::FakePlatform platform;
+    platform.setProgramFolder(scratch.path());
     programTitle = SettingsWindow(platform).windowTitle();
   }
   const QString bareTitle = QStringLiteral("ovaro-bench bare window");

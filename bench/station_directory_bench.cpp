@@ -115,8 +115,9 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
   QTemporaryDir scratch;
   const QString folder = scratch.filePath(QStringLiteral("program"));
   const QString path = folder + QStringLiteral("/station_fm2.csv");
-  if (!writeFile(path, directory.bytes)) return report.fail(QStringLiteral("cannot write ") + path);
-  BenchPlatform platform(folder);
+  test::writeBytes(path, directory.bytes);
+  test::FakePlatform platform;
+  platform.setProgramFolder(folder);
 
   // The load alone: with cityList's signals blocked from outside, the blocker
   // inside the load restores them blocked, and its closing selection of
@@ -211,7 +212,8 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
 }
 
 int memoryChild(const QString& path) {
-  BenchPlatform platform(QFileInfo(path).absolutePath());
+  test::FakePlatform platform;
+  platform.setProgramFolder(QFileInfo(path).absolutePath());
   SettingsWindow form(platform);
   form.showPage(SettingsWindow::Page::Fm);
   form.show();

@@ -73,6 +73,10 @@ FileResult FakePlatform::setAttributes(const QString& path, int attributes) {
 void writeBytes(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
+  // The program leaves the player's file read-only: the test stands for the
+  // player rewriting its own file, which a user other than root may not do
+  // through the permission bits alone.
+  if (file.exists()) file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
     qFatal("cannot write %s", qPrintable(path));
 }
@@ -101,10 +105,6 @@ QByteArray patternBytes(int n, unsigned seed) {
   return bytes;
 }
 
-}  // namespace ovaro::test
-
-namespace ovaro::test {
-
 QByteArray cleanSettingsFile(unsigned seed) {
   QRandomGenerator rng(seed);
   SettingsImage image;
@@ -116,6 +116,21 @@ QByteArray cleanSettingsFile(unsigned seed) {
   image.encodeLevel(field::sound3dLevel, int(rng.bounded(kMaxLevel + 1)));
   image.encodeLevel(field::trubassLevel, int(rng.bounded(kMaxLevel + 1)));
   image.encodeContrast(int(rng.bounded(kMaxContrast + 1)));
+  return image.fileBytes();
+}
+
+QByteArray contrastingSettingsFile(int variant) {
+  const bool second = variant % 2 == 1;
+  SettingsImage image;
+  // Index 0 in one, the last button in the other: every group has two or more.
+  for (const IndexField& f : kIndexFields) image.setIndex(f, second ? f.maxIndex : 0);
+  for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, second ? 100000 + 700 * k : 88000 + 1000 * k);
+  constexpr int kGainSpan = kMaxGain - kMinGain + 1;
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + (3 * p + 7 * b + (second ? 5 : 0)) % kGainSpan);
+  image.encodeLevel(field::sound3dLevel, second ? 8 : 2);
+  image.encodeLevel(field::trubassLevel, second ? 4 : 7);
+  image.encodeContrast(second ? 9 : 3);
   return image.fileBytes();
 }
 

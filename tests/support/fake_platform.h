@@ -63,5 +63,9 @@ QByteArray windows1252(const QString& text);
 // A settings file that loads cleanly: every field holds a valid value in the
 // form the controls write it, and every byte no field covers is noise.
 QByteArray cleanSettingsFile(unsigned seed = 1);
+// Two settings files that load without a message and differ in every field
+// (variants 0 and 1): a load of one over the other changes every control, so
+// every edit handler runs.
+QByteArray contrastingSettingsFile(int variant);
 
 }  // namespace ovaro::test
