@@ -22,25 +22,17 @@ namespace {
 
 constexpr int kActions = 300;
 
-// The option groups, each with the page button that shows it and its field.
-struct GroupOnPage {
-  OptionArray* SettingsWindow::*group;
-  QPushButton* SettingsWindow::*page;
-  IndexField field;
-};
-const GroupOnPage kGroups[] = {
-    {&SettingsWindow::abRecGroup, &SettingsWindow::generalPageButton, field::abRecKey},
-    {&SettingsWindow::repeatModeGroup, &SettingsWindow::parametersPageButton, field::repeatMode},
-    {&SettingsWindow::recordingQualityGroup, &SettingsWindow::parametersPageButton, field::recordingQuality},
-    {&SettingsWindow::scrollSpeedGroup, &SettingsWindow::parametersPageButton, field::scrollSpeed},
-    {&SettingsWindow::autoOffGroup, &SettingsWindow::parametersPageButton, field::autoOff},
-    {&SettingsWindow::backlightGroup, &SettingsWindow::parametersPageButton, field::backlight},
-    {&SettingsWindow::usbModeGroup, &SettingsWindow::parametersPageButton, field::usbMode},
-    {&SettingsWindow::headphonesGroup, &SettingsWindow::srsPageButton, field::headphones},
-    {&SettingsWindow::focusGroup, &SettingsWindow::srsPageButton, field::focus},
-    {&SettingsWindow::activeModeGroup, &SettingsWindow::equalizerPageButton, field::equalizerMode},
-    {&SettingsWindow::fmPresetGroup, &SettingsWindow::fmPageButton, field::fmPreset},  // all its buttons disabled
-};
+// The button that shows a page.
+QPushButton* pageButton(SettingsWindow& form, Page page) {
+  switch (page) {
+    case Page::General: return form.generalPageButton;
+    case Page::Fm: return form.fmPageButton;
+    case Page::Parameters: return form.parametersPageButton;
+    case Page::Equalizer: return form.equalizerPageButton;
+    case Page::Srs: return form.srsPageButton;
+  }
+  return form.generalPageButton;
+}
 
 const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4", "99,95", " 95,0",
                                        "abc",  "",     ",5",    "1e2,0", "-90,0", "9999999,0", "&H10,0", "100"};
@@ -118,13 +110,13 @@ QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
 // Where the controls do not show what the image holds, or empty.
 QString controlsDisagree(const SettingsWindow& form) {
   const SettingsImage& image = form.image;
-  for (const GroupOnPage& g : kGroups) {
-    const OptionArray* group = form.*g.group;
-    if (group->selected() != image.index(g.field))
+  for (const OptionGroupInfo& info : optionGroups()) {
+    const OptionArray* group = form.optionGroup(info.field);
+    if (group->selected() != image.index(info.field))
       return QStringLiteral("%1 shows %2, the image holds %3")
           .arg(group->objectName())
           .arg(group->selected())
-          .arg(image.index(g.field));
+          .arg(image.index(info.field));
   }
   const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
       {form.contrastSlider, image.contrast()}, {form.trubassSlider, image.level(field::trubassLevel)},
@@ -173,9 +165,20 @@ class TestRandomUser : public QObject {
   void randomSession();
 
  private:
-  // One random action, told in the log.
+  // One random action, told in the log; each kind of action is a function.
   void act(StartedWindow& w);
-  void showPageOf(SettingsWindow& form, QPushButton* SettingsWindow::*page, const QString& name);
+  void choosePage(SettingsWindow& form);
+  void chooseOption(SettingsWindow& form);  // every group, its buttons disabled or not
+  void moveSlider(SettingsWindow& form);    // with the keyboard or the mouse
+  void usePresetList(SettingsWindow& form);  // a choice, or typing
+  void useBandButtons(SettingsWindow& form);
+  void typeFrequency(SettingsWindow& form);
+  void validateFrequencies(SettingsWindow& form);
+  void useStations(SettingsWindow& form);
+  void useFileCommand(SettingsWindow& form);  // "lire ovaro", "Sauvegarde ", "Lire sauvegarde"
+  void writeNowAndThen(SettingsWindow& form);
+  void pointAtControl(SettingsWindow& form);  // the hint line
+  void showPage(SettingsWindow& form, Page page, const QString& forWhat);
   QString failure(const QString& what) const;
   int pick(int n) { return int(rng_.bounded(quint32(n))); }
   bool chance(int percent) { return pick(100) < percent; }
@@ -200,151 +203,154 @@ QString TestRandomUser::failure(const QString& what) const {
       .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join("\n    "));
 }
 
-void TestRandomUser::showPageOf(SettingsWindow& form, QPushButton* SettingsWindow::*page, const QString& name) {
-  log_ << "page " + (form.*page)->text() + " for " + name;
-  QTest::mouseClick(form.*page, Qt::LeftButton);
+void TestRandomUser::showPage(SettingsWindow& form, Page page, const QString& forWhat) {
+  QPushButton* button = pageButton(form, page);
+  log_ << "page " + button->text() + " for " + forWhat;
+  QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void TestRandomUser::act(StartedWindow& w) {
   SettingsWindow& form = w.form();
-  switch (pick(14)) {
-    case 0: {  // a page
-      QPushButton* pages[] = {form.generalPageButton, form.fmPageButton, form.parametersPageButton, form.equalizerPageButton, form.srsPageButton};
-      QPushButton* page = pages[pick(5)];
-      log_ << "page " + page->text();
-      QTest::mouseClick(page, Qt::LeftButton);
-      break;
+  using Action = void (TestRandomUser::*)(SettingsWindow&);
+  // The more common actions twice.
+  static const Action kActions[] = {
+      &TestRandomUser::choosePage,     &TestRandomUser::chooseOption,    &TestRandomUser::chooseOption,
+      &TestRandomUser::moveSlider,     &TestRandomUser::moveSlider,      &TestRandomUser::usePresetList,
+      &TestRandomUser::useBandButtons, &TestRandomUser::typeFrequency,   &TestRandomUser::typeFrequency,
+      &TestRandomUser::validateFrequencies, &TestRandomUser::useStations, &TestRandomUser::useFileCommand,
+      &TestRandomUser::writeNowAndThen, &TestRandomUser::pointAtControl};
+  (this->*kActions[pick(int(std::size(kActions)))])(form);
+}
+
+void TestRandomUser::choosePage(SettingsWindow& form) {
+  const Page pages[] = {Page::General, Page::Fm, Page::Parameters, Page::Equalizer, Page::Srs};
+  QPushButton* page = pageButton(form, pages[pick(5)]);
+  log_ << "page " + page->text();
+  QTest::mouseClick(page, Qt::LeftButton);
+}
+
+void TestRandomUser::chooseOption(SettingsWindow& form) {
+  const OptionGroupInfo& info = optionGroups()[size_t(pick(kOptionGroupCount))];
+  OptionArray* group = form.optionGroup(info.field);
+  showPage(form, info.page, group->objectName());
+  const int i = pick(group->count());
+  log_ << QStringLiteral("option %1(%2)").arg(group->objectName()).arg(i);
+  choose(group->button(i));
+}
+
+void TestRandomUser::moveSlider(SettingsWindow& form) {
+  const int which = pick(3 + kBands);
+  LevelScrollBar* slider = which == 0   ? form.contrastSlider
+                           : which == 1 ? form.trubassSlider
+                           : which == 2 ? form.sound3dSlider
+                                        : form.bandSliders[size_t(which - 3)];
+  showPage(form, which == 0 ? Page::General : which < 3 ? Page::Srs : Page::Equalizer, slider->objectName());
+  if (chance(70)) {
+    const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    slider->setFocus();
+    for (int n = pick(4) + 1; n > 0; --n) {
+      const Qt::Key key = keys[pick(6)];
+      log_ << QStringLiteral("key %1 on %2").arg(QKeySequence(key).toString(), slider->objectName());
+      QTest::keyClick(slider, key);
     }
-    case 1:
-    case 2: {  // an option button
-      const GroupOnPage& g = kGroups[pick(int(std::size(kGroups)))];
-      OptionArray* group = form.*g.group;
-      showPageOf(form, g.page, group->objectName());
-      const int i = pick(group->count());
-      log_ << QStringLiteral("option %1(%2)").arg(group->objectName()).arg(i);
-      choose(group->button(i));
-      break;
-    }
-    case 3:
-    case 4: {  // a slider, with the keyboard or the mouse
-      const int which = pick(8);
-      LevelScrollBar* slider = which == 0   ? form.contrastSlider
-                               : which == 1 ? form.trubassSlider
-                               : which == 2 ? form.sound3dSlider
-                                            : form.bandSliders[size_t(which - 3)];
-      showPageOf(form, which == 0 ? &SettingsWindow::generalPageButton : which < 3 ? &SettingsWindow::srsPageButton : &SettingsWindow::equalizerPageButton,
-                 slider->objectName());
-      if (chance(70)) {
-        const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-        slider->setFocus();
-        for (int n = pick(4) + 1; n > 0; --n) {
-          const Qt::Key key = keys[pick(6)];
-          log_ << QStringLiteral("key %1 on %2").arg(QKeySequence(key).toString(), slider->objectName());
-          QTest::keyClick(slider, key);
-        }
-      } else {
-        // The arrow at either end, or the track.
-        const int y = pick(3) == 0   ? 4
-                      : pick(2) == 0 ? slider->height() - 4
-                                     : 20 + pick(qMax(1, slider->height() - 40));
-        log_ << QStringLiteral("click %1 at y %2").arg(slider->objectName()).arg(y);
-        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
-      }
-      break;
-    }
-    case 5: {  // the preset list: a choice, or typing
-      showPageOf(form, &SettingsWindow::equalizerPageButton, "Combo1");
-      if (chance(50)) {
-        const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
-        log_ << QStringLiteral("key %1 on Combo1").arg(QKeySequence(key).toString());
-        form.presetList->setFocus();
-        QTest::keyClick(form.presetList, key);
-      } else {
-        QLineEdit* edit = form.presetList->lineEdit();
-        const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
-        const bool replace = chance(70);
-        log_ << QStringLiteral("type \"%1\" into presetList%2").arg(text, replace ? " over its text" : "");
-        edit->setFocus();
-        if (replace) edit->selectAll();
-        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
-        else typeText(edit, text);
-      }
-      break;
-    }
-    case 6: {  // the band editing buttons and value labels
-      showPageOf(form, &SettingsWindow::equalizerPageButton, "the band buttons");
-      const int which = pick(3);
-      QWidget* target = which == 0 ? static_cast<QWidget*>(form.builtInGainsButton)
-                        : which == 1 ? static_cast<QWidget*>(form.flatGainsButton)
-                                     : static_cast<QWidget*>(form.bandValues[size_t(pick(kBands))]);
-      log_ << "click " + target->objectName();
-      QTest::mouseClick(target, Qt::LeftButton);
-      break;
-    }
-    case 7:
-    case 8: {  // typing into an FM box
-      showPageOf(form, &SettingsWindow::fmPageButton, "an FM box");
-      QLineEdit* box = form.fmBoxes[size_t(pick(chance(90) ? kFmSlots : 20))];
-      QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
-      if (!box->isEnabled()) {
-        log_ << "click " + box->objectName() + " (disabled)";
-        break;
-      }
-      const QString text = chance(20) ? QStringLiteral("%1,%2").arg(87 + pick(23)).arg(pick(10))
-                                      : kTypedFrequencies[pick(int(kTypedFrequencies.size()))];
-      log_ << QStringLiteral("type \"%1\" into %2").arg(text, box->objectName());
-      box->selectAll();
-      if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-      else typeText(box, text);
-      if (chance(30)) QTest::keyClick(box, Qt::Key_Return);
-      break;
-    }
-    case 9: {  // "    valide les fréquences FM"
-      showPageOf(form, &SettingsWindow::fmPageButton, "enreg_f_fm");
-      log_ << "validate the FM boxes";
-      QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
-      break;
-    }
-    case 10: {  // a city, a station
-      showPageOf(form, &SettingsWindow::fmPageButton, "the stations");
-      if (chance(40)) {
-        const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
-        log_ << QStringLiteral("key %1 on Combo2").arg(QKeySequence(key).toString());
-        form.cityList->setFocus();
-        QTest::keyClick(form.cityList, key);
-      }
-      if (form.stationList->count() > 0) {
-        QListWidgetItem* item = form.stationList->item(pick(form.stationList->count()));
-        const QPoint at = form.stationList->visualItemRect(item).center();
-        log_ << "double-click station \"" + item->text() + "\"";
-        QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
-      }
-      break;
-    }
-    case 11: {  // the file commands
-      QPushButton* commands[] = {form.reloadButton, form.writeBackupButton, form.readBackupButton};
-      QPushButton* command = commands[pick(3)];
-      log_ << "click \"" + command->text() + "\"" + (command->isEnabled() ? "" : " (disabled)");
-      QTest::mouseClick(command, Qt::LeftButton);
-      break;
-    }
-    case 12: {  // now and then, "Ecrire ovaro"
-      if (!chance(25)) break;
-      log_ << "click \"Ecrire ovaro\"";
-      QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-      break;
-    }
-    default: {  // the pointer over some control (the hint line)
-      const QList<QWidget*> all = form.findChildren<QWidget*>();
-      QWidget* control = all[pick(int(all.size()))];
-      if (!control->isVisible()) break;
-      const QPoint at = control->mapTo(&form, control->rect().center());
-      log_ << "point at " + control->objectName();
-      QTest::mouseMove(form.windowHandle(), at);
-      break;
-    }
+    return;
   }
+  // The arrow at either end, or the track.
+  const int y = pick(3) == 0   ? 4
+                : pick(2) == 0 ? slider->height() - 4
+                               : 20 + pick(qMax(1, slider->height() - 40));
+  log_ << QStringLiteral("click %1 at y %2").arg(slider->objectName()).arg(y);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
+}
+
+void TestRandomUser::usePresetList(SettingsWindow& form) {
+  showPage(form, Page::Equalizer, "Combo1");
+  if (chance(50)) {
+    const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
+    log_ << QStringLiteral("key %1 on Combo1").arg(QKeySequence(key).toString());
+    form.presetList->setFocus();
+    QTest::keyClick(form.presetList, key);
+    return;
+  }
+  QLineEdit* edit = form.presetList->lineEdit();
+  const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
+  const bool replace = chance(70);
+  log_ << QStringLiteral("type \"%1\" into Combo1%2").arg(text, replace ? " over its text" : "");
+  edit->setFocus();
+  if (replace) edit->selectAll();
+  if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+  else typeText(edit, text);
+}
+
+void TestRandomUser::useBandButtons(SettingsWindow& form) {
+  showPage(form, Page::Equalizer, "the band buttons");
+  const int which = pick(3);
+  QWidget* target = which == 0   ? static_cast<QWidget*>(form.builtInGainsButton)
+                    : which == 1 ? static_cast<QWidget*>(form.flatGainsButton)
+                                 : static_cast<QWidget*>(form.bandValues[size_t(pick(kBands))]);
+  log_ << "click " + target->objectName();
+  QTest::mouseClick(target, Qt::LeftButton);
+}
+
+void TestRandomUser::typeFrequency(SettingsWindow& form) {
+  showPage(form, Page::Fm, "an FM box");
+  QLineEdit* box = form.fmBoxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
+  QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
+  if (!box->isEnabled()) {
+    log_ << "click " + box->objectName() + " (disabled)";
+    return;
+  }
+  const QString text = chance(20) ? QStringLiteral("%1,%2").arg(87 + pick(23)).arg(pick(10))
+                                  : kTypedFrequencies[pick(int(kTypedFrequencies.size()))];
+  log_ << QStringLiteral("type \"%1\" into %2").arg(text, box->objectName());
+  box->selectAll();
+  if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+  else typeText(box, text);
+  if (chance(30)) QTest::keyClick(box, Qt::Key_Return);
+}
+
+void TestRandomUser::validateFrequencies(SettingsWindow& form) {
+  showPage(form, Page::Fm, "enreg_f_fm");
+  log_ << "validate the FM boxes";
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+}
+
+void TestRandomUser::useStations(SettingsWindow& form) {
+  showPage(form, Page::Fm, "the stations");
+  if (chance(40)) {
+    const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
+    log_ << QStringLiteral("key %1 on Combo2").arg(QKeySequence(key).toString());
+    form.cityList->setFocus();
+    QTest::keyClick(form.cityList, key);
+  }
+  if (form.stationList->count() == 0) return;
+  QListWidgetItem* item = form.stationList->item(pick(form.stationList->count()));
+  const QPoint at = form.stationList->visualItemRect(item).center();
+  log_ << "double-click station \"" + item->text() + "\"";
+  QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestRandomUser::useFileCommand(SettingsWindow& form) {
+  QPushButton* commands[] = {form.reloadButton, form.writeBackupButton, form.readBackupButton};
+  QPushButton* command = commands[pick(3)];
+  log_ << "click \"" + command->text() + "\"" + (command->isEnabled() ? "" : " (disabled)");
+  QTest::mouseClick(command, Qt::LeftButton);
+}
+
+void TestRandomUser::writeNowAndThen(SettingsWindow& form) {
+  if (!chance(25)) return;
+  log_ << "click \"Ecrire ovaro\"";
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+}
+
+void TestRandomUser::pointAtControl(SettingsWindow& form) {
+  const QList<QWidget*> all = form.findChildren<QWidget*>();
+  QWidget* control = all[pick(int(all.size()))];
+  if (!control->isVisible()) return;
+  const QPoint at = control->mapTo(&form, control->rect().center());
+  log_ << "point at " + control->objectName();
+  QTest::mouseMove(form.windowHandle(), at);
 }
 
 // Fails the test with the seed and the last actions when problem is not empty.
