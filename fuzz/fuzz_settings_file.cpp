@@ -13,6 +13,7 @@
 //   range, within its own range, and the image holds what its handler wrote
 //   where the control moved and the file's bytes where it did not;
 // - one message per bad value, the write switch off after any.
+#include "editor/frequency_text.h"
 #include "messages.h"
 #include "fuzz_window.h"
 
@@ -31,21 +32,9 @@ namespace {
 
 constexpr int kMaxInput = 1000;
 
-struct Group {
-  OptionArray* SettingsWindow::*array;
-  IndexField field;
-};
-const Group kGroups[] = {
-    {&SettingsWindow::fmPresetGroup, field::fmPreset},         {&SettingsWindow::activeModeGroup, field::equalizerMode},
-    {&SettingsWindow::repeatModeGroup, field::repeatMode}, {&SettingsWindow::autoOffGroup, field::autoOff},
-    {&SettingsWindow::backlightGroup, field::backlight}, {&SettingsWindow::usbModeGroup, field::usbMode},
-    {&SettingsWindow::recordingQualityGroup, field::recordingQuality},    {&SettingsWindow::scrollSpeedGroup, field::scrollSpeed},
-    {&SettingsWindow::abRecGroup, field::abRecKey},     {&SettingsWindow::focusGroup, field::focus},
-    {&SettingsWindow::headphonesGroup, field::headphones}};
-
 // Everything a load may change on screen.
 struct Controls {
-  std::array<int, std::size(kGroups)> selected{};
+  std::array<int, kOptionGroupCount> selected{};
   std::array<int, kBands> bands{};
   int contrast = 0, trubass = 0, sound3d = 0;
   QStringList texts;  // the 20 FM boxes, then every value label and the status line
@@ -53,7 +42,7 @@ struct Controls {
   bool writeEnabled = false;
 
   explicit Controls(SettingsWindow& w) {
-    for (std::size_t g = 0; g < std::size(kGroups); ++g) selected[g] = (w.*kGroups[g].array)->selected();
+    for (std::size_t g = 0; g < selected.size(); ++g) selected[g] = w.optionGroup(optionGroups()[g].field)->selected();
     for (int b = 0; b < kBands; ++b) bands[b] = w.bandSliders[b]->level();
     contrast = w.contrastSlider->level();
     trubass = w.trubassSlider->level();
@@ -120,124 +109,158 @@ void checkFailedRead(SettingsWindow& w, const QStringList& messages, const Setti
   check(!after.writeEnabled, "a failed read left the write on");
   after.writeEnabled = shown.writeEnabled;
   check(after == shown, "a failed read changed a control or the status line");
-  check(messages == QStringList{kReadFailed}, "a failed read gave other messages");
+  check(messages == QStringList{text::kReadFailed}, "a failed read gave other messages");
 }
 
-void checkLoad(SettingsWindow& w, const QStringList& messages, const SettingsImage& before, const Controls& shown,
-               const QByteArray& file) {
-  const SettingsImage& image = w.image;
-  // What the read put in the image, before any handler ran.
-  SettingsImage source = before;
-  check(source.load(file), "an accepted file does not load");
-  int faults = 0;  // bad values the loader must report
-  bool writeOff = false;
-
-  for (int k = 0; k < kImageCells; ++k)
-    if (!coveredByField(k)) check(image[k] == source[k], "a byte no field covers changed", k);
-
-  for (std::size_t g = 0; g < std::size(kGroups); ++g) {
-    const OptionArray* array = w.*kGroups[g].array;
-    int checked = 0;
-    for (int i = 0; i < array->count(); ++i) checked += array->button(i)->isChecked() ? 1 : 0;
-    check(checked == 1, "an option group without exactly one selected button", kGroups[g].field.offset);
-    const int offset = kGroups[g].field.offset;
-    const int stored = source.index(kGroups[g].field);
-    if (stored < array->count()) {  // the accepted range is exactly the group's buttons
-      check(array->selected() == stored, "an option group does not show its field", offset);
-      check(image[offset] == stored, "a valid index field changed", offset);
-    } else {
-      ++faults;
-      check(array->selected() == 0, "an out-of-range index field is not shown as button 0", offset);
-      // Button 0 writes 0 only if it had to move.
-      check(image[offset] == (shown.selected[g] == 0 ? stored : 0), "the fallback wrote the wrong index", offset);
-    }
-    check(array->count() == kGroups[g].field.maxIndex + 1, "an option group lost a button", offset);
+// What a load that read the file must leave, page by page. Each part counts
+// the bad values it found, which the loader must have told one by one.
+class LoadCheck {
+ public:
+  LoadCheck(SettingsWindow& w, const SettingsImage& before, const Controls& shown, const QByteArray& file)
+      : w_(w), image_(w.image), source_(before), shown_(shown) {
+    // What the read put in the image, before any handler ran.
+    check(source_.load(file), "an accepted file does not load");
   }
 
-  const std::optional<int> contrast = source.contrast();
-  if (!contrast) {
-    ++faults;
-    writeOff = true;
-  }
-  const int contrastShown = contrast.value_or(5);
-  check(w.contrastSlider->level() == contrastShown, "the contrast slider does not show the file", source[field::contrast]);
-  check(w.contrastValue->text() == QString::number(contrastShown), "Label1 does not show the contrast");
-  check(image[field::contrast] ==
-            (contrastShown == shown.contrast ? source[field::contrast] : 10 * contrastShown),
-        "the contrast byte is neither the file's nor the slider's", source[field::contrast]);
-
-  const std::tuple<LevelField, LevelScrollBar*, QLabel*, int> levels[] = {
-      {field::trubassLevel, w.trubassSlider, w.trubassValue, shown.trubass},
-      {field::sound3dLevel, w.sound3dSlider, w.sound3dValue, shown.sound3d}};
-  for (const auto& [f, slider, label, before] : levels) {
-    const std::optional<int> level = source.level(f);
-    if (!level) writeOff = true;
-    const int expected = level.value_or(5);
-    check(slider->level() == expected, "an SRS slider does not show its level", f.offset);
-    check(label->text() == QString::number(expected), "an SRS label does not show its slider", f.offset);
-    if (expected == before) {
-      check(sameBytes(image, source, f.offset, 3), "an SRS level changed with its slider still", f.offset);
-    } else {
-      const auto& row = kLevelCodes[static_cast<std::size_t>(expected)];
-      for (int i = 0; i < 3; ++i) check(image[f.offset + i] == row[i], "an SRS level is not its row", f.offset);
-    }
+  void run(const QStringList& messages) {
+    uncoveredBytes();
+    optionGroupsShown();
+    contrastShown();
+    srsLevelsShown();
+    bandsShown();
+    fmBoxesShown();
+    rangesKept();
+    check(messages.size() == faults_, "not one message per bad value", messages.size());
+    check(!messages.contains(text::kReadFailed), "an accepted file was told as unreadable");
+    check(w_.statusLine->text() == text::kFileLoaded, "the status line does not say the file is loaded");
+    if (faults_ > 0 || writeOff_) check(!w_.writePlayerButton->isEnabled(), "a bad value left the write on");
+    if (!shown_.writeEnabled) check(!w_.writePlayerButton->isEnabled(), "a load switched the write on again");
   }
 
-  const int preset = w.chosenPreset();
-  check(preset == shown.preset, "the load changed the preset chosen in Combo1", preset);
-  for (int p = 0; p < kPresets; ++p) {
-    for (int b = 0; b < kBands; ++b) {
-      const int at = gainOffset(p, b);
-      check(image[at] == source[at], "the low byte of a gain changed", at);  // every rewrite keeps it
-      if (p != preset) {
-        check(sameBytes(image, source, at, 3), "a gain of a preset not shown changed", at);
+ private:
+  void uncoveredBytes() {
+    for (int k = 0; k < kImageCells; ++k)
+      if (!coveredByField(k)) check(image_[k] == source_[k], "a byte no field covers changed", k);
+  }
+
+  void optionGroupsShown() {
+    for (std::size_t g = 0; g < optionGroups().size(); ++g) {
+      const IndexField field = optionGroups()[g].field;
+      const OptionArray* array = w_.optionGroup(field);
+      int checked = 0;
+      for (int i = 0; i < array->count(); ++i) checked += array->button(i)->isChecked() ? 1 : 0;
+      check(checked == 1, "an option group without exactly one selected button", field.offset);
+      check(array->count() == field.maxIndex + 1, "an option group lost a button", field.offset);
+      const int stored = source_.index(field);
+      if (stored < array->count()) {  // the accepted range is exactly the group's buttons
+        check(array->selected() == stored, "an option group does not show its field", field.offset);
+        check(image_[field.offset] == stored, "a valid index field changed", field.offset);
         continue;
       }
-      const int gain = source.gain(p, b);
-      const bool fits = gain >= kMinGain && gain <= kMaxGain;
-      if (!fits) {
-        ++faults;
-        writeOff = true;
-      }
-      check(w.bandSliders[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
-      check(w.bandValues[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
-      if (!fits || qBound(kMinGain, gain, kMaxGain) == shown.bands[b]) {
-        check(sameBytes(image, source, at, 3), "a gain changed with its slider still", at);
+      ++faults_;
+      check(array->selected() == 0, "an out-of-range index field is not shown as button 0", field.offset);
+      // Button 0 writes 0 only if it had to move.
+      check(image_[field.offset] == (shown_.selected[g] == 0 ? stored : 0), "the fallback wrote the wrong index",
+            field.offset);
+    }
+  }
+
+  void contrastShown() {
+    const std::optional<int> contrast = source_.contrast();
+    if (!contrast) {
+      ++faults_;
+      writeOff_ = true;
+    }
+    const int expected = contrast.value_or(kMiddleLevel);
+    check(w_.contrastSlider->level() == expected, "the contrast slider does not show the file",
+          source_[field::contrast]);
+    check(w_.contrastValue->text() == QString::number(expected), "Label1 does not show the contrast");
+    check(image_[field::contrast] == (expected == shown_.contrast ? source_[field::contrast] : 10 * expected),
+          "the contrast byte is neither the file's nor the slider's", source_[field::contrast]);
+  }
+
+  void srsLevelsShown() {
+    const std::tuple<LevelField, LevelScrollBar*, QLabel*, int> levels[] = {
+        {field::trubassLevel, w_.trubassSlider, w_.trubassValue, shown_.trubass},
+        {field::sound3dLevel, w_.sound3dSlider, w_.sound3dValue, shown_.sound3d}};
+    for (const auto& [f, slider, label, before] : levels) {
+      const std::optional<int> level = source_.level(f);
+      if (!level) writeOff_ = true;
+      const int expected = level.value_or(kMiddleLevel);
+      check(slider->level() == expected, "an SRS slider does not show its level", f.offset);
+      check(label->text() == QString::number(expected), "an SRS label does not show its slider", f.offset);
+      if (expected == before) {
+        check(sameBytes(image_, source_, f.offset, 3), "an SRS level changed with its slider still", f.offset);
       } else {
-        SettingsImage canonical = source;
-        canonical.encodeGain(p, b, gain);
-        check(sameBytes(image, canonical, at, 3), "a band's handler stored another gain", at);
+        const auto& row = kLevelCodes[static_cast<std::size_t>(expected)];
+        for (int i = 0; i < 3; ++i) check(image_[f.offset + i] == row[i], "an SRS level is not its row", f.offset);
       }
     }
   }
-  if (preset < 0)
-    for (int b = 0; b < kBands; ++b)
-      check(w.bandSliders[b]->level() == shown.bands[b], "with no preset chosen a band slider moved", b);
 
-  const QString separator = QLocale::system().decimalPoint();
-  for (int k = 0; k < kFmSlots; ++k) {
-    check(w.fmBoxes[k]->text() == formatFrequency(source.frequency(k), separator),
-          "an FM box does not show its frequency", k);
-    check(sameBytes(image, source, frequencyOffset(k), kFmSlotSize), "the load changed an FM slot", k);
+  void bandsShown() {
+    const int preset = w_.chosenPreset();
+    check(preset == shown_.preset, "the load changed the preset chosen in Combo1", preset);
+    for (int p = 0; p < kPresets; ++p)
+      for (int b = 0; b < kBands; ++b) {
+        const int at = gainOffset(p, b);
+        check(image_[at] == source_[at], "the low byte of a gain changed", at);  // every rewrite keeps it
+        if (p == preset) bandShown(p, b);
+        else check(sameBytes(image_, source_, at, 3), "a gain of a preset not shown changed", at);
+      }
+    if (preset < 0)
+      for (int b = 0; b < kBands; ++b)
+        check(w_.bandSliders[b]->level() == shown_.bands[b], "with no preset chosen a band slider moved", b);
   }
-  for (int k = kFmSlots; k < 20; ++k)
-    check(w.fmBoxes[k]->text() == shown.texts[k], "the load changed an FM box beyond J", k);
 
-  for (LevelScrollBar* slider : {w.contrastSlider, w.trubassSlider, w.sound3dSlider})
-    check(slider->level() >= 0 && slider->level() <= 10, "a slider beyond 0..10", slider->level());
-  for (LevelScrollBar* slider : w.bandSliders)
-    check(slider->level() >= kMinGain && slider->level() <= kMaxGain, "a band slider beyond -12..20",
-          slider->level());
-  for (int p = 0; p < kPresets; ++p)
-    for (int b = 0; b < kBands; ++b)
-      check(w.builtInGain(p, b) == kBuiltInGains[p][b], "the built-in gains are not the player's", p);
+  void bandShown(int p, int b) {
+    const int at = gainOffset(p, b);
+    const int gain = source_.gain(p, b);
+    const bool fits = gain >= kMinGain && gain <= kMaxGain;
+    if (!fits) {
+      ++faults_;
+      writeOff_ = true;
+    }
+    check(w_.bandSliders[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
+    check(w_.bandValues[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
+    if (!fits || qBound(kMinGain, gain, kMaxGain) == shown_.bands[b]) {
+      check(sameBytes(image_, source_, at, 3), "a gain changed with its slider still", at);
+      return;
+    }
+    SettingsImage canonical = source_;
+    canonical.encodeGain(p, b, gain);
+    check(sameBytes(image_, canonical, at, 3), "a band's handler stored another gain", at);
+  }
 
-  check(messages.size() == faults, "not one message per bad value", messages.size());
-  check(!messages.contains(kReadFailed), "an accepted file was told as unreadable");
-  check(w.statusLine->text() == text::kFileLoaded, "the status line does not say the file is loaded");
-  if (faults > 0 || writeOff) check(!w.writePlayerButton->isEnabled(), "a bad value left the write on");
-  if (!shown.writeEnabled) check(!w.writePlayerButton->isEnabled(), "a load switched the write on again");
-}
+  void fmBoxesShown() {
+    const QString separator = QLocale::system().decimalPoint();
+    for (int k = 0; k < kFmSlots; ++k) {
+      check(w_.fmBoxes[k]->text() == formatFrequency(source_.frequency(k), separator),
+            "an FM box does not show its frequency", k);
+      check(sameBytes(image_, source_, frequencyOffset(k), kFmSlotSize), "the load changed an FM slot", k);
+    }
+    for (int k = kFmSlots; k < kFmBoxes; ++k)
+      check(w_.fmBoxes[k]->text() == shown_.texts[k], "the load changed an FM box beyond J", k);
+  }
+
+  void rangesKept() {
+    for (LevelScrollBar* slider : {w_.contrastSlider, w_.trubassSlider, w_.sound3dSlider})
+      check(slider->level() >= 0 && slider->level() <= 10, "a slider beyond 0..10", slider->level());
+    for (LevelScrollBar* slider : w_.bandSliders)
+      check(slider->level() >= kMinGain && slider->level() <= kMaxGain, "a band slider beyond -12..20",
+            slider->level());
+    for (int p = 0; p < kPresets; ++p)
+      for (int b = 0; b < kBands; ++b)
+        check(w_.builtInGain(p, b) == kBuiltInGains[p][b], "the built-in gains are not the player's", p);
+  }
+
+  SettingsWindow& w_;
+  const SettingsImage& image_;
+  SettingsImage source_;
+  const Controls& shown_;
+  int faults_ = 0;        // bad values the loader must report
+  bool writeOff_ = false;  // bad values it switches the write off for without a message
+};
 
 }  // namespace
 
@@ -267,6 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxReadBytes)
     checkFailedRead(w.form(), w.platform().messages, before, shown);
   else
-    checkLoad(w.form(), w.platform().messages, before, shown, file);
+    LoadCheck(w.form(), before, shown, file).run(w.platform().messages);
   return 0;
 }
