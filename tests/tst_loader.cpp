@@ -64,14 +64,8 @@ void TestLoader::controlsShowTheFile() {
   StartedWindow w(file);
   SettingsImage image;
   image.load(file);
-  const std::pair<OptionArray*, IndexField> groups[] = {
-      {w->fmPresetGroup, field::fmPreset},          {w->activeModeGroup, field::equalizerMode},
-      {w->repeatModeGroup, field::repeatMode},  {w->autoOffGroup, field::autoOff},
-      {w->backlightGroup, field::backlight}, {w->usbModeGroup, field::usbMode},
-      {w->recordingQualityGroup, field::recordingQuality},     {w->scrollSpeedGroup, field::scrollSpeed},
-      {w->abRecGroup, field::abRecKey},      {w->focusGroup, field::focus},
-      {w->headphonesGroup, field::headphones}};
-  for (const auto& [group, f] : groups) QCOMPARE(group->selected(), image.index(f));
+  for (const OptionGroupInfo& group : optionGroups())
+    QCOMPARE(w->optionGroup(group.field)->selected(), image.index(group.field));
   QCOMPARE(w->contrastSlider->level(), *image.contrast());
   QCOMPARE(w->contrastValue->text(), QString::number(*image.contrast()));
   QCOMPARE(w->trubassSlider->level(), *image.level(field::trubassLevel));
