@@ -147,7 +147,7 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
-  report.add({QStringLiteral("start-up load into Combo2"), median(loads), QStringLiteral("ms"), median(loadFloors),
+  report.add({QStringLiteral("start-up load into the city list"), median(loads), QStringLiteral("ms"), median(loadFloors),
               QStringLiteral("QFile::readAll + decode + cityList->addItems of the same entries"), 1.5, {},
               sizes.loadRuns});
   report.note(QStringLiteral("(the load without its closing selection of entry 0; with it, as start-up runs it: "

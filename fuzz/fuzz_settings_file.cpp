@@ -84,7 +84,7 @@ void choosePreset(SettingsWindow& w, int p) {
   if (p < kPresets) {
     w.presetList->setCurrentIndex(p);
     w.presetList->setEditText(w.presetList->itemText(p));
-    check(w.chosenPreset() == p, "Combo1 does not choose the preset", p);
+    check(w.chosenPreset() == p, "the preset list does not choose the preset", p);
     return;
   }
   w.presetList->setEditText(w.presetList->itemText(w.presetList->currentIndex()));
@@ -174,7 +174,7 @@ class LoadCheck {
     const int expected = contrast.value_or(kMiddleLevel);
     check(w_.contrastSlider->level() == expected, "the contrast slider does not show the file",
           source_[field::contrast]);
-    check(w_.contrastValue->text() == QString::number(expected), "Label1 does not show the contrast");
+    check(w_.contrastValue->text() == QString::number(expected), "the contrast value does not show the contrast");
     check(image_[field::contrast] == (expected == shown_.contrast ? source_[field::contrast] : 10 * expected),
           "the contrast byte is neither the file's nor the slider's", source_[field::contrast]);
   }
@@ -200,7 +200,7 @@ class LoadCheck {
 
   void bandsShown() {
     const int preset = w_.chosenPreset();
-    check(preset == shown_.preset, "the load changed the preset chosen in Combo1", preset);
+    check(preset == shown_.preset, "the load changed the chosen preset", preset);
     for (int p = 0; p < kPresets; ++p)
       for (int b = 0; b < kBands; ++b) {
         const int at = gainOffset(p, b);

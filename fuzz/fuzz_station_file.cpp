@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QStringList entries;
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
-  check(test::cityEntries(form) == entries, "Combo2 is not one entry per record with a city key",
+  check(test::cityEntries(form) == entries, "the city list is not one entry per record with a city key",
         form.cityList->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (recordIsCity(record, name)) chosen = record;
     const QStringList lines = test::stationLines(form);
     check(!lines.isEmpty(), "a selection left stationList empty", city);
-    check(lines == stationLines(chosen), "List1 does not list the stations of the city's last record", city);
+    check(lines == stationLines(chosen), "the station list does not list the stations of the city's last record", city);
     check(platform.textFilesOpen == 0, "a selection left the station file open");
   }
 
@@ -119,14 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (form.stationList->count() > 0) {
     const QString expected = beforeFirstBlank(form.stationList->currentItem()->text());
     check(form.fmBoxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
-    check(form.nextFmBox == (target + 1) % 20, "case_fm did not move on to the next box", form.nextFmBox);
+    check(form.nextFmBox == (target + 1) % kFmBoxes, "the target did not move on to the next box", form.nextFmBox);
     check(form.fmBoxes[form.nextFmBox]->palette().color(QPalette::Base) == kBoxNextTarget,
           "the next target box is not light cyan", form.nextFmBox);
     check(form.fmBoxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
   } else {
     check(form.nextFmBox == target && form.fmBoxes[target]->text() == boxBefore, "a transfer with no line moved");
   }
-  check(form.nextFmBox >= 0 && form.nextFmBox <= 19, "case_fm beyond 0..19", form.nextFmBox);
+  check(form.nextFmBox >= 0 && form.nextFmBox <= 19, "the target box beyond 0..19", form.nextFmBox);
   check(platform.messages.isEmpty(), "the station directory showed a message");
   return 0;
 }

@@ -267,7 +267,7 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
   showPage(form, Page::Equalizer, "Combo1");
   if (chance(50)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
-    log_ << QStringLiteral("key %1 on Combo1").arg(QKeySequence(key).toString());
+    log_ << QStringLiteral("key %1 on the preset list").arg(QKeySequence(key).toString());
     form.presetList->setFocus();
     QTest::keyClick(form.presetList, key);
     return;
@@ -275,7 +275,7 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
   QLineEdit* edit = form.presetList->lineEdit();
   const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
   const bool replace = chance(70);
-  log_ << QStringLiteral("type \"%1\" into Combo1%2").arg(text, replace ? " over its text" : "");
+  log_ << QStringLiteral("type \"%1\" into the preset list%2").arg(text, replace ? " over its text" : "");
   edit->setFocus();
   if (replace) edit->selectAll();
   if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
@@ -319,7 +319,7 @@ void TestRandomUser::useStations(SettingsWindow& form) {
   showPage(form, Page::Fm, "the stations");
   if (chance(40)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
-    log_ << QStringLiteral("key %1 on Combo2").arg(QKeySequence(key).toString());
+    log_ << QStringLiteral("key %1 on the city list").arg(QKeySequence(key).toString());
     form.cityList->setFocus();
     QTest::keyClick(form.cityList, key);
   }

@@ -10,7 +10,7 @@
 namespace ovaro {
 
 inline constexpr int kFileSize = 621;    // settings.dat on the player
-inline constexpr int kImageCells = 801;  // cells of image, 0..800
+inline constexpr int kImageCells = 801;  // cells of the image, 0..800
 inline constexpr int kMaxReadBytes = 800; // a longer file is refused
 
 inline constexpr int kFmSlots = 10;    // fmFrequencies: rows "A" to "J"

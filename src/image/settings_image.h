@@ -1,4 +1,4 @@
-// image: the in-memory image of the player's settings file.
+// SettingsImage: the in-memory image of the player's settings file.
 #pragma once
 
 #include "fields.h"
