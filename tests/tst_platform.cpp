@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -27,6 +30,7 @@ class TestPlatform : public QObject {
   void readStopsAtTheLimit();
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
+  void stationDirectoryOfTheUser();
 };
 
 void TestPlatform::settingsFilesIgnoreCase_data() {
@@ -157,6 +161,46 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   QVERIFY(platform.makeFolder(platform.backupFolder()));
   QVERIFY(platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
   QVERIFY(QDir(userData).removeRecursively());
+}
+
+void TestPlatform::stationDirectoryOfTheUser() {
+  // The user's data folder as the desktop gives it (XDG_DATA_HOME), not
+  // Qt's test folder.
+  QStandardPaths::setTestModeEnabled(false);
+  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QTemporaryDir dir;
+  const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
+  const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/.local/share")));
+  const auto restore = qScopeGuard([&] {
+    if (hadDataHome) qputenv("XDG_DATA_HOME", dataHomeBefore);
+    else qunsetenv("XDG_DATA_HOME");
+  });
+  const QString userFolder = dir.filePath("home/.local/share/ovaro-parametrage/");
+  QCOMPARE(withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), userFolder);
+  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
+  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform installed(dir.filePath("usr/bin"));
+
+  // Installed, without a directory of the user's: the installed one.
+  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  // A user data folder without the file changes nothing.
+  QVERIFY(QDir().mkpath(userFolder));
+  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  // The user's own directory comes first, and the program reads it.
+  writeBytes(userFolder + "station_fm2.csv", "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n");
+  QCOMPARE(installed.stationFolder(), userFolder);
+  const std::unique_ptr<QIODevice> device = installed.openForReading(installed.stationFolder() + "station_fm2.csv");
+  QVERIFY(device);
+  QCOMPARE(device->readAll(), QByteArray("Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n"));
+  // The backup still goes to the same user folder.
+  QCOMPARE(installed.backupFolder(), userFolder);
+
+  // Run from its build folder, the directory beside the program still wins.
+  writeBytes(dir.filePath("build/station_fm2.csv"), "Lyon1;Rhône;88.4;Radio Une\r\n");
+  SystemPlatform built(dir.filePath("build"));
+  QCOMPARE(built.stationFolder(), dir.filePath("build/"));
+  QCOMPARE(built.backupFolder(), dir.filePath("build/"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

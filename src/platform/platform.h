@@ -77,7 +77,8 @@ class Platform {
   // The program's own files, each folder ending with "/". Run from where it
   // was built, the program keeps both beside itself; installed (its folder
   // holds no station directory), it reads the station directory from the
-  // installed data folder and keeps the backup in the user's data folder.
+  // user's data folder when there is one there, else from the installed data
+  // folder, and keeps the backup in the user's data folder.
   virtual QString backupFolder() = 0;   // settings.dat, the backup copy
   virtual QString stationFolder() = 0;  // station_fm2.csv
 

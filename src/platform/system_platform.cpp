@@ -41,6 +41,10 @@ bool SystemPlatform::installed() const { return !QFileInfo::exists(programFolder
 
 QString SystemPlatform::stationFolder() {
   if (!installed()) return programFolder_;
+  // A directory of the user's own, which needs no root to add a city to,
+  // comes before the installed one.
+  const QString user = withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  if (QFileInfo::exists(user + kStationFile)) return user;
   // bin/ and share/ under the same prefix, wherever it was installed; else
   // the system's data folders.
   const QString besidePrefix = QDir(programFolder_ + QStringLiteral("../share/") + kDataSubfolder).absolutePath();
