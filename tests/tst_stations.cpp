@@ -4,7 +4,9 @@
 #include "stations/station_records.h"
 #include "support/fake_platform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -61,6 +63,15 @@ QStringList linesOf(const QStringList& records, const QString& entry) {
   return stationLines(chosen);
 }
 
+// A name as the stations lists write it: upper case, no accents, "_" for a
+// blank in a city's name (SAINT-ETIENNE, LE_HAVRE).
+QString asInTheLists(const QString& name, QChar blank = u' ') {
+  QString plain;
+  for (const QChar c : name.normalized(QString::NormalizationForm_D))
+    if (c.category() != QChar::Mark_NonSpacing) plain += c;
+  return plain.toUpper().replace(u' ', blank);
+}
+
 // n short records "Pad1;pad", CR LF ended.
 QByteArray padLines(int n) { return QByteArray("Pad1;pad\r\n").repeated(n); }
 
@@ -107,6 +118,7 @@ class TestStations : public QObject {
   void entriesAndLines_data();
   void entriesAndLines();
   void shippedDirectory();
+  void shippedDirectoryCoversTheLists();
 };
 
 void TestStations::textRoutines_data() {
@@ -426,8 +438,61 @@ void TestStations::shippedDirectory() {
 
   for (const char* city : {"Paris", "Marseille", "Lyon", "Toulouse", "Nice", "Nantes", "Montpellier",
                            "Strasbourg", "Bordeaux", "Lille", "Rennes", "Reims", "Toulon", "Saint-Étienne",
-                           "Grenoble", "Dijon", "Angers", "Nîmes", "Villeurbanne", "Rouen"})
+                           "Grenoble", "Dijon", "Angers", "Nîmes", "Villeurbanne", "Rouen", "Le Havre"})
     QVERIFY2(cities.contains(QString::fromUtf8(city)), city);
+}
+
+// The shipped directory against the stations lists it is built from
+// (data/fm-fr/, by tools/make-station-directory).
+void TestStations::shippedDirectoryCoversTheLists() {
+  const QString path = QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv");
+  const QStringList all = recordsOfFile(path);
+  QVERIFY(!all.isEmpty());
+  QHash<QString, QString> recordOfCity;  // as the lists write it: SAINT-ETIENNE, LE_HAVRE
+  for (const QString& record : all) recordOfCity.insert(asInTheLists(cityOfEntry(*cityEntry(record)), u'_'), record);
+
+  QDir lists(QStringLiteral(OVARO_SOURCE_DIR "/data/fm-fr"));
+  const QStringList files = lists.entryList({QStringLiteral("RADIOS_FM_FR_*.TXT")}, QDir::Files);
+  QCOMPARE(files.size(), 81);
+  // Where the earlier directory, checked later, gave the same station
+  // another frequency (tools/make-station-directory --report).
+  const QSet<QString> replaced{"MARSEILLE 100.1", "REIMS 94.2", "TOULOUSE 91.8"};
+  QSet<QString> cutNames;  // the names the lists cut at 30 characters
+  for (const QString& name : files) {
+    const QString city = name.mid(13).chopped(4);
+    QVERIFY2(recordOfCity.contains(city), qPrintable(city + " is missing"));
+    QFile file(lists.filePath(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList fields = recordOfCity.value(city).split(u';');
+    QSet<QString> frequencies;
+    for (int i = 2; i < fields.size(); i += 2) frequencies.insert(fields[i]);
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.trimmed().isEmpty()) continue;
+      // f=<Hz>,m=WFM,bw=200k,d=<name>
+      const qint64 hertz = line.mid(2, line.indexOf(',') - 2).toLongLong();
+      const QString frequency = QString::number(hertz / 1000000) + u'.' + QString::number(hertz / 100000 % 10);
+      QVERIFY2(frequencies.contains(frequency) || replaced.contains(city + u' ' + frequency),
+               qPrintable(city + " " + frequency + " is missing"));
+      QByteArray station = line.trimmed().mid(line.indexOf(",d=") + 3);
+      if (station.size() == 30) cutNames.insert(asInTheLists(QString::fromLatin1(station)));
+    }
+  }
+  QVERIFY(!cutNames.isEmpty());
+
+  static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+  for (const QString& record : all) {
+    const QStringList fields = record.split(u';');
+    for (int i = 3; i < fields.size(); i += 2) {
+      const QString& name = fields[i];
+      const QString what = fields[0] + ": " + fields[i - 1] + " " + name;
+      QVERIFY2(!asInTheLists(name).contains(QStringLiteral("FRANCE BLEU")), qPrintable(what + " (now ici)"));
+      QVERIFY2(!cutNames.contains(asInTheLists(name)), qPrintable(what + " (cut by the list)"));
+      QVERIFY2(letter.match(name).hasMatch(), qPrintable(what + " (no name)"));
+      QVERIFY2(!name.contains(u'"'), qPrintable(what));
+      for (const QString& shared : name.split(QStringLiteral(" / ")))
+        QVERIFY2(!shared.trimmed().isEmpty() && shared == shared.trimmed(), qPrintable(what));
+    }
+  }
 }
 
 QTEST_GUILESS_MAIN(TestStations)
