@@ -78,7 +78,8 @@ class Report {
 qint64 peakResidentKb();
 
 // The sections of the program.
-void benchStationDirectory(const Sizes& sizes, Report& report);
+// directoryFile: a station_fm2.csv to measure instead of the generated one.
+void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile = {});
 void benchLoader(const Sizes& sizes, Report& report);
 void benchStartup(const Sizes& sizes, Report& report, const QString& program, const QString& bareWindow);
 

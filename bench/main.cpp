@@ -1,6 +1,7 @@
 // ovaro-bench: the program's figures, each beside its floor measured in the
 // same run, with its target.
 //   ovaro-bench [--smoke] [--only stations|loader|startup] [--program PATH] [--bare-window PATH]
+//               [--directory FILE]   (the station part on this station_fm2.csv)
 //   ovaro-bench --write-directory FILE   (the generated station_fm2.csv, to try the program on)
 // --smoke runs every part once at a tiny size, to show it still works; its
 // figures mean nothing. The window's parts run offscreen in this process; the
@@ -45,9 +46,13 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption write(QStringLiteral("write-directory"),
                                 QStringLiteral("Write the generated station directory to file, and stop."),
                                 QStringLiteral("file"));
+  const QCommandLineOption directory(QStringLiteral("directory"),
+                                    QStringLiteral("The station part on this station_fm2.csv instead of the "
+                                                   "generated one (data/station_fm2.csv: the shipped one)."),
+                                    QStringLiteral("file"));
   QCommandLineOption memory(QStringLiteral("memory-child"), QStringLiteral("(internal)"), QStringLiteral("file"));
   memory.setFlags(QCommandLineOption::HiddenFromHelp);
-  options.addOptions({smoke, only, program, bare, write, memory});
+  options.addOptions({smoke, only, program, bare, write, directory, memory});
   options.process(app);
   if (options.isSet(memory)) return memoryChild(options.value(memory));
   if (options.isSet(write)) {
@@ -73,7 +78,7 @@ int main(int argc, char* argv[]) {
               qPrintable(processorName()), qPrintable(QSysInfo::prettyProductName()), qVersion(),
               OVARO_BENCH_BUILD_TYPE);
   Report report;
-  if (part.isEmpty() || part == QLatin1String("stations")) benchStationDirectory(sizes, report);
+  if (part.isEmpty() || part == QLatin1String("stations")) benchStationDirectory(sizes, report, options.value(directory));
   if (part.isEmpty() || part == QLatin1String("loader")) benchLoader(sizes, report);
   if (part.isEmpty() || part == QLatin1String("startup"))
     benchStartup(sizes, report, options.value(program), options.value(bare));

@@ -6,8 +6,10 @@
 
 #include "editor/settings_window.h"
 #include "stations/station_file.h"
+#include "stations/station_records.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -101,17 +103,79 @@ QStringList linesOf(const QListWidget* list) {
 
 double megabytes(qint64 kb) { return double(kb) * 1024 / 1e6; }
 
+// What the window must show for a directory: its cityList entries and, for
+// each, the stationList lines.
+struct Expected {
+  QByteArray bytes;
+  QString what;  // for the heading
+  qsizetype records = 0;
+  QStringList entries;
+  QList<QStringList> lines;
+};
+
+Expected generated(const Sizes& sizes) {
+  const CommuneDirectory directory = makeCommuneDirectory(sizes.communes, sizes.stationsEach);
+  Expected expected;
+  expected.bytes = directory.bytes;
+  expected.what = QStringLiteral("%1 records of %2 stations").arg(sizes.communes).arg(sizes.stationsEach);
+  expected.records = directory.communes.size();
+  for (qsizetype i = 0; i < directory.communes.size(); ++i) {
+    expected.entries << directory.entry(i);
+    expected.lines << directory.communes[i].stations;
+  }
+  return expected;
+}
+
+// A real directory: the entries and lines as the program's record routines
+// give them, the last record of a city winning.
+std::optional<Expected> fromFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  Expected expected;
+  expected.bytes = file.readAll();
+  QBuffer buffer(&expected.bytes);
+  buffer.open(QIODevice::ReadOnly);
+  StationReader reader(buffer);
+  QStringList records;
+  QString record;
+  while (reader.next(record)) records << record;
+  if (reader.failed()) return std::nullopt;
+  expected.records = records.size();
+  qsizetype stations = 0;
+  for (const QString& r : records) {
+    const std::optional<QString> entry = cityEntry(r);
+    if (!entry) continue;
+    QString chosen;
+    for (const QString& other : records)
+      if (recordIsCity(other, cityOfEntry(*entry))) chosen = other;
+    expected.entries << *entry;
+    expected.lines << stationLines(chosen);
+    stations += (r.count(u';') - 1) / 2;
+  }
+  expected.what = QStringLiteral("%1: %2 records, %3 stations").arg(QFileInfo(path).fileName()).arg(records.size())
+                      .arg(stations);
+  return expected;
+}
+
 }  // namespace
 
-void benchStationDirectory(const Sizes& sizes, Report& report) {
-  const CommuneDirectory directory = makeCommuneDirectory(sizes.communes, sizes.stationsEach);
-  QStringList entries;
-  for (qsizetype i = 0; i < directory.communes.size(); ++i) entries << directory.entry(i);
+void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile) {
+  Expected directory;
+  if (directoryFile.isEmpty()) {
+    directory = generated(sizes);
+  } else if (const std::optional<Expected> real = fromFile(directoryFile)) {
+    directory = *real;
+  } else {
+    return report.fail(QStringLiteral("cannot read ") + directoryFile);
+  }
+  if (directory.entries.isEmpty()) return report.fail(QStringLiteral("the directory has no city"));
+  const QStringList& entries = directory.entries;
 
-  report.heading(QStringLiteral("Station directory: %1 records of %2 stations, %3 MB (Windows-1252, CR LF)")
-                     .arg(sizes.communes)
-                     .arg(sizes.stationsEach)
-                     .arg(double(directory.bytes.size()) / 1e6, 0, 'f', 1));
+  report.heading(QStringLiteral("Station directory: %1, %2 (Windows-1252, CR LF)")
+                     .arg(directory.what)
+                     .arg(directory.bytes.size() >= 1000000
+                              ? QStringLiteral("%1 MB").arg(double(directory.bytes.size()) / 1e6, 0, 'f', 1)
+                              : QStringLiteral("%1 kB").arg(double(directory.bytes.size()) / 1e3, 0, 'f', 1)));
   QTemporaryDir scratch;
   const QString folder = scratch.filePath(QStringLiteral("program"));
   const QString path = folder + QStringLiteral("/station_fm2.csv");
@@ -143,7 +207,7 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
     {
       SettingsWindow form(platform);
       fullLoads << millisecondsOf([&] { form.loadStationDirectory(); });
-      if (linesOf(form.stationList) != directory.communes.first().stations)
+      if (linesOf(form.stationList) != directory.lines.first())
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
@@ -168,14 +232,14 @@ void benchStationDirectory(const Sizes& sizes, Report& report) {
     for (const int index : {last, 0}) {
       const double ms = millisecondsOf([&] { form.cityList->setCurrentIndex(index); });
       (index == 0 ? firsts : lasts) << ms;
-      if (linesOf(form.stationList) != directory.communes.value(index).stations)
+      if (linesOf(form.stationList) != directory.lines.value(index))
         report.fail(QStringLiteral("selecting entry %1 did not list its stations").arg(index));
       QCoreApplication::processEvents();
     }
     qsizetype records = 0, wholeRecords = 0;
     floors << millisecondsOf([&] { records = selectionFloor(path); });
     wholeFloors << millisecondsOf([&] { wholeRecords = wholeFileSelectionFloor(path); });
-    if (records != directory.communes.size() || wholeRecords != records)
+    if (records != directory.records || wholeRecords != records)
       report.fail(QStringLiteral("the splitter miscounted the records"));
   }
   const QString splitter = QStringLiteral("the file read in 64 KB chunks, decoded, cut at , CR LF");
