@@ -45,6 +45,7 @@ class TestStationLists : public QObject {
   void transferAfterChoosingABox();
   void transferOfOddLines();
   void doubleClickWithNoLineSelected();
+  void theShippedDirectory();
 };
 
 void TestStationLists::stationLines_data() {
@@ -218,6 +219,35 @@ void TestStationLists::doubleClickWithNoLineSelected() {
   QTest::mouseDClick(w->stationList->viewport(), Qt::LeftButton, {}, empty);
   QCOMPARE(w->fmBoxes[0]->text(), before);
   QCOMPARE(w->nextFmBox, qint16(0));
+}
+
+void TestStationLists::theShippedDirectory() {
+  // data/station_fm2.csv as the program run from its build folder shows it.
+  StartedWindow w(cleanSettingsFile(), {}, readBytes(QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv")));
+  const QStringList entries = cityEntries(w.form());
+  QVERIFY2(entries.size() >= 81, qPrintable(QString::number(entries.size())));
+  QCOMPARE(entries.first(), QStringLiteral("Aix-en-Provence (Bouches-du-Rhône)"));
+  const int leHavre = int(entries.indexOf(QStringLiteral("Le Havre (Seine-Maritime)")));
+  QVERIFY(leHavre > 0);
+
+  chooseCity(w.form(), leHavre);
+  const QStringList lines = test::stationLines(w.form());
+  QVERIFY2(lines.size() >= 20, qPrintable(lines.join(" | ")));
+  QVERIFY(lines.contains(QStringLiteral("88.9 France Inter")));
+  QVERIFY(lines.contains(QStringLiteral("104.3 RTL")));
+  QVERIFY(!lines.join(u'|').contains(QStringLiteral("France Bleu")));
+  doubleClickLine(w.form(), 0);
+  QCOMPARE(w->fmBoxes[0]->text(), lines.first().section(u' ', 0, 0));
+
+  // Villeurbanne hears Lyon's transmitters.
+  const int lyon = int(entries.indexOf(QStringLiteral("Lyon (Rhône)")));
+  const int villeurbanne = int(entries.indexOf(QStringLiteral("Villeurbanne (Rhône)")));
+  QVERIFY(lyon > 0 && villeurbanne > lyon);
+  chooseCity(w.form(), lyon);
+  const QStringList lyonLines = test::stationLines(w.form());
+  QVERIFY(lyonLines.contains(QStringLiteral("92.0 Radio Scoop")));
+  chooseCity(w.form(), villeurbanne);
+  QCOMPARE(test::stationLines(w.form()), lyonLines);
 }
 
 QTEST_MAIN(TestStationLists)
