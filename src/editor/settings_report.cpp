@@ -15,7 +15,7 @@ namespace {
 // Builds the lines of one report and remembers whether any value was refused.
 class Report {
  public:
-  explicit Report(const SettingsImage& image, const QString& separator) : image_(image), separator_(separator) {}
+  Report(const SettingsImage& image, const QString& separator) : image_(image), separator_(separator) {}
 
   void line(Page page, const QString& label, const QString& value) {
     lines << pageCaption(page) + QStringLiteral(", ") + label + QStringLiteral(" : ") + value;
@@ -78,7 +78,7 @@ class Report {
     }
     // The 24-bit code the three bytes hold, as the table of level codes writes them.
     const int code = image_[field.offset] + 256 * image_[field.offset + 1] + 65536 * image_[field.offset + 2];
-    refused(Page::Srs, caption, QStringLiteral("0x") + QStringLiteral("%1").arg(code, 6, 16, QLatin1Char('0')).toUpper(),
+    refused(Page::Srs, caption, QStringLiteral("0x%1").arg(QString::number(code, 16).toUpper(), 6, QLatin1Char('0')),
             text::kUnknownLevelCode);
   }
 
