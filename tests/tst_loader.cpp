@@ -66,7 +66,9 @@ QStringList windowLines(SettingsWindow& form) {
         add(button, frameCaptionOf(button), button->text());
     }
   }
-  for (const auto& [slider, value] : {std::pair{"VScroll2", "Label1"}, {"VScroll3", "Label15"}, {"VScroll4", "Label17"}})
+  const std::pair<const char*, const char*> sliders[] = {{"VScroll2", "Label1"}, {"VScroll3", "Label15"},
+                                                         {"VScroll4", "Label17"}};
+  for (const auto& [slider, value] : sliders)
     add(widget(slider), frameCaptionOf(widget(slider)), textOf(value));
   for (int k = 0; k < kFmSlots; ++k)
     add(widget(QStringLiteral("Text1_%1").arg(k)), textOf(QStringLiteral("Label9_%1").arg(k)),

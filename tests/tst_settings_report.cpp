@@ -333,7 +333,8 @@ void TestSettingsReport::files_data() {
   row("gains -13 and -175 in perso", {{417, 243}, {429, 81}}, {},
       {"Egaliseur, perso, 62 : -13 — gain de l'égaliseur perso bande 62 en dehors de la plage (-13)",
        "Egaliseur, perso, 16K : -175 — gain de l'égaliseur perso bande 16K en dehors de la plage (-175)"});
-  row("gain 80", {{282, 80}}, {}, {"Egaliseur, jazz, 62 : 80 — gain de l'égaliseur jazz bande 62 en dehors de la plage (80)"});
+  row("gain 80", {{282, 80}}, {},
+      {"Egaliseur, jazz, 62 : 80 — gain de l'égaliseur jazz bande 62 en dehors de la plage (80)"});
 
   // FM slots are shown, never judged: the window judges them when the boxes are validated.
   row("FM slots at the ends of what the bytes hold",
@@ -372,7 +373,8 @@ void TestSettingsReport::files() {
   QFETCH(QStringList, marked);
   const SettingsReport report = reportOf(file);
   for (const QString& line : lines)
-    if (!report.lines.contains(line)) QFAIL(qPrintable(QStringLiteral("missing: ") + line + "\nin:\n" + report.lines.join('\n')));
+    if (!report.lines.contains(line))
+      QFAIL(qPrintable(QStringLiteral("missing: ") + line + "\nin:\n" + report.lines.join('\n')));
   QCOMPARE(::marked(report.lines), marked);
   QCOMPARE(report.status, status);
   QCOMPARE(report.error, QString());

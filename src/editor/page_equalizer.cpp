@@ -40,7 +40,8 @@ void SettingsWindow::buildEqualizerPage() {
   connect(builtInGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFromBuiltIn);
   connect(flatGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFlat);
 
-  activeModeHeading = makeLabel(equalizerPage, "Label3", optionGroupInfo(field::equalizerMode).frameCaption, twipsRect(4800, 240, 1695, 375));
+  activeModeHeading = makeLabel(equalizerPage, "Label3", optionGroupInfo(field::equalizerMode).frameCaption,
+                                twipsRect(4800, 240, 1695, 375));
   QFont bold = activeModeHeading->font();
   bold.setBold(true);
   activeModeHeading->setFont(bold);
