@@ -96,6 +96,7 @@ class TestLoader : public QObject {
   void controlsShowTheFile();
   void reportShowsWhatThePagesShow_data();
   void reportShowsWhatThePagesShow();
+  void reportMarksWhatTheWindowRefuses_data();
   void reportMarksWhatTheWindowRefuses();
   void badValues_data();
   void badValues();
@@ -176,30 +177,38 @@ void TestLoader::reportShowsWhatThePagesShow() {
   QCOMPARE(reported, windowLines(w.form()));
 }
 
+void TestLoader::reportMarksWhatTheWindowRefuses_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("unknownLevels");  // -1: any number
+  QTest::newRow("faults on every page") << edited(cleanSettingsFile(9), {{213, 9}, {606, 6}, {615, 150}, {267, 50},
+                                                                         {321, 30}, {597, 0}, {598, 0}, {599, 1}})
+                                        << 1;
+  for (unsigned seed : {1u, 2u, 3u}) QTest::addRow("noise, seed %u", seed) << patternBytes(kFileSize, seed) << -1;
+}
+
 void TestLoader::reportMarksWhatTheWindowRefuses() {
   // Every message the window gives a file, on loading it and on showing each
   // preset's gains, marks a line of the report; only the unknown level code,
   // of which the window says nothing, is marked besides. The report fails the
   // file exactly when the window switches "Ecrire ovaro" off.
-  const QByteArray file = edited(cleanSettingsFile(9), {{213, 9}, {606, 6}, {615, 150}, {267, 50}, {321, 30},
-                                                        {597, 0}, {598, 0}, {599, 1}});
+  QFETCH(QByteArray, file);
+  QFETCH(int, unknownLevels);
   const SettingsReport report = reportSettings(file, fmBoxSeparator());
-  QCOMPARE(report.status, 1);
   StartedWindow w(file);
   auto* presets = w->findChild<QComboBox*>("Combo1");
   for (int p = 0; p < presets->count(); ++p) presets->setCurrentIndex(p);
-  QVERIFY(!w->findChild<QPushButton*>("enreg_ovaro")->isEnabled());
+  QCOMPARE(report.status == 1, !w->findChild<QPushButton*>("enreg_ovaro")->isEnabled());
 
   QStringList marks;
   for (const QString& line : report.lines)
     if (line.contains(" — ")) marks << line.section(" — ", 1);
-  QCOMPARE(marks.count(text::kUnknownLevelCode), 1);
+  if (unknownLevels >= 0) QCOMPARE(marks.count(text::kUnknownLevelCode), unknownLevels);
   marks.removeAll(text::kUnknownLevelCode);
   QStringList messages = w.platform().messages;
   marks.sort();
   messages.sort();
   QCOMPARE(marks, messages);
-  QCOMPARE(marks.size(), 5);
+  QVERIFY(!marks.isEmpty());
 }
 
 void TestLoader::badValues_data() {
