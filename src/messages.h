@@ -38,6 +38,10 @@ inline QString gainOutOfRange(const QString& preset, const QString& band, int ga
   return QStringLiteral("gain de l'égaliseur %1 bande %2 en dehors de la plage (%3)").arg(preset, band).arg(gain);
 }
 
+// A stored SRS level code that is none of the eleven. The window says nothing
+// of it (the slider goes to the middle); the settings report marks it so.
+inline const QString kUnknownLevelCode = QStringLiteral("code de niveau inconnu");
+
 // --- The status line -------------------------------------------------------------
 inline const QString kUnsavedWarning =
     QStringLiteral("attention votre modification n'est pas enregistée dans l'ovaro");
@@ -78,6 +82,7 @@ inline const QString kIsSymbolicLink = QStringLiteral("le chemin est un lien sym
 inline const QString kIsFolder = QStringLiteral("le chemin est un dossier");
 inline const QString kNotAFolderOnPath = QStringLiteral("un élément du chemin n'est pas un dossier");
 inline const QString kNotRegularFile = QStringLiteral("ce n'est pas un fichier ordinaire");
+inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus de 800 octets");
 inline QString folderNotCreated(const QString& folder) {
   return QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder);
 }

@@ -1,6 +1,7 @@
 // loadControlsFromImage: filling every page from a file, the checks and their messages,
 // and what the cascades of the edit handlers leave in the image.
 #include "editor/frequency_text.h"
+#include "editor/settings_report.h"
 #include "messages.h"
 #include "support/window_fixture.h"
 
@@ -19,6 +20,71 @@ QByteArray edited(QByteArray bytes, const Edits& edits) {
   return bytes;
 }
 
+// The caption of the page button that shows this control (all of them, in
+// brackets, unless exactly one does).
+QString pageShowing(SettingsWindow& form, QWidget* control) {
+  QStringList pages;
+  for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
+    auto* button = form.findChild<QPushButton*>(name);
+    button->click();
+    if (control->isVisibleTo(&form)) pages << button->text();
+  }
+  return pages.size() == 1 ? pages.first() : QStringLiteral("(%1)").arg(pages.join(", "));
+}
+
+QString frameCaptionOf(QWidget* control) {
+  auto* frame = qobject_cast<QGroupBox*>(control->parentWidget());
+  return frame ? frame->title() : QStringLiteral("(no frame)");
+}
+
+// Every setting as the window shows it, read off its widgets, as lines
+// "page, label : value". Chooses every preset in turn to see its gains.
+QStringList windowLines(SettingsWindow& form) {
+  QStringList lines;
+  auto add = [&](QWidget* control, const QString& label, const QString& value) {
+    lines << pageShowing(form, control) + ", " + label + " : " + value;
+  };
+  auto widget = [&](const QString& name) {
+    QWidget* w = form.findChild<QWidget*>(name);
+    if (!w) qFatal("no widget %s", qPrintable(name));
+    return w;
+  };
+  auto textOf = [&](const QString& name) {
+    QWidget* w = widget(name);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    return qobject_cast<QLineEdit*>(w)->text();
+  };
+  for (const OptionGroupInfo& info : optionGroups()) {
+    for (int i = 0; i <= info.field.maxIndex; ++i) {
+      auto* button = qobject_cast<QRadioButton*>(widget(QStringLiteral("%1_%2").arg(info.name).arg(i)));
+      if (!button->isChecked()) continue;
+      if (info.name == QLatin1String("Option2"))  // no caption: the row letter beside it
+        add(button, button->accessibleName().section(" : ", 0, 0), textOf(QStringLiteral("Label9_%1").arg(i)));
+      else if (info.name == QLatin1String("Option1"))  // under a heading, not in a frame
+        add(button, textOf("Label3"), button->text());
+      else
+        add(button, frameCaptionOf(button), button->text());
+    }
+  }
+  const std::pair<const char*, const char*> sliders[] = {{"VScroll2", "Label1"}, {"VScroll3", "Label15"},
+                                                         {"VScroll4", "Label17"}};
+  for (const auto& [slider, value] : sliders)
+    add(widget(slider), frameCaptionOf(widget(slider)), textOf(value));
+  for (int k = 0; k < kFmSlots; ++k)
+    add(widget(QStringLiteral("Text1_%1").arg(k)), textOf(QStringLiteral("Label9_%1").arg(k)),
+        textOf(QStringLiteral("Text1_%1").arg(k)));
+  auto* presets = form.findChild<QComboBox*>("Combo1");
+  for (int p = 0; p < presets->count(); ++p) {
+    presets->setCurrentIndex(p);
+    for (int b = 0; b < kBands; ++b)
+      add(widget(QStringLiteral("VScroll1_%1").arg(b)),
+          presets->itemText(p) + ", " + textOf(QStringLiteral("Label%1").arg(4 + b)),
+          textOf(QStringLiteral("Label2_%1").arg(b)));
+  }
+  lines.sort();
+  return lines;
+}
+
 }  // namespace
 
 class TestLoader : public QObject {
@@ -28,6 +94,10 @@ class TestLoader : public QObject {
   void cleanFileRoundTrips_data();
   void cleanFileRoundTrips();
   void controlsShowTheFile();
+  void reportShowsWhatThePagesShow_data();
+  void reportShowsWhatThePagesShow();
+  void reportMarksWhatTheWindowRefuses_data();
+  void reportMarksWhatTheWindowRefuses();
   void badValues_data();
   void badValues();
   void fallbackKeepsTheByteWhenTheButtonStays();
@@ -81,6 +151,58 @@ void TestLoader::controlsShowTheFile() {
   for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->fmBoxes[k]->text(), QStringLiteral(" "));
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b) QCOMPARE(w->builtInGain(p, b), kBuiltInGains[p][b]);
+}
+
+void TestLoader::reportShowsWhatThePagesShow_data() {
+  QTest::addColumn<QByteArray>("file");
+  for (unsigned seed : {1u, 8u, 23u}) QTest::addRow("clean, seed %u", seed) << cleanSettingsFile(seed);
+  QTest::newRow("all bytes 0") << QByteArray(kFileSize, '\0');
+}
+
+void TestLoader::reportShowsWhatThePagesShow() {
+  // The settings report of a file the window accepts, line for line what
+  // the pages show of it: same page, same label, same value.
+  QFETCH(QByteArray, file);
+  const SettingsReport report = reportSettings(file, fmBoxSeparator());
+  QCOMPARE(report.status, 0);
+  StartedWindow w(file);
+  QStringList reported = report.lines;
+  reported.sort();
+  QCOMPARE(reported, windowLines(w.form()));
+}
+
+void TestLoader::reportMarksWhatTheWindowRefuses_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("unknownLevels");  // -1: any number
+  QTest::newRow("faults on every page") << edited(cleanSettingsFile(9), {{213, 9}, {606, 6}, {615, 150}, {267, 50},
+                                                                         {321, 30}, {597, 0}, {598, 0}, {599, 1}})
+                                        << 1;
+  for (unsigned seed : {1u, 2u, 3u}) QTest::addRow("noise, seed %u", seed) << patternBytes(kFileSize, seed) << -1;
+}
+
+void TestLoader::reportMarksWhatTheWindowRefuses() {
+  // Every message the window gives a file, on loading it and on showing each
+  // preset's gains, marks a line of the report; only the unknown level code,
+  // of which the window says nothing, is marked besides. The report fails the
+  // file exactly when the window switches "Ecrire ovaro" off.
+  QFETCH(QByteArray, file);
+  QFETCH(int, unknownLevels);
+  const SettingsReport report = reportSettings(file, fmBoxSeparator());
+  StartedWindow w(file);
+  auto* presets = w->findChild<QComboBox*>("Combo1");
+  for (int p = 0; p < presets->count(); ++p) presets->setCurrentIndex(p);
+  QCOMPARE(report.status == 1, !w->findChild<QPushButton*>("enreg_ovaro")->isEnabled());
+
+  QStringList marks;
+  for (const QString& line : report.lines)
+    if (line.contains(" — ")) marks << line.section(" — ", 1);
+  if (unknownLevels >= 0) QCOMPARE(marks.count(text::kUnknownLevelCode), unknownLevels);
+  marks.removeAll(text::kUnknownLevelCode);
+  QStringList messages = w.platform().messages;
+  marks.sort();
+  messages.sort();
+  QCOMPARE(marks, messages);
+  QVERIFY(!marks.isEmpty());
 }
 
 void TestLoader::badValues_data() {

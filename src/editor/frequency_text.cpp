@@ -1,5 +1,7 @@
 #include "frequency_text.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -94,5 +96,7 @@ QString formatFrequency(int khz, const QString& decimalSeparator) {
   const int whole = tenths / 10;
   return (whole > 0 ? QString::number(whole) : QString()) + decimalSeparator + QString::number(tenths % 10);
 }
+
+QString fmBoxSeparator() { return QLocale::system().decimalPoint(); }
 
 }  // namespace ovaro

@@ -34,5 +34,7 @@ FrequencyInput readFrequencyBox(const QString& text);
 // kHz as the FM boxes show them ("###.0"): tenths of MHz rounded, a half up,
 // computed on the integer, with the given decimal separator.
 QString formatFrequency(int khz, const QString& decimalSeparator);
+// The decimal separator the FM boxes are written with: the user's regional one.
+QString fmBoxSeparator();
 
 }  // namespace ovaro

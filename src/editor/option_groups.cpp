@@ -15,6 +15,17 @@ QStringList rowLetters() {
 
 }  // namespace
 
+QString pageCaption(Page page) {
+  switch (page) {
+    case Page::General: return QStringLiteral("Général");
+    case Page::Fm: return QStringLiteral("Fréquences FM");
+    case Page::Parameters: return QStringLiteral("Paramètres");
+    case Page::Equalizer: return QStringLiteral("Egaliseur");
+    case Page::Srs: return QStringLiteral("WOW-SRS-3D");
+  }
+  return {};
+}
+
 const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups() {
   static const std::array<OptionGroupInfo, kOptionGroupCount> groups = {{
       {"Option2", Page::Fm, QStringLiteral("Fréquences FM"), field::fmPreset, rowLetters(),
@@ -67,6 +78,23 @@ const OptionGroupInfo& optionGroupInfo(IndexField field) {
     if (group.field.offset == field.offset) return group;
   assert(false && "no option group edits this field");
   return optionGroups().front();
+}
+
+const QStringList& presetNames() {
+  static const QStringList names = {
+      QStringLiteral("normal"),    QStringLiteral("jazz"),           QStringLiteral("pop"),
+      QStringLiteral("rock"),      QStringLiteral("classique"),      QStringLiteral("extrème basses"),
+      QStringLiteral("techno"),    QStringLiteral("danse"),          QStringLiteral("live"),
+      QStringLiteral("Reggae"),    QStringLiteral("perso")};
+  assert(names.size() == kPresets);
+  return names;
+}
+
+const QStringList& bandNames() {
+  static const QStringList names = {QStringLiteral("62"), QStringLiteral("250"), QStringLiteral("1K"),
+                                    QStringLiteral("4K"), QStringLiteral("16K")};
+  assert(names.size() == kBands);
+  return names;
 }
 
 }  // namespace ovaro

@@ -2,7 +2,9 @@
 // its buttons, what the loader says of a stored index beyond them, and
 // whether a change warns that it is not yet written. The window binds every
 // group from this table, the loader checks them in its order, and the tests
-// walk it.
+// walk it. Beside it, the other names the pages give their settings (the
+// pages themselves, the sliders' frames, the presets and bands of the
+// equalizer): the window and the settings report both take them from here.
 #pragma once
 
 #include "image/fields.h"
@@ -16,6 +18,8 @@ namespace ovaro {
 
 // The pages of the window, each named by the button that shows it.
 enum class Page { General, Fm, Parameters, Equalizer, Srs };
+// The caption of the button that shows the page.
+QString pageCaption(Page page);
 
 struct OptionGroupInfo {
   const char* name;  // the group's object name; its buttons are name_0, name_1, ...
@@ -33,5 +37,17 @@ inline constexpr int kOptionGroupCount = 11;
 const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups();
 // The row of the group that edits this field.
 const OptionGroupInfo& optionGroupInfo(IndexField field);
+
+// The frames of the three sliders: the contrast on the home page, the two
+// SRS levels on "WOW-SRS-3D".
+inline const QString kContrastCaption = QStringLiteral("Contraste");
+inline const QString kTrubassCaption = QStringLiteral("True bass");
+inline const QString kSound3dCaption = QStringLiteral("Son 3D");
+// What the FM page's (disabled) option buttons show: the preset the player has selected.
+inline const QString kFmPresetChoiceCaption = QStringLiteral("Préréglage choisi sur l'ovaro");
+// The eleven presets of the equalizer as its preset list names them.
+const QStringList& presetNames();
+// The five bands as the labels above their sliders name them, lowest first.
+const QStringList& bandNames();
 
 }  // namespace ovaro

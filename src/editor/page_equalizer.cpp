@@ -9,9 +9,6 @@
 #include <QLineEdit>
 
 namespace ovaro {
-namespace {
-const char* const kBandNames[kBands] = {"62", "250", "1K", "4K", "16K"};
-}
 
 void SettingsWindow::buildEqualizerPage() {
   presetList = place(new QComboBox(equalizerPage), "Combo1", twipsRect(120, 240, 2655, 315));
@@ -25,12 +22,12 @@ void SettingsWindow::buildEqualizerPage() {
 
   for (int b = 0; b < kBands; ++b) {
     const int left = 240 + 480 * b;
-    bandNames[b] = makeLabel(equalizerPage, QStringLiteral("Label%1").arg(4 + b), QLatin1String(kBandNames[b]),
+    bandNames[b] = makeLabel(equalizerPage, QStringLiteral("Label%1").arg(4 + b), ovaro::bandNames()[b],
                               twipsRect(left - 60, 600, 420, 255));
     bandNames[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     bandSliders[b] = place(new LevelScrollBar(kMinGain, kMaxGain, equalizerPage), QStringLiteral("VScroll1_%1").arg(b),
                         twipsRect(left, 840, 300, 3500));
-    bandSliders[b]->setAccessibleName(QStringLiteral("Gain ") + QLatin1String(kBandNames[b]));
+    bandSliders[b]->setAccessibleName(QStringLiteral("Gain ") + ovaro::bandNames()[b]);
     bandValues[b] = place(new ClickableLabel(QStringLiteral("_"), equalizerPage), QStringLiteral("Label2_%1").arg(b),
                       twipsRect(left - 60, 4380, 420, 255));
     bandValues[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -43,7 +40,8 @@ void SettingsWindow::buildEqualizerPage() {
   connect(builtInGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFromBuiltIn);
   connect(flatGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFlat);
 
-  activeModeHeading = makeLabel(equalizerPage, "Label3", QStringLiteral("Egaliseur actif"), twipsRect(4800, 240, 1695, 375));
+  activeModeHeading = makeLabel(equalizerPage, "Label3", optionGroupInfo(field::equalizerMode).frameCaption,
+                                twipsRect(4800, 240, 1695, 375));
   QFont bold = activeModeHeading->font();
   bold.setBold(true);
   activeModeHeading->setFont(bold);
@@ -104,7 +102,7 @@ void SettingsWindow::showPresetGains() {
       bandSliders[b]->setLevel(gain);
     }
     bandValues[b]->setText(QString::number(gain));
-    platform_.message(text::gainOutOfRange(presetList->itemText(preset), QLatin1String(kBandNames[b]), gain));
+    platform_.message(text::gainOutOfRange(presetList->itemText(preset), ovaro::bandNames()[b], gain));
     rejectFile();
   }
 }

@@ -9,7 +9,6 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLocale>
 
 namespace ovaro {
 namespace {
@@ -75,7 +74,7 @@ void SettingsWindow::buildFmPage() {
     auto* button = new QRadioButton(fmPage);
     button->setGeometry(twipsRect(1560, top, 255, 255));
     button->setEnabled(false);  // the page offers no way to change the player's preset
-    button->setAccessibleName(QStringLiteral("Préréglage choisi sur l'ovaro : ") + QChar(u'A' + k));
+    button->setAccessibleName(kFmPresetChoiceCaption + QStringLiteral(" : ") + QChar(u'A' + k));
     fmPresetGroup->add(button);
   }
   fmPresetGroup->select(0);
@@ -129,7 +128,7 @@ void SettingsWindow::chooseTargetBox(int box) {
 
 void SettingsWindow::loadFmBoxes() {
   // Shown, not checked: the boxes are validated only when the user asks.
-  const QString separator = QLocale::system().decimalPoint();
+  const QString separator = fmBoxSeparator();
   for (int k = 0; k < kFmSlots; ++k) fmBoxes[k]->setText(formatFrequency(image.frequency(k), separator));
 }
 

@@ -11,11 +11,11 @@ void SettingsWindow::buildGeneralPage() {
   abRecGroup = makeOptionArray(abRecFrame, optionGroupInfo(field::abRecKey), 120, 360, 240, 1935,
                                375);  // all as wide as the longest captions
 
-  contrastFrame = makeFrame(this, "Frame8", QStringLiteral("Contraste"), twipsRect(2280, 3840, 2175, 2895));
+  contrastFrame = makeFrame(this, "Frame8", kContrastCaption, twipsRect(2280, 3840, 2175, 2895));
   contrastSlider =
       place(new LevelScrollBar(0, kMaxContrast, contrastFrame), "VScroll2", twipsRect(240, 360, 375, 2055));
   contrastSlider->setLevel(kMiddleLevel);
-  contrastSlider->setAccessibleName(QStringLiteral("Contraste"));
+  contrastSlider->setAccessibleName(kContrastCaption);
   contrastValue = makeValueLabel(contrastFrame, "Label1", twipsRect(240, 2520, 375, 255));
   connect(contrastSlider, &LevelScrollBar::levelChanged, this, [this](int value) {
     contrastValue->setText(QString::number(value));

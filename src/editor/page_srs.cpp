@@ -23,9 +23,9 @@ void SettingsWindow::buildSrsPage() {
     return slider;
   };
 
-  trubassFrame = makeFrame(srsPage, "Frame11", QStringLiteral("True bass"), twipsRect(120, 240, 2055, 3615));
+  trubassFrame = makeFrame(srsPage, "Frame11", kTrubassCaption, twipsRect(120, 240, 2055, 3615));
   trubassSlider = levelSlider(trubassFrame, "VScroll3", "Label15", trubassValue, field::trubassLevel);
-  sound3dFrame = makeFrame(srsPage, "Frame12", QStringLiteral("Son 3D"), twipsRect(2160, 240, 2295, 3615));
+  sound3dFrame = makeFrame(srsPage, "Frame12", kSound3dCaption, twipsRect(2160, 240, 2295, 3615));
   sound3dSlider = levelSlider(sound3dFrame, "VScroll4", "Label17", sound3dValue, field::sound3dLevel);
 
   const OptionGroupInfo& headphones = optionGroupInfo(field::headphones);

@@ -22,11 +22,6 @@ const QString kUpdatesAddress = QStringLiteral("https://ovaro-parametrage.exampl
 constexpr int kClientWidth = 6735;
 constexpr int kClientHeight = 6840 + 615;
 
-const QStringList kPresetNames = {
-    QStringLiteral("normal"), QStringLiteral("jazz"),   QStringLiteral("pop"),   QStringLiteral("rock"),
-    QStringLiteral("classique"), QStringLiteral("extrème basses"), QStringLiteral("techno"),
-    QStringLiteral("danse"),  QStringLiteral("live"),   QStringLiteral("Reggae"), QStringLiteral("perso")};
-
 }  // namespace
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
@@ -65,11 +60,11 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
 }
 
 void SettingsWindow::buildCommandButtons() {
-  generalPageButton = makeButton(this, "Command5", QStringLiteral("Général"), twipsRect(0, 0, 1335, 375));
-  fmPageButton = makeButton(this, "Command6", QStringLiteral("Fréquences FM"), twipsRect(1320, 0, 1335, 375));
-  parametersPageButton = makeButton(this, "Command3", QStringLiteral("Paramètres"), twipsRect(2640, 0, 1335, 375));
-  equalizerPageButton = makeButton(this, "show_egal", QStringLiteral("Egaliseur"), twipsRect(3960, 0, 1455, 375));
-  srsPageButton = makeButton(this, "Command9", QStringLiteral("WOW-SRS-3D"), twipsRect(5400, 0, 1455, 375));
+  generalPageButton = makeButton(this, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
+  fmPageButton = makeButton(this, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
+  parametersPageButton = makeButton(this, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));
+  equalizerPageButton = makeButton(this, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
+  srsPageButton = makeButton(this, "Command9", pageCaption(Page::Srs), twipsRect(5400, 0, 1455, 375));
   reloadButton = makeButton(this, "Command1", QStringLiteral("lire ovaro"), twipsRect(0, 360, 1335, 375));
   writePlayerButton = makeButton(this, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
   readBackupButton = makeButton(this, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
@@ -160,7 +155,7 @@ void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning);
 void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(folder); }
 
 void SettingsWindow::fillPresetList() {
-  presetList->addItems(kPresetNames);
+  presetList->addItems(presetNames());
   presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 

@@ -1,0 +1,500 @@
+// The settings report: a settings file as lines of text, on real files, run
+// with QCoreApplication alone (no display, no window).
+#include "editor/settings_report.h"
+#include "image/settings_image.h"
+#include "messages.h"
+#include "support/fake_platform.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <unistd.h>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+using Edits = QList<QPair<int, int>>;  // (offset, byte)
+
+QByteArray edited(QByteArray bytes, const Edits& edits) {
+  for (const auto& [offset, byte] : edits) bytes[offset] = static_cast<char>(byte);
+  return bytes;
+}
+
+QStringList linesOf(const char* text) { return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts); }
+
+// The report lines that carry a mark.
+QStringList marked(const QStringList& lines) {
+  QStringList out;
+  for (const QString& line : lines)
+    if (line.contains(QStringLiteral(" — "))) out << line;
+  return out;
+}
+
+// The demo player's settings.dat, with "," for the decimal separator.
+const char* const kDemoReport = R"(Général, A<>B-Rec : SRS-WOW
+Général, Contraste : 5
+Fréquences FM, A : 87,8
+Fréquences FM, B : 105,5
+Fréquences FM, C : 91,7
+Fréquences FM, D : 93,5
+Fréquences FM, E : 105,1
+Fréquences FM, F : 92,1
+Fréquences FM, G : 107,1
+Fréquences FM, H : 104,3
+Fréquences FM, I : 104,7
+Fréquences FM, J : 101,1
+Fréquences FM, Préréglage choisi sur l'ovaro : A
+Paramètres, Modes répétition : Normal
+Paramètres, extinction automatique : désactivé
+Paramètres, Extinction rétroéclairage : 5 Sec.
+Paramètres, USB : Ovaro +charge
+Paramètres, Qualité d'enregistrement : 16 Khz
+Paramètres, Vitesse défilement des titres : X 1
+Egaliseur, Egaliseur actif : Normal
+Egaliseur, normal, 62 : 0
+Egaliseur, normal, 250 : 0
+Egaliseur, normal, 1K : 0
+Egaliseur, normal, 4K : 0
+Egaliseur, normal, 16K : 0
+Egaliseur, jazz, 62 : 12
+Egaliseur, jazz, 250 : -2
+Egaliseur, jazz, 1K : -4
+Egaliseur, jazz, 4K : 0
+Egaliseur, jazz, 16K : 8
+Egaliseur, pop, 62 : -4
+Egaliseur, pop, 250 : 8
+Egaliseur, pop, 1K : 8
+Egaliseur, pop, 4K : -2
+Egaliseur, pop, 16K : 0
+Egaliseur, rock, 62 : 18
+Egaliseur, rock, 250 : -4
+Egaliseur, rock, 1K : -2
+Egaliseur, rock, 4K : 14
+Egaliseur, rock, 16K : 14
+Egaliseur, classique, 62 : 8
+Egaliseur, classique, 250 : 8
+Egaliseur, classique, 1K : 8
+Egaliseur, classique, 4K : -3
+Egaliseur, classique, 16K : 0
+Egaliseur, extrème basses, 62 : 12
+Egaliseur, extrème basses, 250 : 12
+Egaliseur, extrème basses, 1K : 2
+Egaliseur, extrème basses, 4K : -7
+Egaliseur, extrème basses, 16K : -12
+Egaliseur, techno, 62 : 16
+Egaliseur, techno, 250 : -2
+Egaliseur, techno, 1K : 0
+Egaliseur, techno, 4K : 13
+Egaliseur, techno, 16K : 14
+Egaliseur, danse, 62 : 14
+Egaliseur, danse, 250 : 12
+Egaliseur, danse, 1K : 10
+Egaliseur, danse, 4K : -3
+Egaliseur, danse, 16K : -2
+Egaliseur, live, 62 : -3
+Egaliseur, live, 250 : 7
+Egaliseur, live, 1K : 7
+Egaliseur, live, 4K : 5
+Egaliseur, live, 16K : 2
+Egaliseur, Reggae, 62 : 0
+Egaliseur, Reggae, 250 : -3
+Egaliseur, Reggae, 1K : -1
+Egaliseur, Reggae, 4K : 7
+Egaliseur, Reggae, 16K : 0
+Egaliseur, perso, 62 : 0
+Egaliseur, perso, 250 : 0
+Egaliseur, perso, 1K : 0
+Egaliseur, perso, 4K : 0
+Egaliseur, perso, 16K : 0
+WOW-SRS-3D, True bass : 5
+WOW-SRS-3D, Son 3D : 5
+WOW-SRS-3D, Focus : graves
+WOW-SRS-3D, Type d'écouteurs : Ecouteurs
+)";
+
+// An empty file: start-up's two texts, then every field as a 0 byte shows.
+const char* const kEmptyFileReport = R"(attention 0
+je ne reconnait pas l'ovaro
+Général, A<>B-Rec : SRS-WOW
+Général, Contraste : 0
+Fréquences FM, A : ,0
+Fréquences FM, B : ,0
+Fréquences FM, C : ,0
+Fréquences FM, D : ,0
+Fréquences FM, E : ,0
+Fréquences FM, F : ,0
+Fréquences FM, G : ,0
+Fréquences FM, H : ,0
+Fréquences FM, I : ,0
+Fréquences FM, J : ,0
+Fréquences FM, Préréglage choisi sur l'ovaro : A
+Paramètres, Modes répétition : Normal
+Paramètres, extinction automatique : désactivé
+Paramètres, Extinction rétroéclairage : 3 S
+Paramètres, USB : Ovaro +charge
+Paramètres, Qualité d'enregistrement : 8 Khz
+Paramètres, Vitesse défilement des titres : X 1
+Egaliseur, Egaliseur actif : Normal
+Egaliseur, normal, 62 : 0
+Egaliseur, normal, 250 : 0
+Egaliseur, normal, 1K : 0
+Egaliseur, normal, 4K : 0
+Egaliseur, normal, 16K : 0
+Egaliseur, jazz, 62 : 0
+Egaliseur, jazz, 250 : 0
+Egaliseur, jazz, 1K : 0
+Egaliseur, jazz, 4K : 0
+Egaliseur, jazz, 16K : 0
+Egaliseur, pop, 62 : 0
+Egaliseur, pop, 250 : 0
+Egaliseur, pop, 1K : 0
+Egaliseur, pop, 4K : 0
+Egaliseur, pop, 16K : 0
+Egaliseur, rock, 62 : 0
+Egaliseur, rock, 250 : 0
+Egaliseur, rock, 1K : 0
+Egaliseur, rock, 4K : 0
+Egaliseur, rock, 16K : 0
+Egaliseur, classique, 62 : 0
+Egaliseur, classique, 250 : 0
+Egaliseur, classique, 1K : 0
+Egaliseur, classique, 4K : 0
+Egaliseur, classique, 16K : 0
+Egaliseur, extrème basses, 62 : 0
+Egaliseur, extrème basses, 250 : 0
+Egaliseur, extrème basses, 1K : 0
+Egaliseur, extrème basses, 4K : 0
+Egaliseur, extrème basses, 16K : 0
+Egaliseur, techno, 62 : 0
+Egaliseur, techno, 250 : 0
+Egaliseur, techno, 1K : 0
+Egaliseur, techno, 4K : 0
+Egaliseur, techno, 16K : 0
+Egaliseur, danse, 62 : 0
+Egaliseur, danse, 250 : 0
+Egaliseur, danse, 1K : 0
+Egaliseur, danse, 4K : 0
+Egaliseur, danse, 16K : 0
+Egaliseur, live, 62 : 0
+Egaliseur, live, 250 : 0
+Egaliseur, live, 1K : 0
+Egaliseur, live, 4K : 0
+Egaliseur, live, 16K : 0
+Egaliseur, Reggae, 62 : 0
+Egaliseur, Reggae, 250 : 0
+Egaliseur, Reggae, 1K : 0
+Egaliseur, Reggae, 4K : 0
+Egaliseur, Reggae, 16K : 0
+Egaliseur, perso, 62 : 0
+Egaliseur, perso, 250 : 0
+Egaliseur, perso, 1K : 0
+Egaliseur, perso, 4K : 0
+Egaliseur, perso, 16K : 0
+WOW-SRS-3D, True bass : 0
+WOW-SRS-3D, Son 3D : 0
+WOW-SRS-3D, Focus : graves
+WOW-SRS-3D, Type d'écouteurs : Mini écouteurs
+)";
+
+}  // namespace
+
+class TestSettingsReport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void demoFileWhole();
+  void emptyFileWhole();
+  void files_data();
+  void files();
+  void everySettingOnceWhateverTheBytes();
+  void decimalSeparator_data();
+  void decimalSeparator();
+  void unreadableFile();
+  void printing();
+
+ private:
+  SettingsReport reportOf(const QByteArray& bytes, const QString& separator = QStringLiteral(","));
+
+  QTemporaryDir dir_;
+  SystemPlatform platform_{QStringLiteral("/nonexistent-program-folder")};
+  int files_ = 0;
+};
+
+void TestSettingsReport::initTestCase() { QVERIFY(dir_.isValid()); }
+
+SettingsReport TestSettingsReport::reportOf(const QByteArray& bytes, const QString& separator) {
+  // Through a real file, read as the window reads one.
+  const QString path = dir_.filePath(QStringLiteral("file%1/settings.dat").arg(++files_));
+  writeBytes(path, bytes);
+  const SettingsReport fromFile = reportSettingsFile(platform_, path, separator);
+  const SettingsReport fromBytes = reportSettings(bytes, separator);
+  if (fromFile.lines != fromBytes.lines || fromFile.status != fromBytes.status || fromFile.error != fromBytes.error)
+    qWarning("the report of the file differs from that of its bytes");
+  return fromFile;
+}
+
+void TestSettingsReport::demoFileWhole() {
+  const QString path = dir_.filePath(QStringLiteral("demo/settings.dat"));
+  QDir().mkpath(dir_.filePath(QStringLiteral("demo")));
+  QCOMPARE(QProcess::execute(QStringLiteral(OVARO_DEMO_SETTINGS), {path}), 0);
+  const SettingsReport report = reportSettingsFile(platform_, path, QStringLiteral(","));
+  QCOMPARE(report.lines, linesOf(kDemoReport));
+  QCOMPARE(report.status, 0);
+  QCOMPARE(report.error, QString());
+}
+
+void TestSettingsReport::emptyFileWhole() {
+  const SettingsReport report = reportOf(QByteArray());
+  QCOMPARE(report.lines, linesOf(kEmptyFileReport));
+  QCOMPARE(report.status, 1);
+}
+
+void TestSettingsReport::files_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QStringList>("lines");  // each among the report's lines
+  QTest::addColumn<QStringList>("marked");  // the report's marked lines, all of them
+
+  const QByteArray clean = cleanSettingsFile(3);
+  const auto row = [&](const char* name, const Edits& edits, const QStringList& lines, const QStringList& marks) {
+    QTest::newRow(name) << edited(clean, edits) << (marks.isEmpty() ? 0 : 1) << lines << marks;
+  };
+
+  // The largest index of each kind of group, and the ends of the value ranges.
+  row("last buttons",
+      {{111, 19}, {195, 11}, {213, 5}, {222, 4}, {240, 1}, {258, 5}, {447, 5}, {456, 5}, {570, 6}, {588, 1}, {606, 5}},
+      {"Fréquences FM, Préréglage choisi sur l'ovaro : T", "Egaliseur, Egaliseur actif : Auto",
+       "Paramètres, Modes répétition : Aléatoire répété", "Paramètres, extinction automatique : 10 mn",
+       "Paramètres, USB : Clef USB +charge", "Paramètres, Extinction rétroéclairage : Aucun éclairage",
+       "Paramètres, Vitesse défilement des titres : X 8", "Général, A<>B-Rec : avance 6 secondes",
+       "Paramètres, Qualité d'enregistrement : 48 Khz", "WOW-SRS-3D, Focus : Aigües",
+       "WOW-SRS-3D, Type d'écouteurs : Grandes enceintes"},
+      {});
+  row("first buttons", {{111, 0}, {195, 0}, {258, 0}, {606, 0}},
+      {"Fréquences FM, Préréglage choisi sur l'ovaro : A", "Egaliseur, Egaliseur actif : Normal",
+       "Paramètres, Extinction rétroéclairage : 3 S", "WOW-SRS-3D, Type d'écouteurs : Mini écouteurs"},
+      {});
+
+  // One past the last button of every group: the stored index and the window's message.
+  const QStringList indexMarks = {
+      "Général, A<>B-Rec : 6 — indice abrec ovaro en dehors de la plage",
+      "Fréquences FM, Préréglage choisi sur l'ovaro : 20 — indice de fréquence FM en dehors de la plage",
+      "Paramètres, Modes répétition : 6 — indice de mode de répétition en dehors de la plage",
+      "Paramètres, extinction automatique : 5 — indice extinction ovaro en dehors de la plage",
+      "Paramètres, Extinction rétroéclairage : 6 — indice rétroéclairage ovaro en dehors de la plage",
+      "Paramètres, USB : 2 — indice mode usb ovaro en dehors de la plage",
+      "Paramètres, Qualité d'enregistrement : 7 — indice qualité d'enregistrement ovaro en dehors de la plage",
+      "Paramètres, Vitesse défilement des titres : 6 — indice vitesse de défilement ovaro en dehors de la plage",
+      "Egaliseur, Egaliseur actif : 12 — indice d'égaliseur en dehors de la plage",
+      "WOW-SRS-3D, Focus : 2 — indice focus ovaro en dehors de la plage",
+      "WOW-SRS-3D, Type d'écouteurs : 6 — indice type d'écouteurs ovaro en dehors de la plage"};
+  row("every index one past its buttons",
+      {{111, 20}, {195, 12}, {213, 6}, {222, 5}, {240, 2}, {258, 6}, {447, 6}, {456, 6}, {570, 7}, {588, 2}, {606, 6}},
+      {}, indexMarks);
+  row("index 255", {{213, 255}}, {},
+      {"Paramètres, Modes répétition : 255 — indice de mode de répétition en dehors de la plage"});
+
+  // The contrast: the byte holds ten times the slider's value, halves to even.
+  row("contrast 0", {{615, 0}}, {"Général, Contraste : 0"}, {});
+  row("contrast 45", {{615, 45}}, {"Général, Contraste : 4"}, {});
+  row("contrast 55", {{615, 55}}, {"Général, Contraste : 6"}, {});
+  row("contrast 100", {{615, 100}}, {"Général, Contraste : 10"}, {});
+  row("contrast 101", {{615, 101}}, {},
+      {"Général, Contraste : 10,1 — indice contraste ovaro en dehors de la plage"});
+  row("contrast 255", {{615, 255}}, {},
+      {"Général, Contraste : 25,5 — indice contraste ovaro en dehors de la plage"});
+
+  // The levels, from the high byte alone; an unknown code shown as its 24 bits.
+  row("TruBass high byte 64, other bytes anything", {{597, 7}, {598, 9}, {599, 64}},
+      {"WOW-SRS-3D, True bass : 5"}, {});
+  row("3D levels 0 and 10", {{581, 0}, {599, 127}}, {"WOW-SRS-3D, Son 3D : 0", "WOW-SRS-3D, True bass : 10"}, {});
+  row("3D high byte 65", {{579, 2}, {580, 0}, {581, 65}}, {},
+      {"WOW-SRS-3D, Son 3D : 0x410002 — code de niveau inconnu"});
+  row("both levels unknown", {{579, 254}, {580, 255}, {581, 128}, {597, 0}, {598, 0}, {599, 63}}, {},
+      {"WOW-SRS-3D, True bass : 0x3F0000 — code de niveau inconnu",
+       "WOW-SRS-3D, Son 3D : 0x80FFFE — code de niveau inconnu"});
+
+  // Gains, from the low byte alone, of every preset (not only the one the
+  // window shows first).
+  row("gains at the sliders' ends", {{267, 244}, {268, 0}, {269, 0}, {429, 20}, {430, 255}, {431, 255}},
+      {"Egaliseur, normal, 62 : -12", "Egaliseur, perso, 16K : 20"}, {});
+  row("gain 21 in rock, band 4K", {{321, 21}}, {},
+      {"Egaliseur, rock, 4K : 21 — gain de l'égaliseur rock bande 4K en dehors de la plage (21)"});
+  row("gains -13 and -175 in perso", {{417, 243}, {429, 81}}, {},
+      {"Egaliseur, perso, 62 : -13 — gain de l'égaliseur perso bande 62 en dehors de la plage (-13)",
+       "Egaliseur, perso, 16K : -175 — gain de l'égaliseur perso bande 16K en dehors de la plage (-175)"});
+  row("gain 80", {{282, 80}}, {},
+      {"Egaliseur, jazz, 62 : 80 — gain de l'égaliseur jazz bande 62 en dehors de la plage (80)"});
+
+  // FM slots are shown, never judged: the window judges them when the boxes are validated.
+  row("FM slots at the ends of what the bytes hold",
+      {{120, 204}, {121, 85}, {122, 1}, {126, 0}, {127, 0}, {128, 0}, {132, 244}, {133, 1}, {134, 0},
+       {174, 255}, {175, 255}, {176, 255}},
+      {"Fréquences FM, A : 87,5", "Fréquences FM, B : ,0", "Fréquences FM, C : ,5", "Fréquences FM, J : 16777,2"},
+      {});
+  row("108 MHz", {{126, 224}, {127, 165}, {128, 1}}, {"Fréquences FM, B : 108,0"}, {});
+
+  // Several faults: one mark each, in the order of the report.
+  row("faults on three pages", {{615, 200}, {213, 9}, {597, 0}, {598, 0}, {599, 1}}, {},
+      {"Général, Contraste : 20,0 — indice contraste ovaro en dehors de la plage",
+       "Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage",
+       "WOW-SRS-3D, True bass : 0x010000 — code de niveau inconnu"});
+
+  // Other lengths: start-up's texts first, then the file as the window loads
+  // it, the bytes it lacks being 0. Status 1 whatever the values.
+  QTest::newRow("620 bytes") << clean.left(620) << 1 << QStringList{"attention 620", "je ne reconnait pas l'ovaro"}
+                             << QStringList{};
+  QTest::newRow("600 bytes: the last fields read as 0")
+      << clean.left(600) << 1
+      << QStringList{"attention 600", "je ne reconnait pas l'ovaro", "WOW-SRS-3D, Type d'écouteurs : Mini écouteurs",
+                     "Général, Contraste : 0"}
+      << QStringList{};
+  QTest::newRow("622 bytes") << clean + QByteArray(1, '\x07') << 1 << QStringList{"attention 622"} << QStringList{};
+  QTest::newRow("800 bytes, a bad value too") << edited(clean, {{615, 101}}) + QByteArray(179, '\xff') << 1
+                                               << QStringList{"attention 800", "je ne reconnait pas l'ovaro"}
+                                               << QStringList{"Général, Contraste : 10,1 — indice contraste ovaro en "
+                                                              "dehors de la plage"};
+}
+
+void TestSettingsReport::files() {
+  QFETCH(QByteArray, file);
+  QFETCH(int, status);
+  QFETCH(QStringList, lines);
+  QFETCH(QStringList, marked);
+  const SettingsReport report = reportOf(file);
+  for (const QString& line : lines)
+    if (!report.lines.contains(line))
+      QFAIL(qPrintable(QStringLiteral("missing: ") + line + "\nin:\n" + report.lines.join('\n')));
+  QCOMPARE(::marked(report.lines), marked);
+  QCOMPARE(report.status, status);
+  QCOMPARE(report.error, QString());
+  // Start-up's texts come first, and only for another length.
+  const bool rightLength = file.size() == kFileSize;
+  QCOMPARE(report.lines.first().startsWith(QStringLiteral("attention ")), !rightLength);
+  QCOMPARE(report.lines.size(), 79 + (rightLength ? 0 : 2));
+}
+
+void TestSettingsReport::everySettingOnceWhateverTheBytes() {
+  // Every setting has a line of its own, named once, whatever the file holds.
+  for (unsigned seed : {1u, 2u, 5u}) {
+    const SettingsReport report = reportOf(patternBytes(kFileSize, seed));
+    QStringList names;
+    for (const QString& line : report.lines) names << line.section(QStringLiteral(" : "), 0, 0);
+    QCOMPARE(names, reportOf(cleanSettingsFile(seed)).lines.replaceInStrings(QRegularExpression(" : .*"), QString()));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+  }
+}
+
+void TestSettingsReport::decimalSeparator_data() {
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<QStringList>("lines");
+  QTest::newRow("point") << "." << QStringList{"Fréquences FM, A : 87.5", "Général, Contraste : 10.1 — indice contraste "
+                                                                          "ovaro en dehors de la plage"};
+  QTest::newRow("comma") << "," << QStringList{"Fréquences FM, A : 87,5", "Général, Contraste : 10,1 — indice "
+                                                                          "contraste ovaro en dehors de la plage"};
+  // Arabic, Persian, Urdu: the separator the boxes would be written with.
+  QTest::newRow("U+066B") << QString(QChar(0x066B))
+                          << QStringList{QString("Fréquences FM, A : 87") + QChar(0x066B) + "5",
+                                         QString("Général, Contraste : 10") + QChar(0x066B) +
+                                             "1 — indice contraste ovaro en dehors de la plage"};
+}
+
+void TestSettingsReport::decimalSeparator() {
+  QFETCH(QString, separator);
+  QFETCH(QStringList, lines);
+  const SettingsReport report = reportOf(edited(cleanSettingsFile(4), {{120, 204}, {121, 85}, {122, 1}, {615, 101}}),
+                                         separator);
+  for (const QString& line : lines) QVERIFY2(report.lines.contains(line), qPrintable(line));
+}
+
+void TestSettingsReport::unreadableFile() {
+  // No report at all: the window's text for a failed read, and why.
+  struct Case {
+    const char* name;
+    QString path;
+    QString reason;
+  };
+  const QString tooLong = dir_.filePath(QStringLiteral("long/settings.dat"));
+  writeBytes(tooLong, patternBytes(801));
+  const QString muchTooLong = dir_.filePath(QStringLiteral("longer/settings.dat"));
+  writeBytes(muchTooLong, patternBytes(100000));
+  const QString folder = dir_.filePath(QStringLiteral("folder/settings.dat"));
+  QDir().mkpath(folder);
+  QList<Case> cases = {
+      {"801 bytes", tooLong, text::kLongerThanAnyImage},
+      {"100000 bytes", muchTooLong, text::kLongerThanAnyImage},
+      {"missing", dir_.filePath(QStringLiteral("nowhere/settings.dat")), text::kNoSuchFile},
+      {"a folder", folder, text::kNotRegularFile},
+  };
+  const QString locked = dir_.filePath(QStringLiteral("locked/settings.dat"));
+  writeBytes(locked, cleanSettingsFile());
+  QFile::setPermissions(locked, QFileDevice::Permissions());
+  if (::geteuid() != 0)  // root reads it anyway
+    cases.append({"no read permission", locked, text::kAccessDenied});
+  else
+    qInfo("running as root: the case of a file without read permission is left out");
+
+  for (const Case& c : cases) {
+    const SettingsReport report = reportSettingsFile(platform_, c.path, QStringLiteral(","));
+    QVERIFY2(report.lines.isEmpty(), c.name);
+    QCOMPARE(report.status, 1);
+    QCOMPARE(report.error, text::kReadFailed);
+    QCOMPARE(report.reason, c.reason);
+  }
+  // The bytes alone, too long.
+  const SettingsReport report = reportSettings(patternBytes(801), QStringLiteral(","));
+  QCOMPARE(report.lines, QStringList());
+  QCOMPARE(report.status, 1);
+  QCOMPARE(report.error, text::kReadFailed);
+}
+
+void TestSettingsReport::printing() {
+  // The report on one stream, a failure on the other, as UTF-8 text lines.
+  struct Printed {
+    int status;
+    QByteArray out, err;
+  };
+  auto print = [this](const QString& path) {
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QTextStream outText(&out), errText(&err);
+    const int status = printSettings(platform_, path, outText, errText);
+    return Printed{status, out.data(), err.data()};
+  };
+  const QString path = dir_.filePath(QStringLiteral("print/settings.dat"));
+
+  writeBytes(path, edited(cleanSettingsFile(6), {{213, 2}, {615, 101}}));
+  Printed printed = print(path);
+  QCOMPARE(printed.status, 1);
+  const QList<QByteArray> lines = printed.out.split('\n');
+  QCOMPARE(lines.size(), 79 + 1);  // each line ends with a line feed
+  QCOMPARE(lines.last(), QByteArray());
+  QVERIFY(lines.contains(QByteArray("Param\xc3\xa8tres, Modes r\xc3\xa9p\xc3\xa9tition : R\xc3\xa9p\xc3\xa9ter tout")));
+  QCOMPARE(printed.err, QByteArray());
+
+  writeBytes(path, cleanSettingsFile(6));
+  printed = print(path);
+  QCOMPARE(printed.status, 0);
+  QCOMPARE(printed.out.count('\n'), 79);
+  QCOMPARE(printed.err, QByteArray());
+
+  const QString missing = dir_.filePath(QStringLiteral("print/none.dat"));
+  printed = print(missing);
+  QCOMPARE(printed.status, 1);
+  QCOMPARE(printed.out, QByteArray());
+  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n");
+}
+
+QTEST_GUILESS_MAIN(TestSettingsReport)
+#include "tst_settings_report.moc"
