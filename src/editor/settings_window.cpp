@@ -4,6 +4,7 @@
 
 #include "layout.h"
 #include "messages.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ constexpr int kClientHeight = 6840 + 615;
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Paramètrage ovaro plus 3.296"));
+  setWindowTitle(QStringLiteral("Paramètrage ovaro plus " OVARO_VERSION));
   // A fixed single border: minimise and close, no maximise, no resizing.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
