@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "editor/settings_window.h"
 #include "platform/system_platform.h"
 #include "startup/qt_translations.h"
@@ -7,6 +8,10 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+  // Before QApplication: --help, --version and usage errors need no display.
+  const ovaro::CommandLine commandLine = ovaro::readCommandLine(argc, argv);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
+
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
@@ -16,7 +21,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(icon);
   ovaro::SystemPlatform platform;
   ovaro::SettingsWindow window(platform);
-  if (!ovaro::runStartup(window)) return 0;
+  if (!ovaro::runStartup(window, commandLine.playerFolder)) return 0;
   window.show();
   return app.exec();
 }

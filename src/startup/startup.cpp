@@ -46,13 +46,21 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
   return deviceRoot;
 }
 
-bool runStartup(SettingsWindow& window) {
+std::optional<PlayerFile> playerInFolder(Platform& platform, const QString& folder) {
+  if (folder.isEmpty()) return std::nullopt;  // an empty name names no folder, not the current one
+  const QStringList files = platform.settingsFiles(folder);
+  if (files.size() != 1) return std::nullopt;
+  return PlayerFile{withTrailingSlash(folder), QFileInfo(files.first()).fileName()};
+}
+
+bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFolder) {
   Platform& platform = window.platform();
 
   window.showPlayerRoot(QString());                                     // 1
   centre(window, platform);                                             // 2
   const std::optional<PlayerFile> found =                               // 3
-      scanDrives(platform, [&window](const QString& folder) { window.showPlayerRoot(folder); });
+      playerFolder ? playerInFolder(platform, *playerFolder)
+                   : scanDrives(platform, [&window](const QString& folder) { window.showPlayerRoot(folder); });
   if (!found) {                                                         // 4
     platform.message(text::kPlayerNotFound);
     platform.quit();

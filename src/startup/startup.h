@@ -24,8 +24,13 @@ struct PlayerFile {
 // folder where the file was found, as the scan goes.
 std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<void(const QString&)>& showFolder);
 
+// The player in a folder the user named, in place of the drive scan: found
+// when the folder holds exactly one settings.dat, counted as the scan counts.
+std::optional<PlayerFile> playerInFolder(Platform& platform, const QString& folder);
+
 // The window's Load sequence. Returns false when the program ends here
-// (no player found): the window must then never be shown.
-bool runStartup(SettingsWindow& window);
+// (no player found): the window must then never be shown. With playerFolder
+// the player is looked for there alone, without the drive scan.
+bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFolder = std::nullopt);
 
 }  // namespace ovaro

@@ -1,0 +1,136 @@
+#include "command_line.h"
+
+#include "version.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace ovaro {
+namespace {
+
+const QString kProgram = QStringLiteral("ovaro-parametrage");
+
+// The options, in the order --help lists them: their names (one letter for
+// -x, more for --xyz) and what --help says of them.
+struct OptionRow {
+  QStringList names;
+  QString description;
+};
+const OptionRow kHelp{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("afficher l'aide et quitter")};
+const OptionRow kVersion{{QStringLiteral("version")}, QStringLiteral("afficher des informations de version et quitter")};
+const QList<OptionRow> kOptions = {kHelp, kVersion};
+
+QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
+
+// "  -h, --help     afficher l'aide et quitter": the long names line up,
+// the descriptions too.
+QString optionLines() {
+  QStringList columns;
+  for (const OptionRow& option : kOptions) {
+    QStringList names;
+    for (const QString& name : option.names) names << dashed(name);
+    columns << (option.names.first().size() == 1 ? QStringLiteral("  ") : QStringLiteral("      ")) +
+                   names.join(QStringLiteral(", "));
+  }
+  qsizetype width = 0;
+  for (const QString& column : columns) width = qMax(width, column.size());
+  QString lines;
+  for (qsizetype i = 0; i < columns.size(); ++i)
+    lines += columns[i].leftJustified(width + 2) + kOptions[i].description + QLatin1Char('\n');
+  return lines;
+}
+
+QString helpText() {
+  return QStringLiteral("Utilisation : %1 [OPTION]... [DOSSIER]\n"
+                        "Modifie les réglages du baladeur ovaro.\n"
+                        "\n"
+                        "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
+                        "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
+                        "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
+                        "fichier settings.dat.\n"
+                        "\n")
+             .arg(kProgram) +
+         optionLines() +
+         QStringLiteral("\n"
+                        "État de sortie :\n"
+                        "  0  si tout va bien,\n"
+                        "  2  en cas d'erreur dans la ligne de commande.\n"
+                        "\n"
+                        "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
+}
+
+QString versionText() {
+  return kProgram + QStringLiteral(" " OVARO_VERSION "\n") +
+         QStringLiteral("Copyright © 2026 ovaro-parametrage developers\n"
+                        "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://gnu.org/licenses/gpl.html>.\n"
+                        "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+                        "Il n'y a AUCUNE GARANTIE, dans les limites permises par la loi.\n");
+}
+
+CommandLine usageError(QTextStream& err, const QString& what) {
+  err << kProgram << QStringLiteral(" : ") << what << QLatin1Char('\n')
+      << QStringLiteral("Saisissez « %1 --help » pour plus d'informations.\n").arg(kProgram);
+  err.flush();
+  return {std::nullopt, kExitUsage};
+}
+
+// "--version=1": a value given to an option that takes none. QCommandLineParser
+// says so only in English.
+QString valueGivenToAFlag(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    if (!argument.startsWith(QLatin1String("--")) || !argument.contains(QLatin1Char('='))) continue;
+    const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+    for (const OptionRow& option : kOptions)
+      if (option.names.contains(name)) return QStringLiteral("--") + name;
+  }
+  return {};
+}
+
+}  // namespace
+
+CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  QCommandLineParser parser;
+  for (const OptionRow& option : kOptions) parser.addOption(QCommandLineOption(option.names, option.description));
+  if (const QString flag = valueGivenToAFlag(arguments); !flag.isEmpty())
+    return usageError(err, QStringLiteral("l'option « %1 » ne prend pas d'argument").arg(flag));
+  if (!parser.parse(arguments)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) return usageError(err, QStringLiteral("option inconnue « %1 »").arg(dashed(unknown.first())));
+    return usageError(err, parser.errorText());
+  }
+  if (parser.isSet(kHelp.names.first())) {
+    out << helpText();
+    out.flush();
+    return {std::nullopt, kExitSuccess};
+  }
+  if (parser.isSet(kVersion.names.first())) {
+    out << versionText();
+    out.flush();
+    return {std::nullopt, kExitSuccess};
+  }
+
+  const QStringList folders = parser.positionalArguments();
+  if (folders.size() > 1) return usageError(err, QStringLiteral("opérande supplémentaire « %1 »").arg(folders[1]));
+  CommandLine commandLine;
+  if (!folders.isEmpty())
+    commandLine.playerFolder = folders.first().isEmpty() ? QString()
+                                                         : QDir::cleanPath(QFileInfo(folders.first()).absoluteFilePath());
+  return commandLine;
+}
+
+CommandLine readCommandLine(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  return readCommandLine(arguments, out, err);
+}
+
+}  // namespace ovaro

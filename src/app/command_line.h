@@ -1,0 +1,37 @@
+// The command line: what the user asks for when starting the program.
+//
+// It is read before any display is opened, so that --help, --version and a
+// usage error answer on a terminal without one. Every option is a row of the
+// table in command_line.cpp, which both the parser and --help read.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+
+namespace ovaro {
+
+// The exit statuses of the program.
+constexpr int kExitSuccess = 0;
+constexpr int kExitUsage = 2;  // a usage error: an unknown option, too many arguments
+
+struct CommandLine {
+  // The player's folder given as the argument, made absolute; it replaces the
+  // drive scan. Without it the scan finds the player.
+  std::optional<QString> playerFolder;
+  // Set when the program ends here, without a window (--help, --version, a
+  // usage error): its exit status. What it had to say is written already.
+  std::optional<int> exitStatus;
+};
+
+// Reads arguments (the program's name first): what --help and --version
+// print goes to out, usage errors go to err.
+CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// The same for main's own arguments, printing to standard output and error.
+CommandLine readCommandLine(int argc, char* argv[]);
+
+}  // namespace ovaro

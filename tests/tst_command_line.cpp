@@ -1,0 +1,226 @@
+// The command line.
+// - build/ovaro-parametrage itself, run with no display at all: --help,
+//   --version and usage errors answer on their streams with their exit
+//   status, and never open a display (one would fail: no X server is named).
+// - The arguments read in-process: the player's folder, made absolute.
+// - The player's folder through the start-up sequence on the fake platform:
+//   it replaces the drive scan, with the scan's rules for the file.
+#include "app/command_line.h"
+#include "editor/settings_window.h"
+#include "messages.h"
+#include "startup/startup.h"
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace ovaro;
+using ovaro::test::cleanSettingsFile;
+using ovaro::test::FakePlatform;
+using ovaro::test::writeBytes;
+
+namespace {
+
+const QString kTryHelp = QStringLiteral("Saisissez « ovaro-parametrage --help » pour plus d'informations.\n");
+const QString kNotFound = text::kPlayerNotFound;
+
+struct Outcome {
+  QString out;
+  QString err;
+  int status = -1;
+};
+
+// The program run to its end with no display: no DISPLAY, no WAYLAND_DISPLAY,
+// and the X platform asked for, so that opening a window fails loudly.
+Outcome runProgram(const QStringList& args) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(OVARO_PROGRAM), args);
+  if (!program.waitForFinished(30000)) {
+    program.kill();
+    program.waitForFinished(5000);
+    return {};
+  }
+  if (program.exitStatus() != QProcess::NormalExit) return {};
+  return {QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError()),
+          program.exitCode()};
+}
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void withoutDisplay_data();
+  void withoutDisplay();
+  void helpListsEveryOption();
+  void playerFolderArgument_data();
+  void playerFolderArgument();
+  void folderReplacesTheScan_data();
+  void folderReplacesTheScan();
+};
+
+void TestCommandLine::withoutDisplay_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("outStart");  // stdout begins with it (all of it when it ends the text)
+  QTest::addColumn<QString>("err");
+  QTest::addColumn<int>("status");
+  const QString help = QStringLiteral("Utilisation : ovaro-parametrage [OPTION]... [DOSSIER]\n");
+  const QString version = QStringLiteral("ovaro-parametrage 3.296\n");
+  QTest::newRow("--help") << QStringList{"--help"} << help << QString() << 0;
+  QTest::newRow("-h") << QStringList{"-h"} << help << QString() << 0;
+  QTest::newRow("--help and a folder") << QStringList{"/media/alice/OVARO", "--help"} << help << QString() << 0;
+  QTest::newRow("--version") << QStringList{"--version"} << version << QString() << 0;
+  QTest::newRow("--help wins over --version") << QStringList{"--version", "--help"} << help << QString() << 0;
+  QTest::newRow("unknown long option")
+      << QStringList{"--bogus"} << QString() << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
+  QTest::newRow("unknown option beside --help")
+      << QStringList{"--help", "--bogus"} << QString() << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp
+      << 2;
+  QTest::newRow("unknown short option")
+      << QStringList{"-x"} << QString() << "ovaro-parametrage : option inconnue « -x »\n" + kTryHelp << 2;
+  QTest::newRow("short options run together")
+      << QStringList{"-hz"} << QString() << "ovaro-parametrage : option inconnue « -z »\n" + kTryHelp << 2;
+  // Qt's own options are not taken: the command line is read before Qt's.
+  QTest::newRow("Qt's -platform")
+      << QStringList{"-platform", "offscreen"} << QString() << "ovaro-parametrage : option inconnue « -p »\n" + kTryHelp
+      << 2;
+  QTest::newRow("a value for --version")
+      << QStringList{"--version=2"} << QString()
+      << "ovaro-parametrage : l'option « --version » ne prend pas d'argument\n" + kTryHelp << 2;
+  QTest::newRow("two folders")
+      << QStringList{"/media/a", "/media/b"} << QString()
+      << "ovaro-parametrage : opérande supplémentaire « /media/b »\n" + kTryHelp << 2;
+}
+
+void TestCommandLine::withoutDisplay() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, outStart);
+  QFETCH(QString, err);
+  QFETCH(int, status);
+  const Outcome outcome = runProgram(args);
+  QCOMPARE(outcome.err, err);
+  QCOMPARE(outcome.status, status);
+  QVERIFY2(outcome.out.startsWith(outStart), qPrintable(outcome.out));
+  if (outStart.isEmpty()) QCOMPARE(outcome.out, QString());
+  QVERIFY(outcome.out.isEmpty() || outcome.out.endsWith('\n'));
+}
+
+void TestCommandLine::helpListsEveryOption() {
+  // Each option and the folder argument, each on its own line, and the exit statuses.
+  const QStringList lines = runProgram({"--help"}).out.split('\n');
+  auto lineWith = [&lines](const QString& text) {
+    for (const QString& line : lines)
+      if (line.contains(text)) return line;
+    return QString();
+  };
+  QVERIFY(lineWith("-h, --help").startsWith("  -h, --help "));
+  QVERIFY(lineWith("--version").startsWith("      --version "));
+  QCOMPARE(lineWith("--help").indexOf("afficher"), lineWith("--version").indexOf("afficher"));
+  QVERIFY(!lineWith("DOSSIER, par exemple").isEmpty());
+  QVERIFY(!lineWith("  0  ").isEmpty());
+  QVERIFY(!lineWith("  2  ").isEmpty());
+  for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestCommandLine::playerFolderArgument_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<bool>("given");
+  QTest::addColumn<QString>("folder");
+  const QString here = QDir::currentPath();
+  QTest::newRow("none: the drive scan") << QStringList{} << false << QString();
+  QTest::newRow("absolute") << QStringList{"/media/alice/OVARO"} << true << "/media/alice/OVARO";
+  QTest::newRow("closing slash") << QStringList{"/media/alice/OVARO/"} << true << "/media/alice/OVARO";
+  QTest::newRow("relative") << QStringList{"player/../OVARO"} << true << here + "/OVARO";
+  QTest::newRow("the current folder") << QStringList{"."} << true << here;
+  QTest::newRow("blanks kept") << QStringList{"/media/alice/MON OVARO "} << true << "/media/alice/MON OVARO ";
+  QTest::newRow("after --, a name like an option") << QStringList{"--", "--help"} << true << here + "/--help";
+  QTest::newRow("an empty name names no folder") << QStringList{""} << true << QString();
+}
+
+void TestCommandLine::playerFolderArgument() {
+  QFETCH(QStringList, args);
+  QFETCH(bool, given);
+  QFETCH(QString, folder);
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  const CommandLine commandLine = readCommandLine(QStringList{"ovaro-parametrage"} + args, outStream, errStream);
+  QCOMPARE(commandLine.exitStatus, std::nullopt);
+  QCOMPARE(out + err, QString());
+  QCOMPARE(commandLine.playerFolder.has_value(), given);
+  if (given) QCOMPARE(*commandLine.playerFolder, folder);
+}
+
+void TestCommandLine::folderReplacesTheScan_data() {
+  QTest::addColumn<QString>("layout");
+  QTest::addColumn<QString>("fileName");  // the player's file found, or empty: none
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("settings.dat") << "settings.dat" << "settings.dat" << QStringList();
+  QTest::newRow("SETTINGS.DAT, as FAT shows it") << "SETTINGS.DAT" << "SETTINGS.DAT" << QStringList();
+  QTest::newRow("named with a closing slash") << "settings.dat slash" << "settings.dat" << QStringList();
+  QTest::newRow("a read-only settings.dat, as on the player") << "read-only" << "settings.dat" << QStringList();
+  QTest::newRow("620 bytes: the size checks as ever")
+      << "short" << "settings.dat" << QStringList{text::wrongLength(620), text::kPlayerNotRecognised};
+  QTest::newRow("no settings.dat") << "empty" << QString() << QStringList{kNotFound};
+  QTest::newRow("two, settings.dat and SETTINGS.DAT") << "two" << QString() << QStringList{kNotFound};
+  QTest::newRow("only in a sub-folder") << "subfolder" << QString() << QStringList{kNotFound};
+  QTest::newRow("a folder named settings.dat") << "folder" << QString() << QStringList{kNotFound};
+  QTest::newRow("the file itself named") << "file named" << QString() << QStringList{kNotFound};
+  QTest::newRow("a folder that is not there") << "missing" << QString() << QStringList{kNotFound};
+  QTest::newRow("an empty name") << "empty name" << QString() << QStringList{kNotFound};
+}
+
+void TestCommandLine::folderReplacesTheScan() {
+  QFETCH(QString, layout);
+  QFETCH(QString, fileName);
+  QFETCH(QStringList, messages);
+  // The drive scan would find a player of its own; the folder named is not a volume.
+  QTemporaryDir dir;
+  FakePlatform platform;
+  QDir().mkpath(dir.filePath("program"));
+  platform.setProgramFolder(dir.filePath("program"));
+  writeBytes(dir.filePath("volume/settings.dat"), cleanSettingsFile(2));
+  platform.addVolume(dir.filePath("volume"));
+
+  const QString folder = dir.filePath("OVARO");
+  QDir().mkpath(folder);
+  QString named = folder;
+  const QByteArray file = cleanSettingsFile(3);
+  if (layout.startsWith("settings.dat") || layout == "two") writeBytes(folder + "/settings.dat", file);
+  if (layout == "SETTINGS.DAT" || layout == "two") writeBytes(folder + "/SETTINGS.DAT", file);
+  if (layout == "settings.dat slash") named += "/";
+  if (layout == "read-only") {
+    writeBytes(folder + "/settings.dat", file);
+    QVERIFY(QFile::setPermissions(folder + "/settings.dat", QFile::ReadOwner));
+  }
+  if (layout == "short") writeBytes(folder + "/settings.dat", file.left(620));
+  if (layout == "subfolder") writeBytes(folder + "/Music/settings.dat", file);
+  if (layout == "folder") QDir().mkpath(folder + "/settings.dat");
+  if (layout == "file named") {
+    writeBytes(folder + "/settings.dat", file);
+    named = folder + "/settings.dat";
+  }
+  if (layout == "missing") named = dir.filePath("gone");
+  if (layout == "empty name") named = QString();
+
+  SettingsWindow window(platform);
+  const bool started = runStartup(window, named);
+  QCOMPARE(platform.messages, messages);
+  QCOMPARE(started, !fileName.isEmpty());
+  QCOMPARE(platform.quitRequested, fileName.isEmpty());
+  if (!started) return;
+  QCOMPARE(window.storage.playerFilePath, folder + "/" + fileName);
+  QCOMPARE(window.storage.nextReadPath, window.storage.playerFilePath);
+  QCOMPARE(window.playerRootLabel->path(), folder + "/");
+  QCOMPARE(window.image.fileBytes().left(620), file.left(620));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
