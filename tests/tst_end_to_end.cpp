@@ -4,6 +4,8 @@
 // - With a player (a FAT image through FUSE holding a settings.dat): the
 //   window comes, "Fin" ends the program, the player's file is unchanged.
 // - With no player: the message box comes and no window; OK ends the program.
+// - Given a plain folder holding a settings.dat, which no scan would find:
+//   the window comes on it, with the window class of its menu entry and its icon.
 // Skipped, with the reason, without Xvfb, xdotool, FUSE or the FAT tools.
 #include "editor/layout.h"
 #include "platform/system_platform.h"
@@ -52,6 +54,7 @@ class TestEndToEnd : public QObject {
   void cleanup();
   void finEndsTheProgram();
   void noPlayerShowsTheMessageOnly();
+  void folderArgumentNamesThePlayer();
 
  private:
   // xdotool on our display.
@@ -60,7 +63,7 @@ class TestEndToEnd : public QObject {
   QStringList windows(const QString& title);
   // Waits for one such window for at most seconds; its id, or empty.
   QString waitForWindow(const QString& title, int seconds);
-  void startProgram();
+  void startProgram(const QStringList& args = {});
 
   QProcess xvfb_;
   QString display_;
@@ -147,7 +150,7 @@ QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
   return {};
 }
 
-void TestEndToEnd::startProgram() {
+void TestEndToEnd::startProgram(const QStringList& args) {
   program_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("DISPLAY", display_);
@@ -155,7 +158,7 @@ void TestEndToEnd::startProgram() {
   program_->setProcessEnvironment(env);
   program_->setProcessChannelMode(QProcess::MergedChannels);
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  program_->start(QStringLiteral(OVARO_PROGRAM), QStringList());
+  program_->start(QStringLiteral(OVARO_PROGRAM), args);
   QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
 }
 
@@ -214,6 +217,39 @@ void TestEndToEnd::noPlayerShowsTheMessageOnly() {
   QVERIFY2(program_->state() == QProcess::NotRunning, "the program did not end after OK");
   QVERIFY2(program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == 0,
            program_->readAll().constData());
+}
+
+void TestEndToEnd::folderArgumentNamesThePlayer() {
+  const QString folder = scratch_->filePath("OVARO");
+  writeBytes(folder + "/settings.dat", cleanSettingsFile(62));
+  startProgram({folder});
+  const QString window = waitForWindow(kWindowTitle, 60);
+  QVERIFY2(!window.isEmpty(), program_->readAll().constData());
+  QCOMPARE(windows(kMessageBoxTitle), QStringList());
+
+  // A desktop ties the window to its menu entry by the class of WM_CLASS.
+  if (const QString missing = missingTool({"xprop"}); !missing.isEmpty())
+    QSKIP(qPrintable("the window's properties cannot be read: " + missing + " is missing (Debian package x11-utils)"));
+  auto property = [this, &window](const QString& name) {
+    QProcess xprop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    xprop.setProcessEnvironment(env);
+    xprop.start(findTool("xprop"), {"-id", window, name});
+    xprop.waitForFinished(10000);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+  };
+  QFile desktop(QStringLiteral(OVARO_SOURCE_DIR "/packaging/org.example.ovaro_parametrage.desktop"));
+  QVERIFY(desktop.open(QIODevice::ReadOnly));
+  QString startupClass;
+  for (const QString& line : QString::fromUtf8(desktop.readAll()).split('\n'))
+    if (line.startsWith("StartupWMClass=")) startupClass = line.mid(15);
+  QVERIFY2(!startupClass.isEmpty(), "the desktop file names no StartupWMClass");
+  const QString wmClass = property("WM_CLASS");
+  QVERIFY2(wmClass.endsWith(", \"" + startupClass + "\""), qPrintable(wmClass));
+  // The window's icon: the sizes built into the program (Qt hands X those up to 64 pixels).
+  const QString icon = property("_NET_WM_ICON");
+  QVERIFY2(icon.contains("Icon (16 x 16)") && icon.contains("Icon (64 x 64)"), qPrintable(icon.left(200)));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
