@@ -4,7 +4,8 @@
 #       DESTDIR=SCRATCH/root cmake --install BUILD --prefix /usr, then checks SCRATCH/root
 #   check-install.sh deb BUILD SOURCE VERSION SCRATCH
 #       cpack builds the .deb from BUILD into SCRATCH, dpkg -x unpacks it into SCRATCH/root, the
-#       tree and the package's control fields are checked, and lintian must report no error
+#       tree and the package's control fields are checked, and lintian must report no error,
+#       warning or informational tag
 # BUILD is a configured and built build folder, SOURCE the source tree it was configured from,
 # VERSION the project's version.
 # SCRATCH is emptied first. Every fault found is reported; the exit status is 1 if there was one.
@@ -73,7 +74,7 @@ expected=(
   "usr/share/icons/hicolor/scalable/apps/$id.svg"
   "usr/share/man/man1/$name.1.gz"
   "$doc/copyright"
-  "$doc/changelog.Debian.gz"
+  "$doc/changelog.gz"
 )
 for size in "${sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${size}x$size/apps/$id.png")
@@ -108,7 +109,7 @@ same "usr/share/metainfo/$id.metainfo.xml" "$source/packaging/$id.metainfo.xml"
 same "usr/share/icons/hicolor/scalable/apps/$id.svg" "$source/packaging/icons/$name.svg"
 same "$doc/copyright" "$source/packaging/copyright"
 for pair in "usr/share/man/man1/$name.1.gz:packaging/$name.1" \
-            "$doc/changelog.Debian.gz:packaging/changelog.Debian"; do
+            "$doc/changelog.gz:packaging/changelog"; do
   gz=${pair%%:*} plain=${pair#*:}
   [[ -f $root/$gz ]] || continue
   if ! gzip -t "$root/$gz" 2>/dev/null; then
@@ -161,10 +162,10 @@ fi
 if [[ -f $metainfo ]] && ! grep -qF "<release version=\"$version\"" "$metainfo"; then
   fault "the metainfo has no release entry for $version"
 fi
-if [[ -f $root/$doc/changelog.Debian.gz ]]; then
-  logged=$(gzip -dc "$root/$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version 2>&1) \
-    || fault "changelog.Debian does not parse: $logged"
-  [[ $logged == "$version" ]] || fault "the latest changelog.Debian entry is $logged, not $version"
+if [[ -f $root/$doc/changelog.gz ]]; then
+  logged=$(gzip -dc "$root/$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1) \
+    || fault "the changelog does not parse: $logged"
+  [[ $logged == "$version" ]] || fault "the latest changelog entry is $logged, not $version"
 fi
 
 if [[ $mode == deb ]]; then
@@ -175,9 +176,9 @@ if [[ $mode == deb ]]; then
   [[ $(field Section) == sound ]] || fault "Section: $(field Section)"
   [[ $(field Maintainer) == "ovaro-parametrage developers <ovaro-parametrage@lists.example.org>" ]] \
     || fault "Maintainer: $(field Maintainer)"
-  # shlibdeps found the Qt libraries the program links.
+  # shlibdeps found the Qt libraries the program links; Qt's French texts are named by hand.
   depends=$(field Depends)
-  for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+  for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-translations-l10n; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] \
       || fault "Depends lacks $lib: $depends"
   done
@@ -190,8 +191,15 @@ if [[ $mode == deb ]]; then
   [[ $(id -u) -ne 0 ]] || lintian_args+=(--allow-root)
   report=$(lintian "${lintian_args[@]}" "$deb" 2>&1) && status=0 || status=$?
   printf '%s\n' "$report"
-  if grep -q '^E: ' <<<"$report"; then
-    fault "lintian reports errors"
+  # Errors, warnings and the informational tags alike: each one is something to mend, but for
+  # hardening-no-fortify-functions, which lintian gives as information because it is often
+  # wrong: the program is built with -D_FORTIFY_SOURCE=2 (packaging/hardening.cmake), and none
+  # of its calls of memcpy, read or strlen has a destination whose size the compiler knows, so
+  # none becomes a checked __*_chk call for lintian to find.
+  tags=$(grep -E '^[EWI]: ' <<<"$report" | grep -vE "^I: $name: hardening-no-fortify-functions \[usr/bin/$name\]$" \
+         || true)
+  if [[ -n $tags ]]; then
+    fault "lintian reports tags: $(tr '\n' ' ' <<<"$tags")"
   elif ((status)); then
     fault "lintian failed with status $status"
   fi
