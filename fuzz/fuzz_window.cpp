@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovaro::fuzz {
 namespace {
@@ -38,6 +43,35 @@ class PieceReads : public QIODevice {
 QApplication* application = nullptr;
 FuzzWindow* processWindow = nullptr;
 
+// The process's scratch folder, TMPDIR/ovaro-fuzz-XXXXXX: the window's player
+// volume and program folder, and Qt's runtime folder when the environment
+// names none (Qt would make TMPDIR/runtime-USER and leave it). The window is
+// never destroyed, so the folder goes when the process ends (libFuzzer's
+// exit()) or when a finding aborts it; only a sanitizer's report, which ends
+// the process without either, leaves it behind.
+std::string scratchFolder;
+
+void removeScratchFolder() {
+  if (scratchFolder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+  scratchFolder.clear();
+}
+
+void makeScratchFolder() {
+  std::error_code error;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  std::string pattern = ((error ? std::filesystem::path("/tmp") : temp) / "ovaro-fuzz-XXXXXX").string();
+  check(::mkdtemp(pattern.data()) != nullptr, "no scratch folder");
+  scratchFolder = pattern;
+  std::atexit(removeScratchFolder);
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const std::string runtime = scratchFolder + "/runtime";
+    check(::mkdir(runtime.c_str(), 0700) == 0, "no runtime folder");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<QIODevice> inPieces(std::unique_ptr<QIODevice> inner, qint64 piece) {
@@ -47,6 +81,7 @@ std::unique_ptr<QIODevice> inPieces(std::unique_ptr<QIODevice> inner, qint64 pie
 
 void startApplication(int* argc, char*** argv, int maxLen) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  makeScratchFolder();
   static int qtArgc = 1;
   static char name[] = "ovaro-fuzz";
   static char* qtArgv[] = {name, nullptr};
@@ -68,6 +103,7 @@ void fail(const char* what, long long detail) {
     std::fprintf(stderr, "fuzz finding: %s (%lld)\n", what, detail);
   else
     std::fprintf(stderr, "fuzz finding: %s\n", what);
+  removeScratchFolder();
   std::abort();
 }
 
@@ -92,8 +128,8 @@ FuzzWindow& startWindow(const QByteArray& playerFile) {
   return *processWindow;
 }
 
-FuzzWindow::FuzzWindow(const QByteArray& playerFile) {
-  check(dir_.isValid(), "no temporary folder");
+FuzzWindow::FuzzWindow(const QByteArray& playerFile) : dir_(QString::fromStdString(scratchFolder)) {
+  check(!scratchFolder.empty(), "no scratch folder");
   QDir().mkpath(dir_.filePath("program"));
   platform_.setProgramFolder(dir_.filePath("program"));
   // The drive scan looks for a real file; every later read of it gets playerBytes.

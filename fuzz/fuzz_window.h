@@ -7,15 +7,16 @@
 #include "editor/settings_window.h"
 #include "support/fake_platform.h"
 
-#include <QTemporaryDir>
+#include <QDir>
 
 #include <memory>
 
 namespace ovaro::fuzz {
 
-// The QApplication of the process, on the offscreen platform. When the
-// command line sets no -max_len, adds -max_len=maxLen to it (libFuzzer reads
-// its flags after LLVMFuzzerInitialize).
+// The QApplication of the process, on the offscreen platform, and the
+// process's scratch folder (see FuzzWindow). When the command line sets no
+// -max_len, adds -max_len=maxLen to it (libFuzzer reads its flags after
+// LLVMFuzzerInitialize).
 void startApplication(int* argc, char*** argv, int maxLen);
 
 // Prints what broke and aborts: a fuzz finding.
@@ -43,8 +44,9 @@ class FuzzPlatform : public test::FakePlatform {
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
 };
 
-// SettingsWindow after its start-up sequence, on a player volume and a program folder
-// in a temporary folder. Message boxes are recorded in platform().messages.
+// SettingsWindow after its start-up sequence, on a player volume and a program
+// folder in the process's scratch folder. Message boxes are recorded in
+// platform().messages.
 class FuzzWindow {
  public:
   // playerFile starts the window (and stays on the volume for the drive
@@ -57,7 +59,7 @@ class FuzzWindow {
   QString stationsPath() const { return dir_.filePath("program/station_fm2.csv"); }
 
  private:
-  QTemporaryDir dir_;
+  QDir dir_;  // the process's scratch folder
   FuzzPlatform platform_;
   std::unique_ptr<SettingsWindow> form_;
 };
