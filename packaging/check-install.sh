@@ -193,9 +193,9 @@ if [[ $mode == deb ]]; then
   printf '%s\n' "$report"
   # Errors, warnings and the informational tags alike: each one is something to mend, but for
   # hardening-no-fortify-functions, which lintian gives as information because it is often
-  # wrong: the program is built with -D_FORTIFY_SOURCE=2 (packaging/hardening.cmake), and none
-  # of its calls of memcpy, read or strlen has a destination whose size the compiler knows, so
-  # none becomes a checked __*_chk call for lintian to find.
+  # wrong: the program is built with -D_FORTIFY_SOURCE=2 (packaging/hardening.cmake; not in the
+  # sanitizer builds), and none of its calls of memcpy, read or strlen has a destination whose
+  # size the compiler knows, so none becomes a checked __*_chk call for lintian to find.
   tags=$(grep -E '^[EWI]: ' <<<"$report" | grep -vE "^I: $name: hardening-no-fortify-functions \[usr/bin/$name\]$" \
          || true)
   if [[ -n $tags ]]; then
