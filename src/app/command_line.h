@@ -18,6 +18,9 @@ namespace ovaro {
 constexpr int kExitSuccess = 0;
 constexpr int kExitUsage = 2;  // a usage error: an unknown option, too many arguments
 
+// What the program is asked to do. A further option is a row of that table
+// and, when it asks for something else than the window, a field here that
+// main acts on.
 struct CommandLine {
   // The player's folder given as the argument, made absolute; it replaces the
   // drive scan. Without it the scan finds the player.
