@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/print_command.h"
 #include "editor/settings_window.h"
 #include "platform/system_platform.h"
 #include "startup/qt_translations.h"
@@ -6,11 +7,20 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTextStream>
 
 int main(int argc, char* argv[]) {
   // Before QApplication: --help, --version and usage errors need no display.
   const ovaro::CommandLine commandLine = ovaro::readCommandLine(argc, argv);
   if (commandLine.exitStatus) return *commandLine.exitStatus;
+  if (commandLine.print) {  // no display either
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
+    ovaro::SystemPlatform platform;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ovaro::printSettingsCommand(platform, commandLine.printFile, out, err);
+  }
 
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder

@@ -61,6 +61,8 @@ class TestCommandLine : public QObject {
   void withoutDisplay_data();
   void withoutDisplay();
   void helpListsEveryOption();
+  void printWithoutDisplay_data();
+  void printWithoutDisplay();
   void playerFolderArgument_data();
   void playerFolderArgument();
   void folderReplacesTheScan_data();
@@ -113,6 +115,50 @@ void TestCommandLine::withoutDisplay() {
   QVERIFY(outcome.out.isEmpty() || outcome.out.endsWith('\n'));
 }
 
+void TestCommandLine::printWithoutDisplay_data() {
+  // The files live as long as the test program.
+  static QTemporaryDir dir;
+  auto file = [](const QString& name, const QByteArray& bytes) {
+    writeBytes(dir.filePath(name), bytes);
+    return dir.filePath(name);
+  };
+  QByteArray badRepeat = cleanSettingsFile(3);
+  badRepeat[field::repeatMode.offset] = 9;
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("outLine");  // a line stdout holds; none when empty
+  QTest::addColumn<QString>("err");
+  QTest::addColumn<int>("status");
+  QTest::newRow("a clean file") << QStringList{"--print", file("clean.dat", cleanSettingsFile(3))}
+                                << "Egaliseur, rock, 62 : " << QString() << 0;
+  QTest::newRow("a value out of range")
+      << QStringList{"--print", file("bad.dat", badRepeat)}
+      << "Paramètres, Modes répétition : 9 — " + text::kRepeatModeOutOfRange << QString() << 1;
+  QTest::newRow("620 bytes") << QStringList{"--print", file("short.dat", cleanSettingsFile(3).left(620))}
+                             << text::wrongLength(620) << QString() << 1;
+  const QString missing = dir.filePath("missing.dat");
+  QTest::newRow("no such file") << QStringList{"--print", missing} << QString()
+                                << text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n" << 1;
+  QTest::newRow("two files") << QStringList{"--print", "a.dat", "b.dat"} << QString()
+                             << "ovaro-parametrage : opérande supplémentaire « b.dat »\n" + kTryHelp << 2;
+}
+
+void TestCommandLine::printWithoutDisplay() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, outLine);
+  QFETCH(QString, err);
+  QFETCH(int, status);
+  const Outcome outcome = runProgram(args);
+  QCOMPARE(outcome.err, err);
+  QCOMPARE(outcome.status, status);
+  if (outLine.isEmpty()) {
+    QCOMPARE(outcome.out, QString());
+    return;
+  }
+  bool found = false;
+  for (const QString& line : outcome.out.split('\n')) found = found || line.startsWith(outLine);
+  QVERIFY2(found, qPrintable(outcome.out));
+}
+
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
   const QStringList lines = runProgram({"--help"}).out.split('\n');
@@ -123,9 +169,11 @@ void TestCommandLine::helpListsEveryOption() {
   };
   QVERIFY(lineWith("-h, --help").startsWith("  -h, --help "));
   QVERIFY(lineWith("--version").startsWith("      --version "));
+  QVERIFY(lineWith("réglages de FICHIER et quitter").startsWith("      --print "));
   QCOMPARE(lineWith("--help").indexOf("afficher"), lineWith("--version").indexOf("afficher"));
   QVERIFY(!lineWith("DOSSIER, par exemple").isEmpty());
   QVERIFY(!lineWith("  0  ").isEmpty());
+  QVERIFY(!lineWith("  1  avec --print").isEmpty());
   QVERIFY(!lineWith("  2  ").isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
 }

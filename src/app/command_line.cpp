@@ -23,7 +23,9 @@ struct OptionRow {
 };
 const OptionRow kHelp{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("afficher l'aide et quitter")};
 const OptionRow kVersion{{QStringLiteral("version")}, QStringLiteral("afficher des informations de version et quitter")};
-const QList<OptionRow> kOptions = {kHelp, kVersion};
+const OptionRow kPrint{{QStringLiteral("print")},
+                       QStringLiteral("afficher les réglages de FICHIER et quitter")};
+const QList<OptionRow> kOptions = {kPrint, kHelp, kVersion};
 
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
@@ -47,18 +49,24 @@ QString optionLines() {
 
 QString helpText() {
   return QStringLiteral("Utilisation : %1 [OPTION]... [DOSSIER]\n"
+                        "  ou :        %1 --print [FICHIER]\n"
                         "Modifie les réglages du baladeur ovaro.\n"
                         "\n"
                         "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
                         "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
                         "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
                         "fichier settings.dat.\n"
+                        "\n"
+                        "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur) sont\n"
+                        "affichés, un par ligne, comme la fenêtre les montre, sans ouvrir de fenêtre.\n"
                         "\n")
              .arg(kProgram) +
          optionLines() +
          QStringLiteral("\n"
                         "État de sortie :\n"
                         "  0  si tout va bien,\n"
+                        "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
+                        "     621 octets ou s'il ne peut pas être lu,\n"
                         "  2  en cas d'erreur dans la ligne de commande.\n"
                         "\n"
                         "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
@@ -72,11 +80,18 @@ QString versionText() {
                         "Il n'y a AUCUNE GARANTIE, dans les limites permises par la loi.\n");
 }
 
+// The program ends here with this status.
+CommandLine endsWith(int status) {
+  CommandLine commandLine;
+  commandLine.exitStatus = status;
+  return commandLine;
+}
+
 CommandLine usageError(QTextStream& err, const QString& what) {
   err << kProgram << QStringLiteral(" : ") << what << QLatin1Char('\n')
       << QStringLiteral("Saisissez « %1 --help » pour plus d'informations.\n").arg(kProgram);
   err.flush();
-  return {std::nullopt, kExitUsage};
+  return endsWith(kExitUsage);
 }
 
 // "--version=1": a value given to an option that takes none. QCommandLineParser
@@ -108,17 +123,23 @@ CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTex
   if (parser.isSet(kHelp.names.first())) {
     out << helpText();
     out.flush();
-    return {std::nullopt, kExitSuccess};
+    return endsWith(kExitSuccess);
   }
   if (parser.isSet(kVersion.names.first())) {
     out << versionText();
     out.flush();
-    return {std::nullopt, kExitSuccess};
+    return endsWith(kExitSuccess);
   }
 
   const QStringList folders = parser.positionalArguments();
   if (folders.size() > 1) return usageError(err, QStringLiteral("opérande supplémentaire « %1 »").arg(folders[1]));
   CommandLine commandLine;
+  if (parser.isSet(kPrint.names.first())) {
+    // With --print the argument is the settings file itself.
+    commandLine.print = true;
+    if (!folders.isEmpty()) commandLine.printFile = folders.first();
+    return commandLine;
+  }
   if (!folders.isEmpty())
     commandLine.playerFolder = folders.first().isEmpty() ? QString()
                                                          : QDir::cleanPath(QFileInfo(folders.first()).absoluteFilePath());

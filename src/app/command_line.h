@@ -16,7 +16,8 @@ namespace ovaro {
 
 // The exit statuses of the program.
 constexpr int kExitSuccess = 0;
-constexpr int kExitUsage = 2;  // a usage error: an unknown option, too many arguments
+constexpr int kExitRefused = 1;  // --print: a value out of range, a file not 621 bytes, no file to read
+constexpr int kExitUsage = 2;    // a usage error: an unknown option, too many arguments
 
 // What the program is asked to do. A further option is a row of that table
 // and, when it asks for something else than the window, a field here that
@@ -28,6 +29,10 @@ struct CommandLine {
   // Set when the program ends here, without a window (--help, --version, a
   // usage error): its exit status. What it had to say is written already.
   std::optional<int> exitStatus;
+  // --print: print every setting of a file instead of opening the window;
+  // the file is printFile when given, else the player's, found as at start-up.
+  bool print = false;
+  std::optional<QString> printFile;
 };
 
 // Reads arguments (the program's name first): what --help and --version

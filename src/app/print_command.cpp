@@ -1,0 +1,24 @@
+#include "print_command.h"
+
+#include "command_line.h"
+#include "editor/settings_report.h"
+#include "messages.h"
+#include "startup/startup.h"
+
+#include <QTextStream>
+
+namespace ovaro {
+
+int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out,
+                         QTextStream& err) {
+  if (file) return printSettings(platform, *file, out, err);
+  const std::optional<PlayerFile> player = scanDrives(platform, {});
+  if (!player) {
+    err << text::kPlayerNotFound << QLatin1Char('\n');
+    err.flush();
+    return kExitRefused;
+  }
+  return printSettings(platform, player->root + player->fileName, out, err);
+}
+
+}  // namespace ovaro
