@@ -58,7 +58,7 @@ void SettingsWindow::buildFmPage() {
       if (fmBoxes[k] == box) chooseTargetBox(k);
   });
   for (int k = 0; k < kFmBoxes; ++k) {
-    const int top = 240 + 240 * k;
+    const int top = kPageTop + 240 * k;
     fmRowLetters[k] = makeLabel(fmPage, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
                           twipsRect(120, top, 255, 255));
     fmBoxes[k] = place(new QLineEdit(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),

@@ -18,9 +18,9 @@ const QColor kWindowGreen(192, 255, 192);
 const QString kContactAddress = QStringLiteral("ovaro-parametrage@lists.example.org");
 const QString kUpdatesAddress = QStringLiteral("https://ovaro-parametrage.example.org");
 
-// The client area: the outer 6825 × 7410 twips less a fixed single border,
-// made tall enough for the whole hint line.
-constexpr int kClientWidth = 6735;
+// The client area: as wide as the 6855 twips the rows of buttons, the status
+// line and the pages span, and tall enough for the whole hint line.
+constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 6840 + 615;
 
 }  // namespace
@@ -92,9 +92,6 @@ void SettingsWindow::buildHomeLabels() {
   playerRootCaption =
       makeLabel(this, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
   hintLine = makeLabel(this, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
-  // Both lines run 6855 twips, past the window's right edge: wrapped text
-  // would lose its last words there, so they stop at the edge.
-  for (QLabel* line : {statusLine, hintLine}) line->resize(qMin(line->width(), width()), line->height());
 }
 
 void SettingsWindow::buildPageFrames() {
