@@ -1,7 +1,8 @@
-// Where the window's controls stand: every control whole, inside its frame
-// and the window.
+// Where the window and its controls stand: every control whole, inside its
+// frame and the window, and the window placed where the user can reach it.
 // CTest runs this program at scale 1 and again with QT_SCALE_FACTOR=2.
 #include "editor/layout.h"
+#include "startup/startup.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ class TestLayout : public QObject {
   void windowHoldsTheWholeLayout();
   void everyControlInsideItsFrame();
   void everyCaptionWhole();
+  void centring_data();
+  void centring();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -89,6 +92,32 @@ void TestLayout::everyCaptionWhole() {
                  .arg(frame->contentsRect().width());
   }
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+}
+
+void TestLayout::centring_data() {
+  QTest::addColumn<QRect>("area");  // the screen's free area, in logical pixels
+  QTest::newRow("1920×1080, panel at the top") << QRect(0, 27, 1920, 1053);
+  QTest::newRow("panel on the left, odd sizes") << QRect(64, 0, 1025, 769);
+  QTest::newRow("second screen") << QRect(1920, 0, 1280, 1024);
+  // 1366×768 at scale 2 is 683×384 logical pixels, a 14-pixel panel on top.
+  QTest::newRow("1366×768 at scale 2") << QRect(0, 14, 683, 370);
+  QTest::newRow("smaller than the window both ways") << QRect(10, 20, 300, 200);
+}
+
+void TestLayout::centring() {
+  QFETCH(QRect, area);
+  StartedWindow w(cleanSettingsFile(4));
+  w.platform().setScreenArea(area);
+  SettingsWindow form(w.platform());
+  const QSize outer = form.frameGeometry().size();
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
+  // Centred in the free area, halves rounded toward zero; a window wider than
+  // the area sticks out on both sides, one taller starts at the area's top.
+  QCOMPARE(form.x(), area.x() + (area.width() - outer.width()) / 2);
+  QCOMPARE(form.y(), area.y() + qMax(0, (area.height() - outer.height()) / 2));
+  QVERIFY(form.y() >= area.y());
+  if (outer.height() > area.height()) QCOMPARE(form.y(), area.y());
 }
 
 QTEST_MAIN(TestLayout)

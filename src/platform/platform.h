@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
-#include <QSize>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -83,7 +83,8 @@ class Platform {
   virtual QString stationFolder() = 0;  // station_fm2.csv
 
   // The screen and the user.
-  virtual QSize screenSize() = 0;
+  // The part of the screen a window may use: the screen less its panels and docks.
+  virtual QRect screenArea() = 0;
   // A modal message box with this one text and an OK button.
   virtual void message(const QString& text) = 0;
   // Ends the program at once. A fake records the wish and returns.

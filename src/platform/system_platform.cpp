@@ -63,9 +63,9 @@ FileResult SystemPlatform::makeFolder(const QString& folder) {
   return FileResult::failure(text::folderNotCreated(folder));
 }
 
-QSize SystemPlatform::screenSize() {
+QRect SystemPlatform::screenArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size() : QSize();
+  return screen ? screen->availableGeometry() : QRect();
 }
 
 void SystemPlatform::message(const QString& text) {

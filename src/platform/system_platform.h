@@ -23,7 +23,7 @@ class SystemPlatform : public Platform {
   FileResult makeFolder(const QString& folder) override;
   QString backupFolder() override;
   QString stationFolder() override;
-  QSize screenSize() override;
+  QRect screenArea() override;
   void message(const QString& text) override;
   void quit() override;
 

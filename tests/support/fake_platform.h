@@ -22,8 +22,9 @@ class FakePlatform : public SystemPlatform {
   QString stationFolder() override { return programFolder_; }
   void setProgramFolder(const QString& folder) { programFolder_ = withTrailingSlash(folder); }
 
-  QSize screenSize() override { return screen_; }
-  void setScreenSize(QSize size) { screen_ = size; }
+  QRect screenArea() override { return screen_; }
+  void setScreenArea(const QRect& area) { screen_ = area; }
+  void setScreenSize(QSize size) { screen_ = QRect(QPoint(0, 0), size); }  // a screen without panels
 
   void message(const QString& text) override;
   void quit() override { quitRequested = true; }
@@ -47,7 +48,7 @@ class FakePlatform : public SystemPlatform {
  private:
   QList<Volume> volumes_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
-  QSize screen_{1024, 768};
+  QRect screen_{0, 0, 1024, 768};
 };
 
 // A file of these bytes at path (folders created as needed).
