@@ -2,6 +2,7 @@
 // box the next station goes to.
 #include "messages.h"
 #include "editor/frequency_text.h"
+#include "editor/layout.h"
 #include "support/window_fixture.h"
 
 #include <QTest>
@@ -36,6 +37,7 @@ class TestFm : public QObject {
   void twoRefusedBoxes();
   void typedButNotValidated();
   void rowsKToTAreOutOfReach();
+  void rowsKToTLookDisabled();
   void choosingTheTargetBox();
   void loadingChangesNoColour();
 
@@ -177,6 +179,25 @@ void TestFm::rowsKToTAreOutOfReach() {
   for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], "88.0");
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
+}
+
+void TestFm::rowsKToTLookDisabled() {
+  SettingsWindow& form = w_->form();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // The background as drawn, left of the right-aligned text.
+  auto background = [](QLineEdit* box) { return box->grab().toImage().pixelColor(4, box->height() / 2); };
+  for (int k : {10, 15, 19}) {
+    QCOMPARE(boxColour(form.fmBoxes[k]), kBoxWhite);  // the colour the system gave it stays
+    const QColor enabled = background(form.fmBoxes[k - 10]);
+    const QColor disabled = background(form.fmBoxes[k]);
+    QCOMPARE(enabled, kBoxWhite);
+    QVERIFY2(disabled.lightness() < enabled.lightness() - 25, qPrintable(disabled.name() + " " + enabled.name()));
+  }
+  // A station transfer's light cyan still shows through, greyed.
+  setBoxColour(form.fmBoxes[12], kBoxNextTarget);
+  const QColor target = background(form.fmBoxes[12]);
+  QVERIFY2(target.blue() > target.red() + 15 && target.lightness() < kBoxNextTarget.lightness() - 20,
+           qPrintable(target.name()));
 }
 
 void TestFm::choosingTheTargetBox() {

@@ -61,7 +61,7 @@ void SettingsWindow::buildFmPage() {
     const int top = kPageTop + 240 * k;
     fmRowLetters[k] = makeLabel(fmPage, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
                           twipsRect(120, top, 255, 255));
-    fmBoxes[k] = place(new QLineEdit(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
+    fmBoxes[k] = place(new FrequencyBox(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
                      twipsRect(480, top, 975, 285));
     fmBoxes[k]->setAlignment(Qt::AlignRight);
     fmBoxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
