@@ -4,6 +4,7 @@
 #include "editor/layout.h"
 #include "support/window_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -57,6 +58,7 @@ void TestWindow::fixedWindow() {
                         static_cast<QWidget*>(w->equalizerPage), static_cast<QWidget*>(w->srsPage)})
     QVERIFY(!page->isVisibleTo(&w.form()));
   QCOMPARE(w->hintLine->text(), QStringLiteral(" "));
+  QVERIFY(w->generalPageButton->isChecked());  // the home page's button shows where the window opens
   // The hint and status lines wrap within the window, not beyond its edge.
   for (QLabel* line : {w->statusLine, w->hintLine}) QVERIFY(line->geometry().right() < w->width());
   QVERIFY(w->hintLine->geometry().bottom() < w->height());
@@ -89,6 +91,17 @@ void TestWindow::pageSwitching() {
     QCOMPARE(w->findChild<QGroupBox*>(frame)->isVisible(), shown == frame);
   QCOMPARE(w->abRecFrame->isVisible(), shown == "home");
   QCOMPARE(w->contrastFrame->isVisible(), shown == "home");
+  // The page's button stays pressed, and only it, for the eye and for a screen reader.
+  for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
+    QPushButton* pageButton = w->findChild<QPushButton*>(name);
+    QVERIFY(pageButton->isCheckable());
+    QCOMPARE(pageButton->isChecked(), button == name);
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().checked), button == name);
+  }
+  QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
+  QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
+  QCOMPARE(w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible() : w->abRecFrame->isVisible(),
+           true);
   // A page frame covers the home page's labels.
   QWidget* over = w->childAt(w->contactLine->geometry().center());
   if (shown == "home") {

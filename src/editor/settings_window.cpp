@@ -7,6 +7,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QMouseEvent>
 
 namespace ovaro {
@@ -106,11 +107,14 @@ void SettingsWindow::buildPageFrames() {
 }
 
 void SettingsWindow::connectCommands() {
-  connect(generalPageButton, &QPushButton::clicked, this, [this] { showPage(Page::General); });
-  connect(fmPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Fm); });
-  connect(parametersPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Parameters); });
-  connect(equalizerPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Equalizer); });
-  connect(srsPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Srs); });
+  // The page buttons stay pressed while their page is shown: one at a time.
+  auto* pages = new QButtonGroup(this);
+  for (const auto& [button, page] : pageButtons()) {
+    button->setCheckable(true);
+    pages->addButton(button);
+    connect(button, &QPushButton::clicked, this, [this, page = page] { showPage(page); });
+  }
+  generalPageButton->setChecked(true);  // the window opens on the home page
   connect(reloadButton, &QPushButton::clicked, this, &SettingsWindow::loadControlsFromImage);
   connect(readBackupButton, &QPushButton::clicked, this, &SettingsWindow::readBackup);
   connect(writePlayerButton, &QPushButton::clicked, this, &SettingsWindow::writeToPlayer);
@@ -137,7 +141,17 @@ OptionArray* SettingsWindow::optionGroup(IndexField field) const {
   return nullptr;
 }
 
+std::array<std::pair<QPushButton*, Page>, 5> SettingsWindow::pageButtons() const {
+  return {{{generalPageButton, Page::General},
+           {fmPageButton, Page::Fm},
+           {parametersPageButton, Page::Parameters},
+           {equalizerPageButton, Page::Equalizer},
+           {srsPageButton, Page::Srs}}};
+}
+
 void SettingsWindow::showPage(Page page) {
+  for (const auto& [button, shows] : pageButtons())
+    if (shows == page) button->setChecked(true);
   abRecFrame->setVisible(page == Page::General);
   contrastFrame->setVisible(page == Page::General);
   fmPage->setVisible(page == Page::Fm);

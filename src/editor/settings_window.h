@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 namespace ovaro {
 
@@ -177,6 +178,8 @@ class SettingsWindow : public QWidget {
   void loadSrsLevels();
   void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
 
+  // Each page button and the page it shows.
+  std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
 
