@@ -105,6 +105,14 @@ class FrequencyBox : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// The status line: a label that screen readers know as a status bar.
+class StatusLine : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+};
+
 // A label that reports clicks.
 class ClickableLabel : public QLabel {
   Q_OBJECT

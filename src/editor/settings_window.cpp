@@ -2,6 +2,7 @@
 // switching, the hint line, and what start-up tells it.
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "layout.h"
 #include "messages.h"
 #include "version.h"
@@ -27,6 +28,7 @@ constexpr int kClientHeight = 6840 + 615;
 }  // namespace
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+  installAccessibleInterfaces();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Paramètrage ovaro plus " OVARO_VERSION));
   // A fixed single border: minimise and close, no maximise, no resizing.
@@ -75,7 +77,9 @@ void SettingsWindow::buildCommandButtons() {
 }
 
 void SettingsWindow::buildHomeLabels() {
-  statusLine = makeLabel(this, "Label10", QString(), twipsRect(0, 720, 6855, 375));
+  statusLine = place(new StatusLine(this), "Label10", twipsRect(0, 720, 6855, 375));
+  statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine->setWordWrap(true);
   contactLine = makeLabel(this, "Label14", QStringLiteral("questions et bugs :") + kContactAddress,
                           twipsRect(0, 1200, 4335, 375));
   updatesLine = makeLabel(this, "Label18", QStringLiteral("Mise à jour éventuelle :") + kUpdatesAddress,
@@ -197,6 +201,8 @@ void SettingsWindow::setUpHints() {
   // the hint controls and the status line track it (and pass it up to the
   // window), while every other control swallows it and leaves the hint alone.
   for (QWidget* control : hints_.keys()) control->setMouseTracking(true);
+  // A screen reader tells the hint with its control.
+  for (auto hint = hints_.cbegin(); hint != hints_.cend(); ++hint) hint.key()->setAccessibleDescription(hint.value());
   statusLine->setMouseTracking(true);
 }
 
