@@ -5,6 +5,10 @@
 #include "editor/layout.h"
 #include "support/window_fixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace ovaro;
@@ -19,7 +23,14 @@ void type(QLineEdit* box, const QString& text) {
   QTest::mouseClick(box, Qt::LeftButton);
   box->selectAll();
   if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-  else QTest::keyClicks(box, text);
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(box, char(c.unicode()));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));  // as a keyboard layout gives it
+    QApplication::sendEvent(box, &press);
+  }
 }
 
 }  // namespace
@@ -36,6 +47,7 @@ class TestFm : public QObject {
   void runStopsAtAnUnreadableBox();
   void twoRefusedBoxes();
   void typedButNotValidated();
+  void separatorOfTheLocale();
   void rowsKToTAreOutOfReach();
   void rowsKToTLookDisabled();
   void choosingTheTargetBox();
@@ -164,6 +176,36 @@ void TestFm::typedButNotValidated() {
   QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
   QTest::mouseClick(form.reloadButton, Qt::LeftButton);
   QVERIFY(form.fmBoxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+}
+
+void TestFm::separatorOfTheLocale() {
+  // Arabic, like Persian and Urdu, writes decimals with U+066B.
+  const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+  const QString separator(QChar(0x066B));
+  QCOMPARE(arabic.decimalPoint(), separator);
+  QLocale::setDefault(arabic);
+  const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // the boxes written anew
+  for (int k = 0; k < kFmSlots; ++k)
+    QCOMPARE(form.fmBoxes[k]->text(), formatFrequency(form.image.frequency(k), separator));
+  // Boxes the program filled validate to what they hold.
+  const SettingsImage loaded = form.image;
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList());
+  QCOMPARE(form.image, loaded);
+  // Typed with that separator, a point or a comma.
+  type(form.fmBoxes[1], "99" + separator + "5");
+  type(form.fmBoxes[2], "99.6");
+  type(form.fmBoxes[3], "99,7");
+  type(form.fmBoxes[4], "1.0" + separator + "2");  // a point anywhere makes it the separator
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
+  QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
+  QCOMPARE(form.image.frequency(1), 99500);
+  QCOMPARE(form.image.frequency(2), 99600);
+  QCOMPARE(form.image.frequency(3), 99700);
+  QCOMPARE(form.image.frequency(4), loaded.frequency(4));
 }
 
 void TestFm::rowsKToTAreOutOfReach() {

@@ -107,7 +107,7 @@ void SettingsWindow::validateFrequencies() {
   // Boxes "A" to "J" in order; an accepted frequency goes into its slot at
   // once, a refused one is told and the run goes on, an unreadable one ends it.
   for (int k = 0; k < kFmSlots; ++k) {
-    const FrequencyInput input = readFrequencyBox(fmBoxes[k]->text());
+    const FrequencyInput input = readFrequencyBox(fmBoxes[k]->text(), fmBoxSeparator());
     if (input.outcome != FrequencyInput::kValue) {
       platform_.message(text::unreadableFrequency(k));
       return;
