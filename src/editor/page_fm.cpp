@@ -119,6 +119,24 @@ void SettingsWindow::validateFrequencies() {
   }
 }
 
+QStringList SettingsWindow::unvalidatedFmRows() const {
+  // A box agrees with the image when it shows the slot as the loader writes
+  // it, or when its validation would store exactly the slot's value ("87.5"
+  // where the loader writes "87,5"; a validated box keeps its text as typed).
+  // A box still holding its first blank was never filled.
+  const QString separator = fmBoxSeparator();
+  QStringList rows;
+  for (int k = 0; k < kFmSlots; ++k) {
+    const QString text = fmBoxes[k]->text();
+    const int stored = image.frequency(k);
+    if (text == QStringLiteral(" ") || text == formatFrequency(stored, separator)) continue;
+    const FrequencyInput input = readFrequencyBox(text, separator);
+    if (input.outcome == FrequencyInput::kValue && input.khz == stored) continue;
+    rows << fmRowLetters[k]->text();
+  }
+  return rows;
+}
+
 void SettingsWindow::chooseTargetBox(int box) {
   nextFmBox = static_cast<qint16>(box);
   // Boxes "P" to "T" keep their colour (a transfer's light cyan stays there).

@@ -14,6 +14,7 @@
 #include "controls.h"
 #include "image/settings_image.h"
 #include "image/storage.h"
+#include "messages.h"
 #include "option_groups.h"
 #include "platform/platform.h"
 
@@ -186,6 +187,10 @@ class SettingsWindow : public QWidget {
   // Commands.
   void writeToPlayer();  // "Ecrire ovaro"
   void writeBackup();    // "Sauvegarde "
+  // Before a write: when FM boxes hold frequencies the image does not, asks
+  // whether to validate them first, to write without them, or not to write.
+  // True when the write goes ahead.
+  bool settleFrequencies(text::Destination to);
   void readBackup();     // "Lire sauvegarde"
 
   // Equalizer page.
@@ -196,6 +201,9 @@ class SettingsWindow : public QWidget {
 
   // FM page.
   void validateFrequencies();  // "    valide les fréquences FM"
+  // The letters of the rows "A" to "J" whose box shows a frequency other than
+  // the image's.
+  QStringList unvalidatedFmRows() const;
   void chooseTargetBox(int box);
   void selectCity();  // cityList: an entry chosen
   void fillStationList();

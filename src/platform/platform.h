@@ -87,6 +87,10 @@ class Platform {
   virtual QRect screenArea() = 0;
   // A modal message box with this one text and an OK button.
   virtual void message(const QString& text) = 0;
+  // A modal question with this text and one button per answer: the first is
+  // the default (Enter), the last is what Escape and the close box give.
+  // Returns the index of the answer chosen.
+  virtual int ask(const QString& text, const QStringList& answers) = 0;
   // Ends the program at once. A fake records the wish and returns.
   virtual void quit() = 0;
 };

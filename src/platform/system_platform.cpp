@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -71,6 +72,22 @@ QRect SystemPlatform::screenArea() {
 void SystemPlatform::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok);
   box.exec();
+}
+
+int SystemPlatform::ask(const QString& text, const QStringList& answers) {
+  QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton);
+  QList<QAbstractButton*> buttons;
+  for (qsizetype i = 0; i < answers.size(); ++i) {
+    const bool last = i == answers.size() - 1;
+    buttons << box.addButton(answers[i], i == 0 ? QMessageBox::AcceptRole
+                                         : last ? QMessageBox::RejectRole
+                                                : QMessageBox::DestructiveRole);
+  }
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  box.setEscapeButton(buttons.last());
+  box.exec();
+  const qsizetype chosen = buttons.indexOf(box.clickedButton());
+  return int(chosen < 0 ? answers.size() - 1 : chosen);
 }
 
 void SystemPlatform::quit() { std::exit(0); }

@@ -25,6 +25,7 @@ class SystemPlatform : public Platform {
   QString stationFolder() override;
   QRect screenArea() override;
   void message(const QString& text) override;
+  int ask(const QString& text, const QStringList& answers) override;
   void quit() override;
 
  private:
