@@ -2,10 +2,14 @@
 // through the real widgets.
 #include "messages.h"
 #include "editor/layout.h"
+#include "platform/system_platform.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace ovaro;
@@ -44,6 +48,7 @@ class TestWindow : public QObject {
   void writeCommands();
   void finEndsWithoutWriting();
   void deviceRootLabel();
+  void messageBoxesBelongToTheWindow();
 };
 
 void TestWindow::fixedWindow() {
@@ -237,6 +242,46 @@ void TestWindow::deviceRootLabel() {
   QVERIFY(label->text().contains(QChar(0x2026)));
   QCOMPARE(label->toolTip(), longPath);
   QCOMPARE(label->path(), longPath);
+}
+
+void TestWindow::messageBoxesBelongToTheWindow() {
+  // The real message boxes: each is answered, once open, by a key.
+  SystemPlatform platform;
+  SettingsWindow form(platform);
+  struct Seen {
+    QWidget* parent = nullptr;
+    QString text;
+    QString defaultButton;
+  };
+  QList<Seen> seen;
+  auto answerWith = [&](Qt::Key key) {
+    QTimer::singleShot(0, [&, key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen.append({box->parentWidget(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
+      QTest::keyClick(box, key);
+    });
+  };
+
+  answerWith(Qt::Key_Return);
+  platform.message(QStringLiteral("avant"));  // the window not shown yet: a box of its own
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  answerWith(Qt::Key_Return);
+  platform.message(QStringLiteral("après"));
+  const QStringList answers{"Valider puis écrire", "Écrire sans elles", "Annuler"};
+  answerWith(Qt::Key_Return);
+  QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 0);  // Enter: the first answer
+  answerWith(Qt::Key_Escape);
+  QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 2);  // Escape: the last
+
+  QCOMPARE(seen.size(), 4);
+  QCOMPARE(seen[0].parent, nullptr);
+  QCOMPARE(seen[0].text, QStringLiteral("avant"));
+  for (int i = 1; i < 4; ++i) QCOMPARE(seen[i].parent, &form);
+  QCOMPARE(seen[1].text, QStringLiteral("après"));
+  QCOMPARE(seen[2].text, QStringLiteral("une question"));
+  QCOMPARE(seen[2].defaultButton, answers.first());
 }
 
 QTEST_MAIN(TestWindow)

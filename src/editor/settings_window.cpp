@@ -29,6 +29,7 @@ constexpr int kClientHeight = 6840 + 615;
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
   installAccessibleInterfaces();
+  platform_.setDialogParent(this);  // message boxes belong to the window once it is shown
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Paramètrage ovaro plus " OVARO_VERSION));
   // A fixed single border: minimise and close, no maximise, no resizing.

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace ovaro {
 
 // A volume of the drive list. On Linux a mounted volume: root is its mount
@@ -91,6 +93,10 @@ class Platform {
   // the default (Enter), the last is what Escape and the close box give.
   // Returns the index of the answer chosen.
   virtual int ask(const QString& text, const QStringList& answers) = 0;
+  // The window the message boxes and questions belong to while it is shown
+  // (so that a window manager keeps them over it); before it is first shown
+  // they stand alone. Null for none.
+  virtual void setDialogParent(QWidget* window) = 0;
   // Ends the program at once. A fake records the wish and returns.
   virtual void quit() = 0;
 };

@@ -69,13 +69,17 @@ QRect SystemPlatform::screenArea() {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+QWidget* SystemPlatform::shownDialogParent() const {
+  return dialogParent_ && dialogParent_->isVisible() ? dialogParent_.data() : nullptr;
+}
+
 void SystemPlatform::message(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok, shownDialogParent());
   box.exec();
 }
 
 int SystemPlatform::ask(const QString& text, const QStringList& answers) {
-  QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton);
+  QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton, shownDialogParent());
   QList<QAbstractButton*> buttons;
   for (qsizetype i = 0; i < answers.size(); ++i) {
     const bool last = i == answers.size() - 1;

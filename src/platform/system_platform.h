@@ -3,6 +3,9 @@
 
 #include "platform.h"
 
+#include <QPointer>
+#include <QWidget>
+
 
 namespace ovaro {
 
@@ -26,11 +29,14 @@ class SystemPlatform : public Platform {
   QRect screenArea() override;
   void message(const QString& text) override;
   int ask(const QString& text, const QStringList& answers) override;
+  void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
 
  private:
   bool installed() const;
+  QWidget* shownDialogParent() const;
   QString programFolder_;
+  QPointer<QWidget> dialogParent_;
 };
 
 }  // namespace ovaro
