@@ -187,11 +187,11 @@ class SettingsWindow : public QWidget {
   // Commands.
   void writeToPlayer();  // "Ecrire ovaro"
   void writeBackup();    // "Sauvegarde "
+  void readBackup();     // "Lire sauvegarde"
   // Before a write: when FM boxes hold frequencies the image does not, asks
   // whether to validate them first, to write without them, or not to write.
   // True when the write goes ahead.
   bool settleFrequencies(text::Destination to);
-  void readBackup();     // "Lire sauvegarde"
 
   // Equalizer page.
   void onBandChanged(int band, int gain);

@@ -79,6 +79,7 @@ void SystemPlatform::message(const QString& text) {
 }
 
 int SystemPlatform::ask(const QString& text, const QStringList& answers) {
+  Q_ASSERT(!answers.isEmpty());
   QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton, shownDialogParent());
   QList<QAbstractButton*> buttons;
   for (qsizetype i = 0; i < answers.size(); ++i) {
