@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ovaro::text {
 
@@ -54,6 +55,33 @@ inline const QString kFrequencyRefused = QStringLiteral("erreur");
 // Box k (0-based) holds no readable frequency: numbered from 1, after two blanks.
 inline QString unreadableFrequency(int box) {
   return QStringLiteral("mauvaise valeur pour la fréquence ") + QLatin1Char(' ') + QString::number(box + 1);
+}
+
+// --- Writing while FM boxes hold frequencies not validated -----------------------
+// Asked by "Ecrire ovaro" and "Sauvegarde " before they write; the rows are
+// named by their letters.
+enum class Destination { kPlayer, kBackup };
+inline QString rowLetters(const QStringList& rows) {
+  if (rows.size() < 2) return rows.join(QString());
+  return rows.mid(0, rows.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" et ") + rows.last();
+}
+inline QString unvalidatedFrequencies(const QStringList& rows, Destination to) {
+  const QString where = to == Destination::kPlayer ? QStringLiteral("qui vont être écrits sur l'ovaro")
+                                                   : QStringLiteral("qui vont être sauvegardés");
+  if (rows.size() == 1)
+    return QStringLiteral("La fréquence FM de la case %1 n'a pas été validée (« valide les fréquences FM ») : "
+                          "elle n'est pas dans les réglages %2.")
+        .arg(rows.first(), where);
+  return QStringLiteral("Les fréquences FM des cases %1 n'ont pas été validées (« valide les fréquences FM ») : "
+                        "elles ne sont pas dans les réglages %2.")
+      .arg(rowLetters(rows), where);
+}
+// The answers, in this order: validate the boxes first, write without them, cancel.
+inline QStringList unvalidatedAnswers(qsizetype rows, Destination to) {
+  const bool player = to == Destination::kPlayer;
+  const QString without = rows == 1 ? QStringLiteral(" sans elle") : QStringLiteral(" sans elles");
+  return {player ? QStringLiteral("Valider puis écrire") : QStringLiteral("Valider puis sauvegarder"),
+          (player ? QStringLiteral("Écrire") : QStringLiteral("Sauvegarder")) + without, QStringLiteral("Annuler")};
 }
 
 // --- Writing ----------------------------------------------------------------------

@@ -59,6 +59,11 @@ class TestAccessibility : public QObject {
   void everyControlHasAName();
   void namesOfUnlabelledControls_data();
   void namesOfUnlabelledControls();
+  void framesNamedByTheirCaption();
+  void slidersAnnounceTheirLevel_data();
+  void slidersAnnounceTheirLevel();
+  void statusLineIsAStatusBar();
+  void hintsDescribeTheirControls();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
   void keysAct();
@@ -118,6 +123,83 @@ void TestAccessibility::namesOfUnlabelledControls() {
     return;
   }
   QCOMPARE(accessibleName(w), name);
+}
+
+void TestAccessibility::framesNamedByTheirCaption() {
+  const QList<QGroupBox*> frames = w_->form().findChildren<QGroupBox*>();
+  QCOMPARE(frames.size(), 16);
+  for (QGroupBox* frame : frames) QCOMPARE(accessibleName(frame), frame->title());
+  // An option is heard within its own frame, and that within its page.
+  QAccessibleInterface* option = QAccessible::queryAccessibleInterface(w_->form().findChild<QWidget*>("Option5_0"));
+  QCOMPARE(option->text(QAccessible::Name), QStringLiteral("X 1"));
+  QCOMPARE(option->parent()->text(QAccessible::Name), QStringLiteral("Vitesse défilement des titres"));
+  QCOMPARE(option->parent()->parent()->text(QAccessible::Name), QStringLiteral("Parametres"));
+  QAccessibleInterface* trubass = QAccessible::queryAccessibleInterface(w_->form().trubassSlider);
+  QCOMPARE(trubass->parent()->text(QAccessible::Name), QStringLiteral("True bass"));
+  QCOMPARE(trubass->parent()->parent()->text(QAccessible::Name), QStringLiteral("WOW-SRS"));
+}
+
+void TestAccessibility::slidersAnnounceTheirLevel_data() {
+  QTest::addColumn<QString>("slider");
+  QTest::addColumn<int>("level");  // as the window shows it beside the slider
+  QTest::addColumn<int>("bottom");
+  QTest::addColumn<int>("top");
+  QTest::newRow("contrast 5") << "VScroll2" << 5 << 0 << 10;
+  QTest::newRow("contrast 0") << "VScroll2" << 0 << 0 << 10;
+  QTest::newRow("contrast 10") << "VScroll2" << 10 << 0 << 10;
+  QTest::newRow("TruBass 8") << "VScroll3" << 8 << 0 << 10;
+  QTest::newRow("3D 2") << "VScroll4" << 2 << 0 << 10;
+  QTest::newRow("gain -4") << "VScroll1_0" << -4 << -12 << 20;
+  QTest::newRow("gain 12") << "VScroll1_2" << 12 << -12 << 20;
+  QTest::newRow("gain -12") << "VScroll1_4" << -12 << -12 << 20;
+}
+
+void TestAccessibility::slidersAnnounceTheirLevel() {
+  QFETCH(QString, slider);
+  QFETCH(int, level);
+  QFETCH(int, bottom);
+  QFETCH(int, top);
+  auto* bar = w_->form().findChild<LevelScrollBar*>(slider);
+  QVERIFY(bar);
+  bar->setLevel(level);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+  QCOMPARE(iface->role(), QAccessible::Slider);
+  QAccessibleValueInterface* value = iface->valueInterface();
+  QVERIFY(value);
+  QCOMPARE(value->currentValue().toInt(), level);
+  QCOMPARE(iface->text(QAccessible::Value), QString::number(level));  // as the value label shows it
+  QCOMPARE(value->minimumValue().toInt(), bottom);
+  QCOMPARE(value->maximumValue().toInt(), top);
+  // A screen reader that sets the value sets the level, and the image follows.
+  const int other = level == top ? top - 1 : level + 1;
+  value->setCurrentValue(other);
+  QCOMPARE(bar->level(), other);
+  if (slider == "VScroll2") {
+    QCOMPARE(w_->form().contrastValue->text(), QString::number(other));
+    QCOMPARE(w_->form().image.contrast(), std::optional<int>(other));
+  }
+}
+
+void TestAccessibility::statusLineIsAStatusBar() {
+  SettingsWindow& form = w_->form();
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.statusLine);
+  QCOMPARE(status->role(), QAccessible::StatusBar);
+  QCOMPARE(status->text(QAccessible::Name), text::kFileLoaded);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(status->text(QAccessible::Name), text::kBackupWritten);  // each new text is its name
+}
+
+void TestAccessibility::hintsDescribeTheirControls() {
+  SettingsWindow& form = w_->form();
+  const QList<std::pair<QWidget*, QString>> hints = {
+      {form.generalPageButton, text::kGeneralPageHint}, {form.fmPageButton, text::kFmPageHint},
+      {form.parametersPageButton, text::kParametersPageHint}, {form.equalizerPageButton, text::kEqualizerPageHint},
+      {form.srsPageButton, text::kSrsPageHint}, {form.reloadButton, text::kReloadHint},
+      {form.writePlayerButton, text::kWritePlayerHint}, {form.readBackupButton, text::kReadBackupHint},
+      {form.writeBackupButton, text::kWriteBackupHint}, {form.quitButton, text::kQuitHint},
+      {form.contactLine, text::kContactHint}};
+  for (const auto& [control, hint] : hints)
+    QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), hint);
 }
 
 void TestAccessibility::tabOrderOfEachPage_data() {

@@ -2,8 +2,13 @@
 // box the next station goes to.
 #include "messages.h"
 #include "editor/frequency_text.h"
+#include "editor/layout.h"
 #include "support/window_fixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace ovaro;
@@ -18,7 +23,14 @@ void type(QLineEdit* box, const QString& text) {
   QTest::mouseClick(box, Qt::LeftButton);
   box->selectAll();
   if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-  else QTest::keyClicks(box, text);
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(box, char(c.unicode()));
+      continue;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));  // as a keyboard layout gives it
+    QApplication::sendEvent(box, &press);
+  }
 }
 
 }  // namespace
@@ -35,7 +47,12 @@ class TestFm : public QObject {
   void runStopsAtAnUnreadableBox();
   void twoRefusedBoxes();
   void typedButNotValidated();
+  void writeAsksAboutBoxesNotValidated_data();
+  void writeAsksAboutBoxesNotValidated();
+  void noQuestionWhenTheBoxesAgree();
+  void separatorOfTheLocale();
   void rowsKToTAreOutOfReach();
+  void rowsKToTLookDisabled();
   void choosingTheTargetBox();
   void loadingChangesNoColour();
 
@@ -158,10 +175,122 @@ void TestFm::typedButNotValidated() {
   SettingsWindow& form = w_->form();
   const QByteArray player = w_->playerBytes();
   type(form.fmBoxes[0], "104.3");
+  w_->platform().answerQueue = {1};  // written without it
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().questions.size(), 1);
   QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
   QTest::mouseClick(form.reloadButton, Qt::LeftButton);
   QVERIFY(form.fmBoxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+}
+
+void TestFm::writeAsksAboutBoxesNotValidated_data() {
+  QTest::addColumn<bool>("backup");      // "Sauvegarde " rather than "Ecrire ovaro"
+  QTest::addColumn<QString>("typed");    // into box D
+  QTest::addColumn<QList<int>>("answers");
+  QTest::addColumn<int>("questions");    // asked
+  QTest::addColumn<bool>("refused");     // the validation said "erreur"
+  QTest::addColumn<int>("written");      // box D's frequency in the file written; 0: nothing written
+  for (bool backup : {false, true}) {
+    const char* to = backup ? "backup: " : "player: ";
+    QTest::addRow("%svalidate, then write", to) << backup << "88.0" << QList<int>{0} << 1 << false << 88000;
+    QTest::addRow("%swrite without it", to) << backup << "88.0" << QList<int>{1} << 1 << false << -1;
+    QTest::addRow("%scancel", to) << backup << "88.0" << QList<int>{2} << 1 << false << 0;
+    // A refused frequency leaves the box apart from the image: asked again.
+    QTest::addRow("%srefused, then cancel", to) << backup << "108,5" << QList<int>{0, 2} << 2 << true << 0;
+    QTest::addRow("%srefused, then without it", to) << backup << "108,5" << QList<int>{0, 1} << 2 << true << -1;
+    QTest::addRow("%sunreadable, then without it", to) << backup << "88" << QList<int>{0, 1} << 2 << false << -1;
+  }
+}
+
+void TestFm::writeAsksAboutBoxesNotValidated() {
+  QFETCH(bool, backup);
+  QFETCH(QString, typed);
+  QFETCH(QList<int>, answers);
+  QFETCH(int, questions);
+  QFETCH(bool, refused);
+  QFETCH(int, written);
+  SettingsWindow& form = w_->form();
+  FakePlatform& platform = w_->platform();
+  const int before = form.image.frequency(3);
+  const QString path = backup ? w_->backupPath() : w_->playerPath();
+  const QByteArray file = readBytes(path);  // no backup yet: empty
+  type(form.fmBoxes[3], typed);
+  platform.answerQueue = answers;
+  platform.unqueuedAnswer = -1;  // a question more is a fault
+  QTest::mouseClick(backup ? form.writeBackupButton : form.writePlayerButton, Qt::LeftButton);
+
+  const text::Destination to = backup ? text::Destination::kBackup : text::Destination::kPlayer;
+  QCOMPARE(platform.questions, QStringList(questions, text::unvalidatedFrequencies({"D"}, to)));
+  QCOMPARE(platform.offeredAnswers, text::unvalidatedAnswers(1, to));
+  QVERIFY(platform.answerQueue.isEmpty());
+  QStringList messages;
+  if (refused) messages << text::kFrequencyRefused;
+  if (typed == "88") messages << "mauvaise valeur pour la fréquence  4";
+  QCOMPARE(platform.messages, messages);
+  if (written == 0) {
+    QCOMPARE(readBytes(path), file);  // not written at all
+    QCOMPARE(form.statusLine->text(), refused ? QStringLiteral("108500") : text::kUnsavedWarning);
+    return;
+  }
+  SettingsImage onFile;
+  onFile.load(readBytes(path));
+  QCOMPARE(onFile.frequency(3), written > 0 ? written : before);
+  QCOMPARE(readBytes(path), form.image.fileBytes());
+  QCOMPARE(form.statusLine->text(), backup ? text::kBackupWritten : text::kWrittenToPlayer);
+}
+
+void TestFm::noQuestionWhenTheBoxesAgree() {
+  SettingsWindow& form = w_->form();
+  FakePlatform& platform = w_->platform();
+  platform.unqueuedAnswer = 2;  // an unexpected question stops the write
+  // As loaded; and holding the stored value in another form ("87.5" for "87,5").
+  const int stored = form.image.frequency(0);
+  QString other = formatFrequency(stored, QStringLiteral("."));
+  if (other == form.fmBoxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
+  type(form.fmBoxes[0], other + "9");  // a second decimal is dropped by the validation too
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(platform.questions, QStringList());
+  QCOMPARE(w_->playerBytes(), form.image.fileBytes());
+  QCOMPARE(readBytes(w_->backupPath()), form.image.fileBytes());
+  // Two rows are named together.
+  type(form.fmBoxes[3], "90.0");
+  type(form.fmBoxes[5], "");
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({"D", "F"}, text::Destination::kPlayer)});
+  QVERIFY(platform.questions.first().startsWith("Les fréquences FM des cases D et F n'ont pas été validées"));
+  QCOMPARE(platform.offeredAnswers,
+           (QStringList{"Valider puis écrire", "Écrire sans elles", "Annuler"}));
+}
+
+void TestFm::separatorOfTheLocale() {
+  // Arabic, like Persian and Urdu, writes decimals with U+066B.
+  const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+  const QString separator(QChar(0x066B));
+  QCOMPARE(arabic.decimalPoint(), separator);
+  QLocale::setDefault(arabic);
+  const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+  SettingsWindow& form = w_->form();
+  QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // the boxes written anew
+  for (int k = 0; k < kFmSlots; ++k)
+    QCOMPARE(form.fmBoxes[k]->text(), formatFrequency(form.image.frequency(k), separator));
+  // Boxes the program filled validate to what they hold.
+  const SettingsImage loaded = form.image;
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList());
+  QCOMPARE(form.image, loaded);
+  // Typed with that separator, a point or a comma.
+  type(form.fmBoxes[1], "99" + separator + "5");
+  type(form.fmBoxes[2], "99.6");
+  type(form.fmBoxes[3], "99,7");
+  type(form.fmBoxes[4], "1.0" + separator + "2");  // a point anywhere makes it the separator
+  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
+  QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
+  QCOMPARE(form.image.frequency(1), 99500);
+  QCOMPARE(form.image.frequency(2), 99600);
+  QCOMPARE(form.image.frequency(3), 99700);
+  QCOMPARE(form.image.frequency(4), loaded.frequency(4));
 }
 
 void TestFm::rowsKToTAreOutOfReach() {
@@ -177,6 +306,25 @@ void TestFm::rowsKToTAreOutOfReach() {
   for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], "88.0");
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
+}
+
+void TestFm::rowsKToTLookDisabled() {
+  SettingsWindow& form = w_->form();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // The background as drawn, left of the right-aligned text.
+  auto background = [](QLineEdit* box) { return box->grab().toImage().pixelColor(4, box->height() / 2); };
+  for (int k : {10, 15, 19}) {
+    QCOMPARE(boxColour(form.fmBoxes[k]), kBoxWhite);  // the colour the system gave it stays
+    const QColor enabled = background(form.fmBoxes[k - 10]);
+    const QColor disabled = background(form.fmBoxes[k]);
+    QCOMPARE(enabled, kBoxWhite);
+    QVERIFY2(disabled.lightness() < enabled.lightness() - 25, qPrintable(disabled.name() + " " + enabled.name()));
+  }
+  // A station transfer's light cyan still shows through, greyed.
+  setBoxColour(form.fmBoxes[12], kBoxNextTarget);
+  const QColor target = background(form.fmBoxes[12]);
+  QVERIFY2(target.blue() > target.red() + 15 && target.lightness() < kBoxNextTarget.lightness() - 20,
+           qPrintable(target.name()));
 }
 
 void TestFm::choosingTheTargetBox() {

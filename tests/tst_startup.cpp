@@ -205,7 +205,8 @@ void TestStartup::centring() {
   const QSize outer = form.frameGeometry().size();
   QVERIFY(runStartup(form));
   QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
-  QCOMPARE(form.pos(), QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+  // Never above the screen: a window taller than it starts at its top.
+  QCOMPARE(form.pos(), QPoint((screen.width() - outer.width()) / 2, qMax(0, (screen.height() - outer.height()) / 2)));
 }
 
 void TestStartup::writeToPlayerCommand() {

@@ -2,9 +2,14 @@
 // through the real widgets.
 #include "messages.h"
 #include "editor/layout.h"
+#include "platform/system_platform.h"
 #include "support/window_fixture.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace ovaro;
@@ -43,6 +48,7 @@ class TestWindow : public QObject {
   void writeCommands();
   void finEndsWithoutWriting();
   void deviceRootLabel();
+  void messageBoxesBelongToTheWindow();
 };
 
 void TestWindow::fixedWindow() {
@@ -57,6 +63,7 @@ void TestWindow::fixedWindow() {
                         static_cast<QWidget*>(w->equalizerPage), static_cast<QWidget*>(w->srsPage)})
     QVERIFY(!page->isVisibleTo(&w.form()));
   QCOMPARE(w->hintLine->text(), QStringLiteral(" "));
+  QVERIFY(w->generalPageButton->isChecked());  // the home page's button shows where the window opens
   // The hint and status lines wrap within the window, not beyond its edge.
   for (QLabel* line : {w->statusLine, w->hintLine}) QVERIFY(line->geometry().right() < w->width());
   QVERIFY(w->hintLine->geometry().bottom() < w->height());
@@ -89,6 +96,17 @@ void TestWindow::pageSwitching() {
     QCOMPARE(w->findChild<QGroupBox*>(frame)->isVisible(), shown == frame);
   QCOMPARE(w->abRecFrame->isVisible(), shown == "home");
   QCOMPARE(w->contrastFrame->isVisible(), shown == "home");
+  // The page's button stays pressed, and only it, for the eye and for a screen reader.
+  for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
+    QPushButton* pageButton = w->findChild<QPushButton*>(name);
+    QVERIFY(pageButton->isCheckable());
+    QCOMPARE(pageButton->isChecked(), button == name);
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().checked), button == name);
+  }
+  QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
+  QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
+  QCOMPARE(w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible() : w->abRecFrame->isVisible(),
+           true);
   // A page frame covers the home page's labels.
   QWidget* over = w->childAt(w->contactLine->geometry().center());
   if (shown == "home") {
@@ -224,6 +242,46 @@ void TestWindow::deviceRootLabel() {
   QVERIFY(label->text().contains(QChar(0x2026)));
   QCOMPARE(label->toolTip(), longPath);
   QCOMPARE(label->path(), longPath);
+}
+
+void TestWindow::messageBoxesBelongToTheWindow() {
+  // The real message boxes: each is answered, once open, by a key.
+  SystemPlatform platform;
+  SettingsWindow form(platform);
+  struct Seen {
+    QWidget* parent = nullptr;
+    QString text;
+    QString defaultButton;
+  };
+  QList<Seen> seen;
+  auto answerWith = [&](Qt::Key key) {
+    QTimer::singleShot(0, [&, key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen.append({box->parentWidget(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
+      QTest::keyClick(box, key);
+    });
+  };
+
+  answerWith(Qt::Key_Return);
+  platform.message(QStringLiteral("avant"));  // the window not shown yet: a box of its own
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  answerWith(Qt::Key_Return);
+  platform.message(QStringLiteral("après"));
+  const QStringList answers{"Valider puis écrire", "Écrire sans elles", "Annuler"};
+  answerWith(Qt::Key_Return);
+  QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 0);  // Enter: the first answer
+  answerWith(Qt::Key_Escape);
+  QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 2);  // Escape: the last
+
+  QCOMPARE(seen.size(), 4);
+  QCOMPARE(seen[0].parent, nullptr);
+  QCOMPARE(seen[0].text, QStringLiteral("avant"));
+  for (int i = 1; i < 4; ++i) QCOMPARE(seen[i].parent, &form);
+  QCOMPARE(seen[1].text, QStringLiteral("après"));
+  QCOMPARE(seen[2].text, QStringLiteral("une question"));
+  QCOMPARE(seen[2].defaultButton, answers.first());
 }
 
 QTEST_MAIN(TestWindow)

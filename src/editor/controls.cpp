@@ -84,6 +84,15 @@ void PathLabel::refresh() {
   showElided();
 }
 
+void FrequencyBox::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (isEnabled()) return;
+  QPainter painter(this);
+  QColor veil = palette().color(QPalette::Disabled, QPalette::Mid);
+  veil.setAlpha(150);
+  painter.fillRect(rect().adjusted(1, 1, -1, -1), veil);
+}
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
   QLabel::mouseReleaseEvent(event);

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,6 +90,27 @@ class PathLabel : public QLabel {
   QString path_;
   int minimumWidth_ = 0;
   int maximumWidth_ = 0;
+};
+
+// An FM box. Its background colour is set through the palette's Base, in
+// every state; a disabled box is drawn under a grey veil, so that it looks
+// disabled whatever colour it has been given.
+class FrequencyBox : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The status line: a label that screen readers know as a status bar.
+class StatusLine : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
 };
 
 // A label that reports clicks.

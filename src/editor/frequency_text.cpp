@@ -76,13 +76,16 @@ std::optional<double> numericReading(QStringView text) {
   return value;
 }
 
-FrequencyInput readFrequencyBox(const QString& text) {
-  const QChar separator = text.contains(u'.') ? u'.' : u',';
+FrequencyInput readFrequencyBox(const QString& text, const QString& boxSeparator) {
+  QString separator = QStringLiteral(",");
+  if (text.contains(u'.')) separator = QStringLiteral(".");
+  else if (!text.contains(u',') && !boxSeparator.isEmpty()) separator = boxSeparator;
   const qsizetype p = text.indexOf(separator);
   if (p < 0) return {FrequencyInput::kNoSeparator};
   const std::optional<double> whole = numericReading(QStringView(text).left(p));
   if (!whole) return {FrequencyInput::kTooLarge};
-  const QChar next = p + 1 < text.size() ? text.at(p + 1) : QChar();
+  const qsizetype after = p + separator.size();
+  const QChar next = after < text.size() ? text.at(after) : QChar();
   const int tenth = next.isDigit() && next.unicode() < 128 ? next.unicode() - u'0' : 0;
   // Rounded to the nearest whole number, a half to the even one.
   const double khz = std::nearbyint(*whole * 1000 + tenth * 100);
@@ -97,6 +100,6 @@ QString formatFrequency(int khz, const QString& decimalSeparator) {
   return (whole > 0 ? QString::number(whole) : QString()) + decimalSeparator + QString::number(tenths % 10);
 }
 
-QString fmBoxSeparator() { return QLocale::system().decimalPoint(); }
+QString fmBoxSeparator() { return QLocale().decimalPoint(); }
 
 }  // namespace ovaro

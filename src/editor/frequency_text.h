@@ -19,8 +19,12 @@ namespace ovaro {
 std::optional<double> numericReading(QStringView text);
 
 // A box's text as a frequency in kHz: the whole part before the first
-// separator ("." when the text holds a point anywhere, "," otherwise), and
-// one tenth from the single character after it (a second decimal is dropped).
+// separator, and one tenth from the single character after it (a second
+// decimal is dropped). The separator is "." when the text holds a point
+// anywhere, else "," when it holds a comma, else the one the boxes are
+// written with (boxSeparator, fmBoxSeparator()), so that a box the program filled itself
+// always reads back, also where that is neither (Arabic and Persian use
+// U+066B).
 struct FrequencyInput {
   enum Outcome {
     kValue,        // khz holds the frequency, in range or not
@@ -29,12 +33,13 @@ struct FrequencyInput {
   } outcome;
   qint32 khz = 0;
 };
-FrequencyInput readFrequencyBox(const QString& text);
+FrequencyInput readFrequencyBox(const QString& text, const QString& boxSeparator);
 
 // kHz as the FM boxes show them ("###.0"): tenths of MHz rounded, a half up,
 // computed on the integer, with the given decimal separator.
 QString formatFrequency(int khz, const QString& decimalSeparator);
-// The decimal separator the FM boxes are written with: the user's regional one.
+// The decimal separator the FM boxes are written with: the user's regional
+// one (that of QLocale(), the system's unless a default is set).
 QString fmBoxSeparator();
 
 }  // namespace ovaro

@@ -17,7 +17,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 }
 
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
-  return place(new QGroupBox(caption, parent), name, geometry);
+  auto* frame = place(new QGroupBox(caption, parent), name, geometry);
+  // Qt would name a frame inside a frame after the outer one: "X 1" needs
+  // "Vitesse défilement des titres" around it, not "Parametres".
+  frame->setAccessibleName(caption);
+  return frame;
 }
 
 OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch,

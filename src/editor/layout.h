@@ -18,6 +18,9 @@ inline constexpr int kTwipsPerPixel = 15;
 // Rounded to the nearest pixel.
 constexpr int twipsToPixels(int twips) { return (twips * 2 + kTwipsPerPixel) / (2 * kTwipsPerPixel); }
 
+// Where the first row of controls stands in a page frame: under its caption.
+inline constexpr int kPageTop = 300;
+
 inline QRect twipsRect(int left, int top, int width, int height) {
   return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }

@@ -11,7 +11,7 @@
 namespace ovaro {
 
 void SettingsWindow::buildEqualizerPage() {
-  presetList = place(new QComboBox(equalizerPage), "Combo1", twipsRect(120, 240, 2655, 315));
+  presetList = place(new QComboBox(equalizerPage), "Combo1", twipsRect(120, kPageTop, 2655, 315));
   presetList->setEditable(true);
   presetList->setInsertPolicy(QComboBox::NoInsert);
   presetList->setCompleter(nullptr);  // typing changes the text only
@@ -23,7 +23,7 @@ void SettingsWindow::buildEqualizerPage() {
   for (int b = 0; b < kBands; ++b) {
     const int left = 240 + 480 * b;
     bandNames[b] = makeLabel(equalizerPage, QStringLiteral("Label%1").arg(4 + b), ovaro::bandNames()[b],
-                              twipsRect(left - 60, 600, 420, 255));
+                              twipsRect(left - 60, 615, 420, 255));
     bandNames[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     bandSliders[b] = place(new LevelScrollBar(kMinGain, kMaxGain, equalizerPage), QStringLiteral("VScroll1_%1").arg(b),
                         twipsRect(left, 840, 300, 3500));
@@ -41,7 +41,7 @@ void SettingsWindow::buildEqualizerPage() {
   connect(flatGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFlat);
 
   activeModeHeading = makeLabel(equalizerPage, "Label3", optionGroupInfo(field::equalizerMode).frameCaption,
-                                twipsRect(4800, 240, 1695, 375));
+                                twipsRect(4800, kPageTop, 1695, 375));
   QFont bold = activeModeHeading->font();
   bold.setBold(true);
   activeModeHeading->setFont(bold);

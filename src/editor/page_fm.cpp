@@ -58,10 +58,10 @@ void SettingsWindow::buildFmPage() {
       if (fmBoxes[k] == box) chooseTargetBox(k);
   });
   for (int k = 0; k < kFmBoxes; ++k) {
-    const int top = 240 + 240 * k;
+    const int top = kPageTop + 240 * k;
     fmRowLetters[k] = makeLabel(fmPage, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
                           twipsRect(120, top, 255, 255));
-    fmBoxes[k] = place(new QLineEdit(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
+    fmBoxes[k] = place(new FrequencyBox(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
                      twipsRect(480, top, 975, 285));
     fmBoxes[k]->setAlignment(Qt::AlignRight);
     fmBoxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
@@ -107,7 +107,7 @@ void SettingsWindow::validateFrequencies() {
   // Boxes "A" to "J" in order; an accepted frequency goes into its slot at
   // once, a refused one is told and the run goes on, an unreadable one ends it.
   for (int k = 0; k < kFmSlots; ++k) {
-    const FrequencyInput input = readFrequencyBox(fmBoxes[k]->text());
+    const FrequencyInput input = readFrequencyBox(fmBoxes[k]->text(), fmBoxSeparator());
     if (input.outcome != FrequencyInput::kValue) {
       platform_.message(text::unreadableFrequency(k));
       return;
@@ -117,6 +117,24 @@ void SettingsWindow::validateFrequencies() {
       statusLine->setText(QString::number(input.khz));
     }
   }
+}
+
+QStringList SettingsWindow::unvalidatedFmRows() const {
+  // A box agrees with the image when it shows the slot as the loader writes
+  // it, or when its validation would store exactly the slot's value ("87.5"
+  // where the loader writes "87,5"; a validated box keeps its text as typed).
+  // A box still holding its first blank was never filled.
+  const QString separator = fmBoxSeparator();
+  QStringList rows;
+  for (int k = 0; k < kFmSlots; ++k) {
+    const QString text = fmBoxes[k]->text();
+    const int stored = image.frequency(k);
+    if (text == QStringLiteral(" ") || text == formatFrequency(stored, separator)) continue;
+    const FrequencyInput input = readFrequencyBox(text, separator);
+    if (input.outcome == FrequencyInput::kValue && input.khz == stored) continue;
+    rows << fmRowLetters[k]->text();
+  }
+  return rows;
 }
 
 void SettingsWindow::chooseTargetBox(int box) {

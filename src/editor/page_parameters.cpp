@@ -8,27 +8,33 @@ namespace ovaro {
 
 void SettingsWindow::buildParametersPage() {
   // Where each group stands; its captions and its field come from optionGroups().
+  // Three columns inside the page's border, neighbours sharing their edge;
+  // the third is the widest, for "Vitesse défilement des titres".
+  constexpr int kLeft[] = {45, 2190, 4350};
+  constexpr int kWidth[] = {2160, 2175, 2460};
+  constexpr int kSecondRow = kPageTop + 2520;
   struct Placement {
     QGroupBox*& frame;
     const char* frameName;
-    QRect geometry;
+    int column, top, height;
     OptionArray*& group;
     IndexField field;
-    int top, pitch;
+    int pitch;
   };
   const Placement placements[] = {
-      {repeatModeFrame, "Frame2", twipsRect(0, 240, 2295, 2535), repeatModeGroup, field::repeatMode, 360, 240},
-      {recordingQualityFrame, "Frame3", twipsRect(2280, 240, 2295, 2535), recordingQualityGroup,
-       field::recordingQuality, 360, 240},
-      {scrollSpeedFrame, "Frame4", twipsRect(4560, 240, 2295, 2535), scrollSpeedGroup, field::scrollSpeed, 360, 240},
-      {autoOffFrame, "Frame5", twipsRect(0, 2760, 2295, 2295), autoOffGroup, field::autoOff, 360, 240},
-      {backlightFrame, "Frame1", twipsRect(2280, 2760, 2295, 2295), backlightGroup, field::backlight, 240, 240},
-      {usbModeFrame, "Frame6", twipsRect(4560, 2760, 2295, 2295), usbModeGroup, field::usbMode, 240, 360},
+      {repeatModeFrame, "Frame2", 0, kPageTop, 2535, repeatModeGroup, field::repeatMode, 240},
+      {recordingQualityFrame, "Frame3", 1, kPageTop, 2535, recordingQualityGroup, field::recordingQuality, 240},
+      {scrollSpeedFrame, "Frame4", 2, kPageTop, 2535, scrollSpeedGroup, field::scrollSpeed, 240},
+      {autoOffFrame, "Frame5", 0, kSecondRow, 2295, autoOffGroup, field::autoOff, 240},
+      {backlightFrame, "Frame1", 1, kSecondRow, 2295, backlightGroup, field::backlight, 240},
+      {usbModeFrame, "Frame6", 2, kSecondRow, 2295, usbModeGroup, field::usbMode, 360},
   };
   for (const Placement& p : placements) {
     const OptionGroupInfo& info = optionGroupInfo(p.field);
-    p.frame = makeFrame(parametersPage, p.frameName, info.frameCaption, p.geometry);
-    p.group = makeOptionArray(p.frame, info, 120, p.top, p.pitch, 2055);
+    p.frame = makeFrame(parametersPage, p.frameName, info.frameCaption,
+                        twipsRect(kLeft[p.column], p.top, kWidth[p.column], p.height));
+    // The buttons start under the caption and end short of the right border.
+    p.group = makeOptionArray(p.frame, info, 120, 360, p.pitch, kWidth[p.column] - 180);
   }
 }
 

@@ -23,13 +23,13 @@ void SettingsWindow::buildSrsPage() {
     return slider;
   };
 
-  trubassFrame = makeFrame(srsPage, "Frame11", kTrubassCaption, twipsRect(120, 240, 2055, 3615));
+  trubassFrame = makeFrame(srsPage, "Frame11", kTrubassCaption, twipsRect(120, kPageTop, 2055, 3615));
   trubassSlider = levelSlider(trubassFrame, "VScroll3", "Label15", trubassValue, field::trubassLevel);
-  sound3dFrame = makeFrame(srsPage, "Frame12", kSound3dCaption, twipsRect(2160, 240, 2295, 3615));
+  sound3dFrame = makeFrame(srsPage, "Frame12", kSound3dCaption, twipsRect(2160, kPageTop, 2295, 3615));
   sound3dSlider = levelSlider(sound3dFrame, "VScroll4", "Label17", sound3dValue, field::sound3dLevel);
 
   const OptionGroupInfo& headphones = optionGroupInfo(field::headphones);
-  headphonesFrame = makeFrame(srsPage, "Frame7", headphones.frameCaption, twipsRect(4440, 240, 2295, 3615));
+  headphonesFrame = makeFrame(srsPage, "Frame7", headphones.frameCaption, twipsRect(4440, kPageTop, 2295, 3615));
   headphonesGroup = makeOptionArray(headphonesFrame, headphones, 120, 360, 360, 2055);
 
   // The focus: its two buttons side by side.

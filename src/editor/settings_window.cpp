@@ -2,11 +2,13 @@
 // switching, the hint line, and what start-up tells it.
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "layout.h"
 #include "messages.h"
 #include "version.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QMouseEvent>
 
 namespace ovaro {
@@ -18,14 +20,16 @@ const QColor kWindowGreen(192, 255, 192);
 const QString kContactAddress = QStringLiteral("ovaro-parametrage@lists.example.org");
 const QString kUpdatesAddress = QStringLiteral("https://ovaro-parametrage.example.org");
 
-// The client area: the outer 6825 × 7410 twips less a fixed single border,
-// made tall enough for the whole hint line.
-constexpr int kClientWidth = 6735;
+// The client area: as wide as the 6855 twips the rows of buttons, the status
+// line and the pages span, and tall enough for the whole hint line.
+constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 6840 + 615;
 
 }  // namespace
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+  installAccessibleInterfaces();
+  platform_.setDialogParent(this);  // message boxes belong to the window once it is shown
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Paramètrage ovaro plus " OVARO_VERSION));
   // A fixed single border: minimise and close, no maximise, no resizing.
@@ -74,7 +78,9 @@ void SettingsWindow::buildCommandButtons() {
 }
 
 void SettingsWindow::buildHomeLabels() {
-  statusLine = makeLabel(this, "Label10", QString(), twipsRect(0, 720, 6855, 375));
+  statusLine = place(new StatusLine(this), "Label10", twipsRect(0, 720, 6855, 375));
+  statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  statusLine->setWordWrap(true);
   contactLine = makeLabel(this, "Label14", QStringLiteral("questions et bugs :") + kContactAddress,
                           twipsRect(0, 1200, 4335, 375));
   updatesLine = makeLabel(this, "Label18", QStringLiteral("Mise à jour éventuelle :") + kUpdatesAddress,
@@ -92,9 +98,6 @@ void SettingsWindow::buildHomeLabels() {
   playerRootCaption =
       makeLabel(this, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
   hintLine = makeLabel(this, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
-  // Both lines run 6855 twips, past the window's right edge: wrapped text
-  // would lose its last words there, so they stop at the edge.
-  for (QLabel* line : {statusLine, hintLine}) line->resize(qMin(line->width(), width()), line->height());
 }
 
 void SettingsWindow::buildPageFrames() {
@@ -109,11 +112,14 @@ void SettingsWindow::buildPageFrames() {
 }
 
 void SettingsWindow::connectCommands() {
-  connect(generalPageButton, &QPushButton::clicked, this, [this] { showPage(Page::General); });
-  connect(fmPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Fm); });
-  connect(parametersPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Parameters); });
-  connect(equalizerPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Equalizer); });
-  connect(srsPageButton, &QPushButton::clicked, this, [this] { showPage(Page::Srs); });
+  // The page buttons stay pressed while their page is shown: one at a time.
+  auto* pages = new QButtonGroup(this);
+  for (const auto& [button, page] : pageButtons()) {
+    button->setCheckable(true);
+    pages->addButton(button);
+    connect(button, &QPushButton::clicked, this, [this, page = page] { showPage(page); });
+  }
+  generalPageButton->setChecked(true);  // the window opens on the home page
   connect(reloadButton, &QPushButton::clicked, this, &SettingsWindow::loadControlsFromImage);
   connect(readBackupButton, &QPushButton::clicked, this, &SettingsWindow::readBackup);
   connect(writePlayerButton, &QPushButton::clicked, this, &SettingsWindow::writeToPlayer);
@@ -140,7 +146,17 @@ OptionArray* SettingsWindow::optionGroup(IndexField field) const {
   return nullptr;
 }
 
+std::array<std::pair<QPushButton*, Page>, 5> SettingsWindow::pageButtons() const {
+  return {{{generalPageButton, Page::General},
+           {fmPageButton, Page::Fm},
+           {parametersPageButton, Page::Parameters},
+           {equalizerPageButton, Page::Equalizer},
+           {srsPageButton, Page::Srs}}};
+}
+
 void SettingsWindow::showPage(Page page) {
+  for (const auto& [button, shows] : pageButtons())
+    if (shows == page) button->setChecked(true);
   abRecFrame->setVisible(page == Page::General);
   contrastFrame->setVisible(page == Page::General);
   fmPage->setVisible(page == Page::Fm);
@@ -186,6 +202,8 @@ void SettingsWindow::setUpHints() {
   // the hint controls and the status line track it (and pass it up to the
   // window), while every other control swallows it and leaves the hint alone.
   for (QWidget* control : hints_.keys()) control->setMouseTracking(true);
+  // A screen reader tells the hint with its control.
+  for (auto hint = hints_.cbegin(); hint != hints_.cend(); ++hint) hint.key()->setAccessibleDescription(hint.value());
   statusLine->setMouseTracking(true);
 }
 

@@ -14,6 +14,7 @@
 #include "controls.h"
 #include "image/settings_image.h"
 #include "image/storage.h"
+#include "messages.h"
 #include "option_groups.h"
 #include "platform/platform.h"
 
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 namespace ovaro {
 
@@ -177,6 +179,8 @@ class SettingsWindow : public QWidget {
   void loadSrsLevels();
   void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
 
+  // Each page button and the page it shows.
+  std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
 
@@ -184,6 +188,10 @@ class SettingsWindow : public QWidget {
   void writeToPlayer();  // "Ecrire ovaro"
   void writeBackup();    // "Sauvegarde "
   void readBackup();     // "Lire sauvegarde"
+  // Before a write: when FM boxes hold frequencies the image does not, asks
+  // whether to validate them first, to write without them, or not to write.
+  // True when the write goes ahead.
+  bool settleFrequencies(text::Destination to);
 
   // Equalizer page.
   void onBandChanged(int band, int gain);
@@ -193,6 +201,9 @@ class SettingsWindow : public QWidget {
 
   // FM page.
   void validateFrequencies();  // "    valide les fréquences FM"
+  // The letters of the rows "A" to "J" whose box shows a frequency other than
+  // the image's.
+  QStringList unvalidatedFmRows() const;
   void chooseTargetBox(int box);
   void selectCity();  // cityList: an entry chosen
   void fillStationList();

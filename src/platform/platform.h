@@ -8,11 +8,13 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
-#include <QSize>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class QWidget;
 
 namespace ovaro {
 
@@ -83,9 +85,20 @@ class Platform {
   virtual QString stationFolder() = 0;  // station_fm2.csv
 
   // The screen and the user.
-  virtual QSize screenSize() = 0;
+  // The part of the screen a window may use: the screen less its panels and docks.
+  virtual QRect screenArea() = 0;
   // A modal message box with this one text and an OK button.
   virtual void message(const QString& text) = 0;
+  // A modal question with this text and one button per answer (at least
+  // one): the first is the default (Enter), the last is what Escape and the
+  // close box give, and those between go ahead while leaving something out
+  // (placed where the desktop puts "Don't save"). Returns the index of the
+  // answer chosen.
+  virtual int ask(const QString& text, const QStringList& answers) = 0;
+  // The window the message boxes and questions belong to while it is shown
+  // (so that a window manager keeps them over it); before it is first shown
+  // they stand alone. Null for none.
+  virtual void setDialogParent(QWidget* window) = 0;
   // Ends the program at once. A fake records the wish and returns.
   virtual void quit() = 0;
 };

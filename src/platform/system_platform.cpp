@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -63,14 +64,35 @@ FileResult SystemPlatform::makeFolder(const QString& folder) {
   return FileResult::failure(text::folderNotCreated(folder));
 }
 
-QSize SystemPlatform::screenSize() {
+QRect SystemPlatform::screenArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size() : QSize();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+QWidget* SystemPlatform::shownDialogParent() const {
+  return dialogParent_ && dialogParent_->isVisible() ? dialogParent_.data() : nullptr;
 }
 
 void SystemPlatform::message(const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok, shownDialogParent());
   box.exec();
+}
+
+int SystemPlatform::ask(const QString& text, const QStringList& answers) {
+  Q_ASSERT(!answers.isEmpty());
+  QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton, shownDialogParent());
+  QList<QAbstractButton*> buttons;
+  for (qsizetype i = 0; i < answers.size(); ++i) {
+    const bool last = i == answers.size() - 1;
+    buttons << box.addButton(answers[i], i == 0 ? QMessageBox::AcceptRole
+                                         : last ? QMessageBox::RejectRole
+                                                : QMessageBox::DestructiveRole);
+  }
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  box.setEscapeButton(buttons.last());
+  box.exec();
+  const qsizetype chosen = buttons.indexOf(box.clickedButton());
+  return int(chosen < 0 ? answers.size() - 1 : chosen);
 }
 
 void SystemPlatform::quit() { std::exit(0); }

@@ -3,6 +3,9 @@
 
 #include "platform.h"
 
+#include <QPointer>
+#include <QWidget>
+
 
 namespace ovaro {
 
@@ -23,13 +26,17 @@ class SystemPlatform : public Platform {
   FileResult makeFolder(const QString& folder) override;
   QString backupFolder() override;
   QString stationFolder() override;
-  QSize screenSize() override;
+  QRect screenArea() override;
   void message(const QString& text) override;
+  int ask(const QString& text, const QStringList& answers) override;
+  void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
 
  private:
   bool installed() const;
+  QWidget* shownDialogParent() const;
   QString programFolder_;
+  QPointer<QWidget> dialogParent_;
 };
 
 }  // namespace ovaro

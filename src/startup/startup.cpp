@@ -12,11 +12,14 @@ namespace ovaro {
 namespace {
 
 void centre(QWidget& window, Platform& platform) {
-  // Outer sizes; the differences are halved with the remainder dropped, so a
-  // window larger than the screen gets a negative offset.
-  const QSize screen = platform.screenSize();
+  // In the part of the screen that panels leave free, with outer sizes; the
+  // differences are halved with the remainder dropped, so a window wider than
+  // that area gets a negative offset. A taller one starts at the area's top,
+  // where its buttons can be reached, and runs off at the bottom.
+  const QRect area = platform.screenArea();
   const QSize outer = window.frameGeometry().size();
-  window.move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
+  window.move(area.x() + (area.width() - outer.width()) / 2,
+              area.y() + qMax(0, (area.height() - outer.height()) / 2));
 }
 
 // A length that cannot be read (the file vanished since the scan) counts as 0.

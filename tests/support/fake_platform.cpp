@@ -50,6 +50,12 @@ void FakePlatform::message(const QString& text) {
   if (onMessage) onMessage(text);
 }
 
+int FakePlatform::ask(const QString& text, const QStringList& answers) {
+  questions << text;
+  offeredAnswers = answers;
+  return answerQueue.isEmpty() ? unqueuedAnswer : answerQueue.takeFirst();
+}
+
 FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
   return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes, missing);
 }

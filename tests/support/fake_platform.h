@@ -22,10 +22,13 @@ class FakePlatform : public SystemPlatform {
   QString stationFolder() override { return programFolder_; }
   void setProgramFolder(const QString& folder) { programFolder_ = withTrailingSlash(folder); }
 
-  QSize screenSize() override { return screen_; }
-  void setScreenSize(QSize size) { screen_ = size; }
+  QRect screenArea() override { return screen_; }
+  void setScreenArea(const QRect& area) { screen_ = area; }
+  void setScreenSize(QSize size) { screen_ = QRect(QPoint(0, 0), size); }  // a screen without panels
 
   void message(const QString& text) override;
+  // Answers from answerQueue, first in first out; unqueuedAnswer when it is empty.
+  int ask(const QString& text, const QStringList& answers) override;
   void quit() override { quitRequested = true; }
 
   FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) override;
@@ -33,6 +36,12 @@ class FakePlatform : public SystemPlatform {
   FileResult setAttributes(const QString& path, int attributes) override;
 
   QStringList messages;        // every message box, in order
+  QStringList questions;       // every question, in order
+  QStringList offeredAnswers;  // the answers of the last question
+  QList<int> answerQueue;
+  // By default the second answer: for the question of the write commands,
+  // to write without the boxes not validated, as they did before asking.
+  int unqueuedAnswer = 1;
   bool quitRequested = false;
   QList<int> attributeCalls;   // every setAttributes, in order
   int textFilesOpened = 0;     // openForReading calls that opened a file
@@ -47,7 +56,7 @@ class FakePlatform : public SystemPlatform {
  private:
   QList<Volume> volumes_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
-  QSize screen_{1024, 768};
+  QRect screen_{0, 0, 1024, 768};
 };
 
 // A file of these bytes at path (folders created as needed).
