@@ -13,12 +13,6 @@ using namespace ovaro::test;
 
 namespace {
 
-using Edits = QList<QPair<int, int>>;  // (offset, byte)
-
-QByteArray edited(QByteArray bytes, const Edits& edits) {
-  for (const auto& [offset, byte] : edits) bytes[offset] = static_cast<char>(byte);
-  return bytes;
-}
 
 // The caption of the page button that shows this control (all of them, in
 // brackets, unless exactly one does).

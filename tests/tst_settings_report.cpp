@@ -22,12 +22,6 @@ using namespace ovaro::test;
 
 namespace {
 
-using Edits = QList<QPair<int, int>>;  // (offset, byte)
-
-QByteArray edited(QByteArray bytes, const Edits& edits) {
-  for (const auto& [offset, byte] : edits) bytes[offset] = static_cast<char>(byte);
-  return bytes;
-}
 
 QStringList linesOf(const char* text) { return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts); }
 

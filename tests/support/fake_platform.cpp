@@ -111,6 +111,11 @@ QByteArray patternBytes(int n, unsigned seed) {
   return bytes;
 }
 
+QByteArray edited(QByteArray bytes, const Edits& edits) {
+  for (const auto& [offset, byte] : edits) bytes[offset] = static_cast<char>(byte);
+  return bytes;
+}
+
 QByteArray cleanSettingsFile(unsigned seed) {
   QRandomGenerator rng(seed);
   SettingsImage image;

@@ -69,6 +69,10 @@ QByteArray bytesOf(std::initializer_list<int> values);
 // A text as the Windows-1252 bytes a station file holds.
 QByteArray windows1252(const QString& text);
 
+// Bytes set at offsets: (offset, byte) pairs, and a file with them set.
+using Edits = QList<QPair<int, int>>;
+QByteArray edited(QByteArray bytes, const Edits& edits);
+
 // A settings file that loads cleanly: every field holds a valid value in the
 // form the controls write it, and every byte no field covers is noise.
 QByteArray cleanSettingsFile(unsigned seed = 1);
