@@ -2,6 +2,7 @@
 // routines, city entries and station lines, and the directory as shipped.
 #include "stations/station_file.h"
 #include "stations/station_records.h"
+#include "stations/windows1252.h"
 #include "support/fake_platform.h"
 
 #include <QDir>
@@ -16,6 +17,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace ovaro;
 using ovaro::test::FakePlatform;
@@ -113,6 +118,7 @@ class TestStations : public QObject {
   void chunkBoundaries();
   void encoding_data();
   void encoding();
+  void windows1252Table();
   void readErrors_data();
   void readErrors();
   void entriesAndLines_data();
@@ -260,6 +266,38 @@ void TestStations::encoding() {
   QFETCH(QByteArray, file);
   QFETCH(QStringList, entries);
   QCOMPARE(entriesOf(::records(file)), entries);
+}
+
+// The program's own table against the system's decoder of the code page: ICU
+// through Qt on Linux, the Windows code page 1252 on Windows. Every byte, and
+// each character back to its byte.
+void TestStations::windows1252Table() {
+  QByteArray all(256, Qt::Uninitialized);
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+#ifdef Q_OS_WIN
+  wchar_t wide[256];
+  QCOMPARE(MultiByteToWideChar(1252, 0, all.constData(), 256, wide, 256), 256);
+  const QString system = QString::fromWCharArray(wide, 256);
+#else
+  QStringDecoder icu("windows-1252");
+  if (!icu.isValid()) QSKIP("this Qt has no Windows-1252 decoder (built without ICU)");
+  const QString system = icu(all);
+  QVERIFY(!icu.hasError());
+#endif
+  QCOMPARE(system.size(), 256);
+  const QString ours = fromWindows1252(all);
+  for (int b = 0; b < 256; ++b) {
+    const char16_t u = fromWindows1252(static_cast<unsigned char>(b));
+    QVERIFY2(ours.at(b).unicode() == u, qPrintable(QString::number(b, 16)));
+    QVERIFY2(u == system.at(b).unicode(), qPrintable(QStringLiteral("byte %1: U+%2 here, U+%3 from the system")
+                                                         .arg(b, 2, 16).arg(unsigned(u), 4, 16)
+                                                         .arg(unsigned(system.at(b).unicode()), 4, 16)));
+    QCOMPARE(toWindows1252(u), b);
+  }
+  for (char16_t none : {u'\u0080', u'\u009F', u'\u0100', u'\u2603', u'\uFFFD'}) QCOMPARE(toWindows1252(none), -1);
+  // The reader takes the same table: every byte above 127, after a byte that
+  // no UTF-8 has.
+  QCOMPARE(::records("\xFF" + all.mid(128)), QStringList{QChar(0xFF) + ours.mid(128)});
 }
 
 void TestStations::readErrors_data() {

@@ -1,5 +1,7 @@
 #include "station_file.h"
 
+#include "windows1252.h"
+
 #include <cstring>
 
 namespace ovaro {
@@ -26,19 +28,6 @@ bool isAscii(const char* p, qint64 n) {
   }
   for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
   return (any & kHighBits) == 0;
-}
-
-// Qt finds this code page through ICU. A Qt built without ICU has no such
-// decoder: Windows then gets its ANSI code page, other systems Latin-1,
-// which differs from Windows-1252 only in 0x80..0x9F.
-QStringDecoder windows1252() {
-  QStringDecoder decoder("windows-1252");
-  if (decoder.isValid()) return decoder;
-#ifdef Q_OS_WIN
-  return QStringDecoder(QStringDecoder::System);
-#else
-  return QStringDecoder(QStringDecoder::Latin1);
-#endif
 }
 
 }  // namespace
@@ -94,16 +83,16 @@ bool StationReader::refill() {
         encoding_ = Encoding::Utf8;  // the decoder goes on from where it was
       } else {
         encoding_ = Encoding::Windows1252;
-        decoder_ = windows1252();
       }
       continue;  // this chunk again, with the chosen decoder
     }
 
     const QByteArrayView chunk(bytes_.constData(), n);
-    const qsizetype room = decoder_.requiredSpace(n);
+    const bool utf8 = encoding_ != Encoding::Windows1252;  // ASCII so far reads as either
+    const qsizetype room = utf8 ? decoder_.requiredSpace(n) : n;
     if (chars_.size() < room) chars_.resize(room);
     const QChar* begin = chars_.constData();
-    const QChar* end = decoder_.appendToBuffer(chars_.data(), chunk);
+    const QChar* end = utf8 ? decoder_.appendToBuffer(chars_.data(), chunk) : fromWindows1252(chunk, chars_.data());
     if (end != begin) {
       pos_ = begin;
       end_ = end;

@@ -46,7 +46,7 @@ class StationReader {
   void consumeDelimiter();
 
   QIODevice& device_;
-  QStringDecoder decoder_;
+  QStringDecoder decoder_;  // UTF-8; Windows-1252 has a table of its own
   Encoding encoding_ = Encoding::Undecided;
   QByteArray bytes_;
   QString chars_;

@@ -1,12 +1,12 @@
 #include "fake_platform.h"
 
 #include "image/settings_image.h"
+#include "stations/windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringEncoder>
 #include <QThread>
 
 namespace ovaro::test {
@@ -100,8 +100,15 @@ QByteArray bytesOf(std::initializer_list<int> values) {
 }
 
 QByteArray windows1252(const QString& text) {
-  QStringEncoder encode("windows-1252");
-  return encode(text);
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (const QChar c : text) {
+    const int byte = toWindows1252(c.unicode());
+    // A test that meant to write this character would go on with other bytes.
+    if (byte < 0) qFatal("windows1252(): no Windows-1252 byte for U+%04X", unsigned(c.unicode()));
+    bytes += static_cast<char>(byte);
+  }
+  return bytes;
 }
 
 QByteArray patternBytes(int n, unsigned seed) {

@@ -66,7 +66,8 @@ QByteArray readBytes(const QString& path);
 QByteArray patternBytes(int n, unsigned seed = 1);
 // The bytes of these values, 0..255 each: bytesOf({204, 85, 1}).
 QByteArray bytesOf(std::initializer_list<int> values);
-// A text as the Windows-1252 bytes a station file holds.
+// A text as the Windows-1252 bytes a station file holds. Ends the test
+// program (qFatal) at a character the code page does not have.
 QByteArray windows1252(const QString& text);
 
 // Bytes set at offsets: (offset, byte) pairs, and a file with them set.
