@@ -1,94 +1,241 @@
-// Drives and files on Windows: drive letters, SetFileAttributesW.
+// Drives and files on Windows: drive letters, the current folder of each
+// drive, SetFileAttributesW.
+//
+// The player's file is outside input: every open here takes the entry itself
+// (a link or junction is not followed, FILE_FLAG_OPEN_REPARSE_POINT) and works
+// only on a plain file on a disk.
 #include "system_platform.h"
 
 #include "messages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+
+#include <string>
+
 namespace ovaro {
+
+QString windowsErrorText(unsigned long code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH: return text::kNoSuchFile;
+    case ERROR_ACCESS_DENIED: return text::kAccessDenied;
+    case ERROR_WRITE_PROTECT: return text::kReadOnlyMedium;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return text::kMediumFull;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE: return text::kInputOutputError;
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NO_MEDIA_IN_DRIVE: return text::kDeviceGone;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return text::kHeldByAnotherProgram;
+    case ERROR_DIRECTORY: return text::kIsFolder;
+    default: break;
+  }
+  // Anything else in the words of the system, in the user's language.
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                 nullptr);
+  QString said = n ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed() : QString();
+  if (text) LocalFree(text);
+  if (said.endsWith(QLatin1Char('.'))) said.chop(1);
+  return said.isEmpty() ? QStringLiteral("erreur %1 du système").arg(code) : said;
+}
+
 namespace {
 
-FileResult lastError() {
-  return FileResult::failure(QString::fromWCharArray(_wcserror(static_cast<int>(GetLastError()))));
+FileResult failure(DWORD code) { return FileResult::failure(windowsErrorText(code)); }
+FileResult lastError() { return failure(GetLastError()); }
+
+FileResult notRegular() {
+  return FileResult::failure(text::kNotRegularFile);
 }
 
-bool isRegularFile(const QString& path) {
-  const QFileInfo info(path);
-  return !info.exists() || (info.isFile() && !info.isSymLink());
+std::wstring native(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+// A handle that closes itself; close() tells whether the last close worked.
+class Handle {
+ public:
+  Handle() = default;
+  ~Handle() {
+    if (valid()) CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  void reset(HANDLE h) {
+    if (valid()) CloseHandle(h_);
+    h_ = h;
+  }
+  HANDLE release() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+  bool close() {
+    const BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != 0;
+  }
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+// Opens the entry at path itself, and checks that it is a plain file on a
+// disk (no folder, no link or junction, no device). Returns 0, a Win32 error
+// code, or ~0 for "not a regular file". created tells whether this call made
+// the file (only with create).
+constexpr DWORD kNotRegular = ~DWORD(0);
+
+DWORD openRegular(const QString& path, DWORD access, bool create, Handle& out, bool* created = nullptr) {
+  const std::wstring name = native(path);
+  const DWORD before = GetFileAttributesW(name.c_str());
+  if (before != INVALID_FILE_ATTRIBUTES && (before & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return kNotRegular;
+  // Others may read and write the file meanwhile, as with any file the
+  // program does not hold open.
+  HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         create ? OPEN_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  const bool made = create && GetLastError() != ERROR_ALREADY_EXISTS;
+  Handle guard;
+  guard.reset(h);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK) return kNotRegular;
+  if (!GetFileInformationByHandle(h, &info)) return GetLastError();
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return kNotRegular;
+  if (created) *created = made;
+  out.reset(guard.release());
+  return 0;
 }
+
+FileResult openFailure(DWORD code) { return code == kNotRegular ? notRegular() : failure(code); }
 
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
+  // The drives in letter order; a drive with no medium or not ready is left out.
   QList<Volume> list;
-  for (const QFileInfo& drive : QDir::drives()) {
-    const QString root = withTrailingSlash(drive.absolutePath());
-    if (!QStorageInfo(root).isReady()) continue;
-    // The folder that is current on that drive, as a folder view would show it.
-    wchar_t buffer[MAX_PATH];
-    const int number = root.at(0).toUpper().unicode() - 'A' + 1;
+  const DWORD letters = GetLogicalDrives();
+  for (int i = 0; i < 26; ++i) {
+    if (!(letters & (DWORD(1) << i))) continue;
+    const QString root = QStringLiteral("%1:/").arg(QChar(u'A' + i));
+    const QStorageInfo info(root);
+    if (!info.isValid() || !info.isReady()) continue;
+    // The folder that is current on that drive, as a folder view shows it
+    // (the root for a drive nobody changed into).
     QString current = root;
-    if (_wgetdcwd(number, buffer, MAX_PATH))
-      current = withTrailingSlash(QDir::fromNativeSeparators(QString::fromWCharArray(buffer)));
+    if (wchar_t* folder = _wgetdcwd(i + 1, nullptr, 0)) {
+      current = withTrailingSlash(QDir::fromNativeSeparators(QString::fromWCharArray(folder)));
+      free(folder);
+    }
     list.append({root, current});
   }
   return list;
 }
 
 qint64 SystemPlatform::fileLength(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() ? info.size() : -1;
+  // The entry itself: a link gives its own length, not its target's.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(native(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<qint64>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
-  if (!isRegularFile(path)) return FileResult::failure(text::kNotRegularFile);
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return FileResult::failure(file.errorString());
-  QByteArray read = file.read(maxBytes);
-  if (file.error() != QFileDevice::NoError) return FileResult::failure(file.errorString());
-  bytes = read;
+  Handle file;
+  if (const DWORD err = openRegular(path, GENERIC_READ, false, file)) return openFailure(err);
+  QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+  qint64 total = 0;
+  while (total < maxBytes) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(maxBytes - total, 1 << 30));
+    if (!ReadFile(file.get(), buffer.data() + total, want, &n, nullptr)) return lastError();
+    if (n == 0) break;
+    total += n;
+  }
+  if (!file.close()) return lastError();
+  buffer.truncate(static_cast<qsizetype>(total));
+  bytes = buffer;
   return FileResult::success();
 }
 
 FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
-  if (!isRegularFile(path)) return FileResult::failure(text::kNotRegularFile);
-  const bool created = !QFileInfo::exists(path);
-  if (missing == Missing::Fail && created) return FileResult::failure(text::kNoSuchFile);
-  QFile file(path);
-  // ReadWrite creates a missing file and, unlike WriteOnly, never truncates.
-  if (!file.open(QIODevice::ReadWrite)) return FileResult::failure(file.errorString());
+  // A fresh handle, written from offset 0, never truncated, flushed to the
+  // medium before it is closed.
+  Handle file;
+  bool created = false;
+  if (const DWORD err = openRegular(path, GENERIC_WRITE, missing == Missing::Create, file, &created))
+    return openFailure(err);
   // A file this call made and could not fill goes again (on a full volume it
   // would stay empty): a later read must not take it for a backup.
-  auto failure = [&](FileResult result) {
+  auto fail = [&](DWORD err) {
     if (created) {
-      file.close();
-      QFile::remove(path);
+      file.reset(INVALID_HANDLE_VALUE);
+      DeleteFileW(native(path).c_str());
     }
-    return result;
+    return failure(err);
   };
-  if (file.write(bytes) != bytes.size() || !file.flush()) return failure(FileResult::failure(file.errorString()));
-  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())))) return failure(lastError());
-  file.close();
-  if (file.error() != QFileDevice::NoError) return failure(FileResult::failure(file.errorString()));
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(done);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<quint64>(done) >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
+    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, &at)) return fail(GetLastError());
+    if (n == 0) return fail(ERROR_DISK_FULL);
+    done += n;
+  }
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
   return FileResult::success();
 }
 
 FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
-  const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
-  if (!SetFileAttributesW(native.c_str(), static_cast<DWORD>(attributes))) return lastError();
+  const std::wstring name = native(path);
+  const DWORD now = GetFileAttributesW(name.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES) return lastError();
+  if (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return notRegular();
+  // Exactly these: an archive bit or any other one goes. No attribute at all
+  // is written FILE_ATTRIBUTE_NORMAL.
+  const DWORD wanted = attributes ? static_cast<DWORD>(attributes) : FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileAttributesW(name.c_str(), wanted)) return lastError();
   return FileResult::success();
 }
 
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
-  auto file = std::make_unique<QFile>(path);
-  if (!isRegularFile(path) || !file->open(QIODevice::ReadOnly)) return nullptr;
+  Handle handle;
+  if (openRegular(path, GENERIC_READ, false, handle) != 0) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
+  if (fd < 0) return nullptr;
+  handle.release();  // the descriptor owns the handle now
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    _close(fd);
+    return nullptr;
+  }
   return file;
 }
 
