@@ -325,9 +325,11 @@ void TestImage::writingFiles() {
 void TestImage::refusesWhatIsNotARegularFile_data() {
   QTest::addColumn<QString>("kind");
   QTest::newRow("directory") << "directory";
+#ifndef Q_OS_WIN  // FIFOs and symbolic links as POSIX has them
   QTest::newRow("fifo") << "fifo";
   QTest::newRow("symbolic link to a file") << "symlink";
   QTest::newRow("dangling symbolic link") << "dangling";
+#endif
 }
 
 void TestImage::refusesWhatIsNotARegularFile() {
@@ -338,8 +340,10 @@ void TestImage::refusesWhatIsNotARegularFile() {
   const QByteArray targetBytes = patternBytes(621, 9);
   if (kind == "directory") {
     QVERIFY(QDir().mkpath(path));
+#ifndef Q_OS_WIN
   } else if (kind == "fifo") {
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+#endif
   } else {
     if (kind == "symlink") writeBytes(elsewhere, targetBytes);
     QVERIFY(QFile::link(elsewhere, path));

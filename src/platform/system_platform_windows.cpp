@@ -12,12 +12,9 @@
 #include <QFile>
 #include <QStorageInfo>
 
-#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-
-#include <cstdlib>
 
 #include <string>
 
@@ -145,12 +142,14 @@ QList<Volume> SystemPlatform::volumes() {
     const QStorageInfo info(root);
     if (!info.isValid() || !info.isReady()) continue;
     // The folder that is current on that drive, as a folder view shows it
-    // (the root for a drive nobody changed into).
+    // (the root for a drive nobody changed into): "X:" alone names it, the
+    // system keeping it in the variable "=X:".
     QString current = root;
-    if (wchar_t* folder = _wgetdcwd(i + 1, nullptr, 0)) {
-      current = withTrailingSlash(QDir::fromNativeSeparators(QString::fromWCharArray(folder)));
-      free(folder);
-    }
+    const wchar_t drive[3] = {wchar_t(L'A' + i), L':', 0};
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD n = GetFullPathNameW(drive, MAX_PATH + 1, folder, nullptr);
+    if (n > 0 && n <= MAX_PATH)
+      current = withTrailingSlash(QDir::fromNativeSeparators(QString::fromWCharArray(folder, n)));
     list.append({root, current});
   }
   return list;

@@ -1,0 +1,35 @@
+# The program for Windows, cross-built with MinGW-w64 against a Qt for Windows
+# (tools/windows builds both): the DLLs it needs, Wine to run the tests, and
+# the package (an NSIS installer and a zip).
+
+# The MinGW runtime the program and Qt link against.
+set(OVARO_MINGW_DLLS)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+  endif()
+  get_filename_component(path "${path}" REALPATH)
+  list(APPEND OVARO_MINGW_DLLS ${path})
+endforeach()
+set(OVARO_QT_WINDOWS_PREFIX ${QT6_INSTALL_PREFIX})
+set(OVARO_QT_WINDOWS_BIN ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+
+# Tests run under Wine, each in the build folder's own Wine prefix.
+if(CMAKE_CROSSCOMPILING AND OVARO_BUILD_TESTS)
+  find_program(OVARO_WINE wine)
+  if(NOT OVARO_WINE)
+    message(WARNING "wine not found: the Windows tests cannot run here (apt-get install wine)")
+  endif()
+  set(OVARO_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine)
+  set(dll_dirs ${OVARO_QT_WINDOWS_BIN})
+  foreach(dll IN LISTS OVARO_MINGW_DLLS)
+    get_filename_component(dir ${dll} DIRECTORY)
+    list(APPEND dll_dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dll_dirs)
+  list(JOIN dll_dirs "|" dll_dirs)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/tests/windows/wine-test run ${OVARO_WINE_PREFIX} ${dll_dirs})
+endif()
