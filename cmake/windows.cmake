@@ -32,4 +32,11 @@ if(CMAKE_CROSSCOMPILING AND OVARO_BUILD_TESTS)
   list(JOIN dll_dirs "|" OVARO_WINE_DLL_DIRS)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       ${PROJECT_SOURCE_DIR}/tests/windows/wine-test run ${OVARO_WINE_PREFIX} ${OVARO_WINE_DLL_DIRS})
+
+  # Run from the build tree under Wine, the program and the tests find Qt's
+  # plugins in the Qt for Windows and Qt's French texts in Debian's
+  # qt6-translations-l10n (Wine's drive Z: is the root of the Linux system).
+  set(qt_conf "[Paths]\nPrefix=Z:${OVARO_QT_WINDOWS_PREFIX}\nTranslations=Z:/usr/share/qt6/translations\n")
+  file(WRITE ${PROJECT_BINARY_DIR}/qt.conf "${qt_conf}")
+  file(WRITE ${PROJECT_BINARY_DIR}/tests/qt.conf "${qt_conf}")
 endif()

@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,8 +49,14 @@ Outcome runProgram(const QStringList& args) {
     return {};
   }
   if (program.exitStatus() != QProcess::NormalExit) return {};
-  return {QString::fromUtf8(program.readAllStandardOutput()), QString::fromUtf8(program.readAllStandardError()),
-          program.exitCode()};
+  auto text = [](const QByteArray& bytes) {
+    QString s = QString::fromUtf8(bytes);
+#ifdef Q_OS_WIN
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the C runtime writes lines in text mode
+#endif
+    return s;
+  };
+  return {text(program.readAllStandardOutput()), text(program.readAllStandardError()), program.exitCode()};
 }
 
 }  // namespace
@@ -184,11 +191,14 @@ void TestCommandLine::playerFolderArgument_data() {
   QTest::addColumn<QString>("folder");
   const QString here = QDir::currentPath();
   QTest::newRow("none: the drive scan") << QStringList{} << false << QString();
-  QTest::newRow("absolute") << QStringList{"/media/alice/OVARO"} << true << "/media/alice/OVARO";
-  QTest::newRow("closing slash") << QStringList{"/media/alice/OVARO/"} << true << "/media/alice/OVARO";
+  // On Windows a path from the root names the current drive: Z:/media/... under Wine.
+  const QString absolute = QFileInfo(QStringLiteral("/media/alice/OVARO")).absoluteFilePath();
+  QTest::newRow("absolute") << QStringList{"/media/alice/OVARO"} << true << absolute;
+  QTest::newRow("closing slash") << QStringList{"/media/alice/OVARO/"} << true << absolute;
   QTest::newRow("relative") << QStringList{"player/../OVARO"} << true << here + "/OVARO";
   QTest::newRow("the current folder") << QStringList{"."} << true << here;
-  QTest::newRow("blanks kept") << QStringList{"/media/alice/MON OVARO "} << true << "/media/alice/MON OVARO ";
+  QTest::newRow("blanks kept") << QStringList{"/media/alice/MON OVARO "} << true
+                               << QFileInfo(QStringLiteral("/media/alice/MON OVARO ")).absoluteFilePath();
   QTest::newRow("after --, a name like an option") << QStringList{"--", "--help"} << true << here + "/--help";
   QTest::newRow("an empty name names no folder") << QStringList{""} << true << QString();
 }
@@ -217,7 +227,9 @@ void TestCommandLine::folderReplacesTheScan_data() {
   QTest::newRow("620 bytes: the size checks as ever")
       << "short" << "settings.dat" << QStringList{text::wrongLength(620), text::kPlayerNotRecognised};
   QTest::newRow("no settings.dat") << "empty" << QString() << QStringList{kNotFound};
+#ifndef Q_OS_WIN  // one folder of Windows cannot hold both names
   QTest::newRow("two, settings.dat and SETTINGS.DAT") << "two" << QString() << QStringList{kNotFound};
+#endif
   QTest::newRow("only in a sub-folder") << "subfolder" << QString() << QStringList{kNotFound};
   QTest::newRow("a folder named settings.dat") << "folder" << QString() << QStringList{kNotFound};
   QTest::newRow("the file itself named") << "file named" << QString() << QStringList{kNotFound};

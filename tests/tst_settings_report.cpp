@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTextStream>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -430,6 +432,7 @@ void TestSettingsReport::unreadableFile() {
       {"missing", dir_.filePath(QStringLiteral("nowhere/settings.dat")), text::kNoSuchFile},
       {"a folder", folder, text::kNotRegularFile},
   };
+#ifndef Q_OS_WIN  // Windows has no read permission to take away
   const QString locked = dir_.filePath(QStringLiteral("locked/settings.dat"));
   writeBytes(locked, cleanSettingsFile());
   QFile::setPermissions(locked, QFileDevice::Permissions());
@@ -437,6 +440,7 @@ void TestSettingsReport::unreadableFile() {
     cases.append({"no read permission", locked, text::kAccessDenied});
   else
     qInfo("running as root: the case of a file without read permission is left out");
+#endif
 
   for (const Case& c : cases) {
     const SettingsReport report = reportSettingsFile(platform_, c.path, QStringLiteral(","));

@@ -144,7 +144,7 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   SystemPlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
-  storage.chemin_appareil = path;
+  storage.playerFilePath = path;
   QVERIFY(storage.readImage(path));
   const QByteArray wanted = cleanSettingsFile(2);
   QVERIFY(image.load(wanted));
@@ -156,7 +156,7 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   // Anything else is cleared (Wine shows every file on a Linux file system as archived).
   const DWORD others = after & ~kKept & ~(underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0));
   QCOMPARE(others, DWORD(0));
-  QCOMPARE(storage.chemin_lecture, path);
+  QCOMPARE(storage.nextReadPath, path);
 }
 
 void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
