@@ -278,7 +278,7 @@ void TestCommandLine::folderReplacesTheScan() {
   if (!started) return;
   QCOMPARE(window.storage.playerFilePath, folder + "/" + fileName);
   QCOMPARE(window.storage.nextReadPath, window.storage.playerFilePath);
-  QCOMPARE(window.playerRootLabel->path(), folder + "/");
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(folder + "/"));
   QCOMPARE(window.image.fileBytes().left(620), file.left(620));
 }
 

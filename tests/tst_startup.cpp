@@ -91,7 +91,7 @@ void TestStartup::playerFound() {
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
   QVERIFY(!m.platform.quitRequested);
-  QCOMPARE(form.playerRootLabel->path(), player);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
   QVERIFY(form.writePlayerButton->isEnabled());
   QCOMPARE(form.storage.playerFilePath, player + "settings.dat");
   QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
@@ -113,7 +113,7 @@ void TestStartup::laterVolumeWins() {
   m.volume("after");
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.playerRootLabel->path(), second);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(second));
   QCOMPARE(form.storage.playerFilePath, second + "settings.dat");
 }
 
@@ -129,7 +129,7 @@ void TestStartup::currentFolderMustBeTheRoot() {
   m.volume("last");
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.playerRootLabel->path(), first);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(first));
 }
 
 void TestStartup::unreadableVolumesChangeNothing() {
@@ -140,7 +140,7 @@ void TestStartup::unreadableVolumesChangeNothing() {
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
-  QCOMPARE(form.playerRootLabel->path(), player);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
 }
 
 void TestStartup::fileNameKeepsItsCase() {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QMouseEvent>
 
 namespace ovaro {
@@ -169,7 +170,8 @@ void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning);
 
 // --- What start-up tells the window ------------------------------------------
 
-void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(folder); }
+// As the system writes it: E:\ on Windows.
+void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(QDir::toNativeSeparators(folder)); }
 
 void SettingsWindow::fillPresetList() {
   presetList->addItems(presetNames());
