@@ -111,6 +111,8 @@ inline const QString kIsFolder = QStringLiteral("le chemin est un dossier");
 inline const QString kNotAFolderOnPath = QStringLiteral("un élément du chemin n'est pas un dossier");
 inline const QString kNotRegularFile = QStringLiteral("ce n'est pas un fichier ordinaire");
 inline const QString kHeldByAnotherProgram = QStringLiteral("le fichier est ouvert dans un autre programme");
+// A Windows error code the system has no words for either.
+inline QString systemError(unsigned long code) { return QStringLiteral("erreur %1 du système").arg(code); }
 inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus de 800 octets");
 inline QString folderNotCreated(const QString& folder) {
   return QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder);

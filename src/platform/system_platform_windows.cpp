@@ -47,15 +47,15 @@ QString windowsErrorText(unsigned long code) {
     default: break;
   }
   // Anything else in the words of the system, in the user's language.
-  wchar_t* text = nullptr;
+  wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
                                  nullptr);
-  QString said = n ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed() : QString();
-  if (text) LocalFree(text);
+  QString said = n ? QString::fromWCharArray(buffer, static_cast<qsizetype>(n)).trimmed() : QString();
+  if (buffer) LocalFree(buffer);
   if (said.endsWith(QLatin1Char('.'))) said.chop(1);
-  return said.isEmpty() ? QStringLiteral("erreur %1 du système").arg(code) : said;
+  return said.isEmpty() ? text::systemError(code) : said;
 }
 
 namespace {
