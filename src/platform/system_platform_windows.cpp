@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <direct.h>
@@ -40,6 +41,15 @@ QList<Volume> SystemPlatform::volumes() {
     list.append({root, current});
   }
   return list;
+}
+
+QString SystemPlatform::volumeIdentity(const QString& root) {
+  // The serial number the volume got when it was formatted: another medium
+  // in the same drive, or another disk given the same letter, has another.
+  const std::wstring native = QDir::toNativeSeparators(withTrailingSlash(root)).toStdWString();
+  DWORD serial = 0;
+  if (!GetVolumeInformationW(native.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
+  return QStringLiteral("serial %1").arg(quint32(serial), 8, 16, QLatin1Char('0'));
 }
 
 qint64 SystemPlatform::fileLength(const QString& path) {
@@ -77,6 +87,18 @@ FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& byte
   if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())))) return failure(lastError());
   file.close();
   if (file.error() != QFileDevice::NoError) return failure(FileResult::failure(file.errorString()));
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
+  if (!isRegularFile(path)) return FileResult::failure(QStringLiteral("ce n'est pas un fichier ordinaire"));
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);  // all or nothing
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return FileResult::failure(reason);
+  }
   return FileResult::success();
 }
 
