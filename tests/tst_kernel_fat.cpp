@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QStorageInfo>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -61,6 +62,10 @@ QString writeFailed(const QString& path, const QString& reason) {
   return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
 }
 const QString kOldBytesLeft = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
+const QString kUnknownLeft = QStringLiteral(
+    " Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+const QString kInputOutputError = QStringLiteral("erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)");
 
 // ---------------------------------------------------------------- the guest
 
@@ -118,6 +123,18 @@ void fill(const QString& root) {
   if (fd >= 0) ::close(fd);
 }
 
+// Asks guest-init for something only root may do, and waits until it is done.
+bool ask(const QString& out, const QString& request, const QString& done) {
+  writeBytes(out + "/" + request, {});
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFileInfo::exists(out + "/" + done)) {
+    if (waited.elapsed() > 20000) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
 int guestMain(int argc, char** argv) {
   const QString what = QString::fromLocal8Bit(argv[2]);
   const QString folder = QString::fromLocal8Bit(argv[3]);
@@ -159,6 +176,23 @@ int guestMain(int argc, char** argv) {
     const QByteArray changed = readBytes(folder + "/changed.dat");
     if (!changeOnTheVolume(form.storage.playerFilePath, changed)) notes.append("the file could not be changed");
     click(widget<QPushButton>(form, "Command1"));
+    return finish();
+  }
+  if (what.startsWith("pull")) {
+    // The player pulled out after start-up: before "Ecrire ovaro", or once
+    // the write has read the old bytes and opens the file again to write.
+    const QString out = folder + "/out";
+    editOneByte(form);
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    bool pulled = false;
+    if (what == "pull-before") pulled = ask(out, "pull", "pulled");
+    platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+      if (!pulled) pulled = ask(out, "pull", "pulled");
+      return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
+    };
+    click(widget<QPushButton>(form, "enreg_ovaro"));
+    result["pulled"] = pulled;
+    result["plugged"] = ask(out, "plug", "plugged");
     return finish();
   }
   if (what == "error") {
@@ -280,6 +314,8 @@ class TestKernelFat : public QObject {
   void writeOnTheKernelDriver_data();
   void writeOnTheKernelDriver();
   void lireOvaroAfterAChange();
+  void pulledOut_data();
+  void pulledOut();
 
  private:
   struct Boot {
@@ -290,7 +326,8 @@ class TestKernelFat : public QObject {
   };
   // Boots the guest on these disks (in ubda, ubdb, ... order) mounted as
   // listed ("disk:folder[:options]"), runs the case, powers off.
-  Boot boot(const QString& what, const QStringList& images, const QStringList& mounts);
+  Boot boot(const QString& what, const QStringList& images, const QStringList& mounts,
+            const QStringList& environment = {});
   QString fsck(const QString& image);
 
   std::unique_ptr<ScratchFolder> scratch_;
@@ -342,7 +379,8 @@ void TestKernelFat::cleanup() {
   if (boots_) qInfo("%d boots of user-mode Linux so far, %lld ms each on average", boots_, totalBootMs_ / boots_);
 }
 
-TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& images, const QStringList& mounts) {
+TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& images, const QStringList& mounts,
+                                        const QStringList& environment) {
   Boot outcome;
   const QString folder = scratch_->path();
   QStringList args;
@@ -351,7 +389,7 @@ TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& 
        << "init=" + QStringLiteral(OVARO_UML_INIT) << "con=null" << "con0=null,fd:1"
        << "OVARO_SCRATCH=" + folder << "OVARO_MODULES=" + modules_ << "OVARO_MOUNTS=" + mounts.join(';')
        << "OVARO_OPTIONS=" + kMountOptions << "OVARO_GUEST=" + QCoreApplication::applicationFilePath()
-       << "OVARO_CASE=" + what;
+       << "OVARO_CASE=" + what << environment;
   QProcess uml;
   uml.setProcessChannelMode(QProcess::MergedChannels);
   uml.setStandardInputFile(QProcess::nullDevice());
@@ -393,7 +431,10 @@ TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& 
 
 QString TestKernelFat::fsck(const QString& image) {
   const Run check = run(findTool("fsck.fat"), {"-n", image});
-  return check.exitCode == 0 ? QString() : QString::fromLocal8Bit(check.output);
+  if (check.exitCode == 0) return {};
+  // With what the guest said, for a failure.
+  return QString::fromLocal8Bit(check.output) + "\nguest log:\n" +
+         QString::fromLocal8Bit(readBytes(scratch_->filePath("guest.log"))).right(3000);
 }
 
 void TestKernelFat::writeOnTheKernelDriver_data() {
@@ -510,6 +551,52 @@ void TestKernelFat::lireOvaroAfterAChange() {
   QCOMPARE(attributesOf(image, "settings.dat"), attributesBefore);
   const QString problems = fsck(image);
   QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestKernelFat::pulledOut_data() {
+  QTest::addColumn<QString>("what");
+  QTest::addColumn<QString>("left");  // what the message says of the file
+  // Nothing written yet, and the old bytes cannot even be read: nothing changed.
+  QTest::newRow("before the write") << "pull-before" << kOldBytesLeft;
+  // The write went into the system's cache and no further: read back from
+  // the medium, nothing can be told.
+  QTest::newRow("between the two handles of the write") << "pull-between" << kUnknownLeft;
+}
+
+void TestKernelFat::pulledOut() {
+  // The player's disk seen through device-mapper, whose table turns to
+  // "error" while it is pulled out: user-mode Linux's own console
+  // (uml_mconsole remove) refuses to take away a disk that is mounted.
+  QFETCH(QString, what);
+  QFETCH(QString, left);
+  const QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(75);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
+  const QString attributesBefore = attributesOf(image, "settings.dat");
+  const Boot guest = boot(what, {image}, {"mapper/player:PLAYER"}, {"OVARO_PULLABLE=ubda"});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QVERIFY(r["started"].toBool());
+  QVERIFY(r["pulled"].toBool());
+  QVERIFY(r["plugged"].toBool());
+  QStringList messages;
+  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
+  // Told, never shown as a success.
+  QCOMPARE(messages, QStringList{writeFailed(r["file"].toString(), kInputOutputError) + left});
+  QCOMPARE(r["status"].toString(), text::kUnsavedWarning);
+  // Plugged in again and unmounted: the old bytes or the new, never a mix;
+  // the volume is whole (a disk pulled out while mounted keeps its dirty mark).
+  const QString problems = fsck(image);
+  QVERIFY2(problems.isEmpty() ||
+               (problems.contains("Dirty bit is set") && !problems.contains("settings.dat", Qt::CaseInsensitive)),
+           qPrintable(problems));
+  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
+  const QByteArray after = imageFile(image, "settings.dat");
+  QVERIFY2(after == original || after == edited, qPrintable(after.toHex()));
+  qInfo("seen: %s | status \"%s\" | the player holds the %s bytes | attributes %s -> %s | fsck: %s | %lld ms",
+        qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()), after == original ? "old" : "new",
+        qPrintable(attributesBefore), qPrintable(attributesOf(image, "settings.dat")),
+        problems.isEmpty() ? "clean" : "dirty bit only", guest.elapsedMs);
 }
 
 int main(int argc, char** argv) {

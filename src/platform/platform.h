@@ -63,7 +63,8 @@ class Platform {
   // Length in bytes of the entry itself (a link is not followed); -1 when unknown.
   virtual qint64 fileLength(const QString& path) = 0;
   // Reads at most maxBytes from the start of a regular file, never following
-  // a link at the last step and never creating the file.
+  // a link at the last step and never creating the file. The bytes come from
+  // the medium where the system allows, not from its cache of the file.
   virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
   // Writes bytes at offset 0 of a regular file, never truncating it, then
   // flushes it to the medium. Never follows a link. A missing file is created

@@ -151,6 +151,11 @@ qint64 SystemPlatform::fileLength(const QString& path) {
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
   Fd fd(-1);
   if (const int err = openRegular(path, O_RDONLY, fd)) return openFailure(err);
+  // From the medium, not from what the system keeps of the file: after a
+  // write that failed (the player pulled out), the cache still holds the
+  // bytes that never reached it, and reading them back would prove nothing.
+  // (Pages not yet written out stay; the writes here have synced theirs.)
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
   QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
   qint64 total = 0;
   while (total < maxBytes) {
