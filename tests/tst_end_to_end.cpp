@@ -27,7 +27,8 @@ using namespace ovaro::test;
 namespace {
 
 // The player of this test, and the program, stay inside it: no other program
-// sees the player, and the program does not see a volume mounted meanwhile.
+// sees the player, and the program sees neither the machine's own volumes
+// (but those it runs from) nor any other test's.
 const bool kPrivateMounts = enterPrivateMounts();
 
 // The titles, as regular expressions that need no locale to match "è".
@@ -75,6 +76,16 @@ class TestEndToEnd : public QObject {
 void TestEndToEnd::initTestCase() {
   if (const QString missing = missingTool({"Xvfb", "xdotool"}); !missing.isEmpty())
     QSKIP(qPrintable("no X server for the real program: " + missing + " is missing (Debian packages xvfb, xdotool)"));
+  if (kPrivateMounts) {
+    // The program finds the players among the mounts: leave it only those
+    // it needs to run and, later, the test's own player.
+    const QStringList left = keepOnlyMountsFor(
+        {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
+         "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
+    qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
+  } else {
+    qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
+  }
   // Xvfb picks a free display itself and tells its number.
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
@@ -90,7 +101,6 @@ void TestEndToEnd::initTestCase() {
   }
   QVERIFY2(number.endsWith('\n'), "Xvfb did not say which display it took");
   display_ = ":" + QString::fromLatin1(number.trimmed());
-  if (!kPrivateMounts) qInfo("no mount namespace of its own: the program sees every volume mounted meanwhile");
 }
 
 void TestEndToEnd::cleanupTestCase() {
@@ -195,9 +205,9 @@ void TestEndToEnd::finEndsTheProgram() {
 }
 
 void TestEndToEnd::noPlayerShowsTheMessageOnly() {
-  // The program scans the machine's real mounts.
+  // The program scans the mounts left to it.
   if (const QString other = anyPlayer(); !other.isEmpty())
-    QSKIP(qPrintable("a volume of this machine holds a settings.dat, so the program would find a player: " + other));
+    QSKIP(qPrintable("a volume the program runs from holds a settings.dat, so it would find a player: " + other));
   startProgram();
   const QString box = waitForWindow(kMessageBoxTitle, 60);
   QVERIFY2(!box.isEmpty(), program_->readAll().constData());
