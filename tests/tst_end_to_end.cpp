@@ -19,7 +19,9 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -30,6 +32,7 @@ namespace {
 // sees the player, and the program sees neither the machine's own volumes
 // (but those it runs from) nor any other test's.
 const bool kPrivateMounts = enterPrivateMounts();
+
 
 // The titles, as regular expressions that need no locale to match "è".
 const QString kWindowTitle = QStringLiteral("^Param.+trage ovaro plus 3\\.296$");
@@ -65,6 +68,9 @@ class TestEndToEnd : public QObject {
   // Waits for one such window for at most seconds; its id, or empty.
   QString waitForWindow(const QString& title, int seconds);
   void startProgram(const QStringList& args = {});
+  // For a failure: whether the program still runs, what it printed, and the
+  // windows of the display.
+  QString whatTheProgramDid();
 
   QProcess xvfb_;
   QString display_;
@@ -83,6 +89,15 @@ void TestEndToEnd::initTestCase() {
         {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
          "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
     qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
+    // The X server's socket in a folder of its own. An X server starting
+    // meanwhile elsewhere (another test, on a busy machine) tries each
+    // display number in turn and, trying ours, replaces our socket in
+    // /tmp/.X11-unix with its own and removes it again: our server runs on,
+    // and no client reaches it any more ("could not connect to display").
+    const QByteArray sockets = "/tmp/.X11-unix";
+    ::mkdir(sockets.constData(), 01777);
+    if (::mount("tmpfs", sockets.constData(), "tmpfs", 0, "mode=1777") != 0)
+      qInfo("the X server's socket is not private: another X server starting meanwhile may take it away");
   } else {
     qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
   }
@@ -154,8 +169,9 @@ QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
   while (waited.elapsed() < seconds * 1000) {
     const QStringList found = windows(title);
     if (!found.isEmpty()) return found.first();
-    if (program_->state() == QProcess::NotRunning) return {};
-    QThread::msleep(100);
+    // Waiting on the process, not sleeping: only then does QProcess notice
+    // that it ended and take in what it printed.
+    if (program_->waitForFinished(100) || program_->state() == QProcess::NotRunning) return {};
   }
   return {};
 }
@@ -170,6 +186,22 @@ void TestEndToEnd::startProgram(const QStringList& args) {
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   program_->start(QStringLiteral(OVARO_PROGRAM), args);
   QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
+}
+
+QString TestEndToEnd::whatTheProgramDid() {
+  const bool running = program_->state() != QProcess::NotRunning;
+  QString text = running ? QStringLiteral("still running")
+                         : QStringLiteral("ended with %1 (%2)").arg(program_->exitCode()).arg(
+                               program_->exitStatus() == QProcess::NormalExit ? "normal exit" : "crashed");
+  text += "; printed: " + QString::fromLocal8Bit(program_->readAll());
+  text += QStringLiteral("; Xvfb %1").arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
+                                               ? QStringLiteral("running")
+                                               : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
+  const Run tree = xdotool({"search", "--name", "."});
+  text += "; windows with a name: " + QString::fromLocal8Bit(tree.output).simplified();
+  for (const QString& id : QString::fromLatin1(tree.output).split('\n', Qt::SkipEmptyParts))
+    text += " [" + QString::fromLocal8Bit(xdotool({"getwindowname", id}).output).trimmed() + "]";
+  return text;
 }
 
 void TestEndToEnd::finEndsTheProgram() {
@@ -210,7 +242,7 @@ void TestEndToEnd::noPlayerShowsTheMessageOnly() {
     QSKIP(qPrintable("a volume the program runs from holds a settings.dat, so it would find a player: " + other));
   startProgram();
   const QString box = waitForWindow(kMessageBoxTitle, 60);
-  QVERIFY2(!box.isEmpty(), program_->readAll().constData());
+  QVERIFY2(!box.isEmpty(), qPrintable(whatTheProgramDid()));
   QCOMPARE(windows(kWindowTitle), QStringList());  // the window never comes
 
   // OK, from the keyboard.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -188,7 +189,13 @@ QString whyNoMounts(const QStringList& tools, bool needsRoot) {
 }
 
 ScratchFolder::ScratchFolder() : dir_(scratchTemplate()) {
-  if (dir_.isValid()) writeBytes(dir_.filePath("owner"), QByteArray::number(QCoreApplication::applicationPid()));
+  if (!dir_.isValid()) return;
+  // Whole or not at all: another test clearing stale folders meanwhile must
+  // never read an empty owner and take this folder for a dead one's.
+  QSaveFile owner(dir_.filePath("owner"));
+  if (!owner.open(QIODevice::WriteOnly) || owner.write(QByteArray::number(QCoreApplication::applicationPid())) < 0 ||
+      !owner.commit())
+    qFatal("cannot write %s", qPrintable(dir_.filePath("owner")));
 }
 
 ScratchFolder::~ScratchFolder() {
