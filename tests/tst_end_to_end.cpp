@@ -19,9 +19,7 @@
 #include <QThread>
 
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -89,15 +87,6 @@ void TestEndToEnd::initTestCase() {
         {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
          "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
     qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
-    // The X server's socket in a folder of its own. An X server starting
-    // meanwhile elsewhere (another test, on a busy machine) tries each
-    // display number in turn and, trying ours, replaces our socket in
-    // /tmp/.X11-unix with its own and removes it again: our server runs on,
-    // and no client reaches it any more ("could not connect to display").
-    const QByteArray sockets = "/tmp/.X11-unix";
-    ::mkdir(sockets.constData(), 01777);
-    if (::mount("tmpfs", sockets.constData(), "tmpfs", 0, "mode=1777") != 0)
-      qInfo("the X server's socket is not private: another X server starting meanwhile may take it away");
   } else {
     qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
   }
