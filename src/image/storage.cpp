@@ -35,7 +35,7 @@ PlayerWrite Storage::writeToPlayer() {
   // or another disk is mounted there, maybe with a settings.dat of its own.
   if (playerVolume_.isEmpty() || platform_.volumeIdentity(playerRoot_) != playerVolume_) {
     PlayerWrite gone;
-    gone.reason = QStringLiteral("l'ovaro n'est plus branché");
+    gone.reason = text::kPlayerUnplugged;
     gone.left = PlayerWrite::Left::kOldBytes;
     gone.playerGone = true;
     return gone;
