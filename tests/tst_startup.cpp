@@ -280,7 +280,6 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QCOMPARE(m.platform.messages,
            QStringList{"L'ovaro trouvé au démarrage (" + player + ") n'est plus branché : rien n'a été écrit. "
                        "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."});
-  QCOMPARE(m.platform.messages, QStringList{text::playerGone(player)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(!QFileInfo::exists(player));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
