@@ -95,6 +95,14 @@ inline const QString kPlayerFileHasChanges =
 inline const QString kPlayerFileUnknown =
     QStringLiteral(" Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
                    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+// Why a write to the player was not even tried.
+inline const QString kPlayerUnplugged = QStringLiteral("l'ovaro n'est plus branché");
+// The volume found at start-up is no longer mounted at root: nothing was written.
+inline QString playerGone(const QString& root) {
+  return QStringLiteral("L'ovaro trouvé au démarrage (%1) n'est plus branché : rien n'a été écrit. "
+                        "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché.")
+      .arg(root);
+}
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
 }

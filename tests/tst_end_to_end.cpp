@@ -27,8 +27,10 @@ using namespace ovaro::test;
 namespace {
 
 // The player of this test, and the program, stay inside it: no other program
-// sees the player, and the program does not see a volume mounted meanwhile.
+// sees the player, and the program sees neither the machine's own volumes
+// (but those it runs from) nor any other test's.
 const bool kPrivateMounts = enterPrivateMounts();
+
 
 // The titles, as regular expressions that need no locale to match "è".
 const QString kWindowTitle = QStringLiteral("^Param.+trage ovaro plus 3\\.296$");
@@ -64,6 +66,9 @@ class TestEndToEnd : public QObject {
   // Waits for one such window for at most seconds; its id, or empty.
   QString waitForWindow(const QString& title, int seconds);
   void startProgram(const QStringList& args = {});
+  // For a failure: whether the program still runs, what it printed, and the
+  // windows of the display.
+  QString whatTheProgramDid();
 
   QProcess xvfb_;
   QString display_;
@@ -75,6 +80,16 @@ class TestEndToEnd : public QObject {
 void TestEndToEnd::initTestCase() {
   if (const QString missing = missingTool({"Xvfb", "xdotool"}); !missing.isEmpty())
     QSKIP(qPrintable("no X server for the real program: " + missing + " is missing (Debian packages xvfb, xdotool)"));
+  if (kPrivateMounts) {
+    // The program finds the players among the mounts: leave it only those
+    // it needs to run and, later, the test's own player.
+    const QStringList left = keepOnlyMountsFor(
+        {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
+         "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
+    qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
+  } else {
+    qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
+  }
   // Xvfb picks a free display itself and tells its number.
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
@@ -90,7 +105,6 @@ void TestEndToEnd::initTestCase() {
   }
   QVERIFY2(number.endsWith('\n'), "Xvfb did not say which display it took");
   display_ = ":" + QString::fromLatin1(number.trimmed());
-  if (!kPrivateMounts) qInfo("no mount namespace of its own: the program sees every volume mounted meanwhile");
 }
 
 void TestEndToEnd::cleanupTestCase() {
@@ -144,8 +158,9 @@ QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
   while (waited.elapsed() < seconds * 1000) {
     const QStringList found = windows(title);
     if (!found.isEmpty()) return found.first();
-    if (program_->state() == QProcess::NotRunning) return {};
-    QThread::msleep(100);
+    // Waiting on the process, not sleeping: only then does QProcess notice
+    // that it ended and take in what it printed.
+    if (program_->waitForFinished(100) || program_->state() == QProcess::NotRunning) return {};
   }
   return {};
 }
@@ -160,6 +175,22 @@ void TestEndToEnd::startProgram(const QStringList& args) {
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   program_->start(QStringLiteral(OVARO_PROGRAM), args);
   QVERIFY2(program_->waitForStarted(10000), qPrintable(program_->errorString()));
+}
+
+QString TestEndToEnd::whatTheProgramDid() {
+  const bool running = program_->state() != QProcess::NotRunning;
+  QString text = running ? QStringLiteral("still running")
+                         : QStringLiteral("ended with %1 (%2)").arg(program_->exitCode()).arg(
+                               program_->exitStatus() == QProcess::NormalExit ? "normal exit" : "crashed");
+  text += "; printed: " + QString::fromLocal8Bit(program_->readAll());
+  text += QStringLiteral("; Xvfb %1").arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
+                                               ? QStringLiteral("running")
+                                               : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
+  const Run tree = xdotool({"search", "--name", "."});
+  text += "; windows with a name: " + QString::fromLocal8Bit(tree.output).simplified();
+  for (const QString& id : QString::fromLatin1(tree.output).split('\n', Qt::SkipEmptyParts))
+    text += " [" + QString::fromLocal8Bit(xdotool({"getwindowname", id}).output).trimmed() + "]";
+  return text;
 }
 
 void TestEndToEnd::finEndsTheProgram() {
@@ -195,12 +226,12 @@ void TestEndToEnd::finEndsTheProgram() {
 }
 
 void TestEndToEnd::noPlayerShowsTheMessageOnly() {
-  // The program scans the machine's real mounts.
+  // The program scans the mounts left to it.
   if (const QString other = anyPlayer(); !other.isEmpty())
-    QSKIP(qPrintable("a volume of this machine holds a settings.dat, so the program would find a player: " + other));
+    QSKIP(qPrintable("a volume the program runs from holds a settings.dat, so it would find a player: " + other));
   startProgram();
   const QString box = waitForWindow(kMessageBoxTitle, 60);
-  QVERIFY2(!box.isEmpty(), program_->readAll().constData());
+  QVERIFY2(!box.isEmpty(), qPrintable(whatTheProgramDid()));
   QCOMPARE(windows(kWindowTitle), QStringList());  // the window never comes
 
   // OK, from the keyboard.

@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace ovaro;
 using ovaro::test::bytesOf;
@@ -75,10 +77,13 @@ class TestImage : public QObject {
   void failedReadThenGoodRead();
   void writingFiles_data();
   void writingFiles();
+  void failedBackupLeavesTheOldOneWhole();
   void refusesWhatIsNotARegularFile_data();
   void refusesWhatIsNotARegularFile();
   void writeToPlayer();
   void writeToPlayerFaults_data();
+  void writesOnlyToTheVolumeFoundAtStartup_data();
+  void writesOnlyToTheVolumeFoundAtStartup();
   void writeToPlayerFaults();
   void backupPath_data();
   void backupPath();
@@ -311,7 +316,10 @@ void TestImage::writingFiles() {
   QTemporaryDir dir;
   const QString path = dir.filePath("settings.dat");
   const QByteArray old = patternBytes(qMax(existing, 0), 11);
-  if (existing >= 0) writeBytes(path, old);
+  if (existing >= 0) {
+    writeBytes(path, old);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  }
   FakePlatform platform;
   SettingsImage image = filledImage(5);
   Storage storage(platform, image);
@@ -320,6 +328,34 @@ void TestImage::writingFiles() {
   QCOMPARE(after.size(), lengthAfter);
   QCOMPARE(after.left(621), image.fileBytes());
   if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
+  // A new file took the old one's place; nothing else is left in the folder.
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{"settings.dat"});
+  if (existing >= 0)
+    QCOMPARE(QFile::permissions(path) & 0x7077,  // owner, group, others: kept
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+void TestImage::failedBackupLeavesTheOldOneWhole() {
+  // A folder that takes no new file, with a backup of 700 bytes in it: the
+  // new backup cannot be made, and the old one stays as it was.
+  if (::geteuid() == 0) QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("program");
+  const QString path = folder + "/settings.dat";
+  const QByteArray old = patternBytes(700, 12);
+  writeBytes(path, old);
+  QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+  FakePlatform platform;
+  SettingsImage image = filledImage(6);
+  Storage storage(platform, image);
+  const FileResult written = storage.writeImage(path);
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(!written);
+  QCOMPARE(written.reason, QStringLiteral("accès refusé"));
+  QCOMPARE(readBytes(path), old);
+  QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{"settings.dat"});
 }
 
 void TestImage::refusesWhatIsNotARegularFile_data() {
@@ -371,6 +407,7 @@ void TestImage::writeToPlayer() {
   SettingsImage image = filledImage(4);
   Storage storage(platform, image);
   storage.playerFilePath = player;
+  storage.recordPlayerVolume(dir.filePath("player/"));
   storage.nextReadPath = dir.filePath("backup/settings.dat");
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(result.ok);
@@ -420,8 +457,10 @@ void TestImage::writeToPlayerFaults() {
   if (fault == "gone") QVERIFY(QFile::remove(player));
   Storage storage(platform, image);
   storage.playerFilePath = player;
+  storage.recordPlayerVolume(dir.path() + "/");
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
+  QVERIFY(!result.playerGone);
   QVERIFY(!result.reason.isEmpty());
   QCOMPARE(result.left, left);
   if (fault == "gone") {
@@ -431,6 +470,38 @@ void TestImage::writeToPlayerFaults() {
   QCOMPARE(platform.attributeCalls.last(), kHidden | kSystem | kReadOnly);  // given back after a failure too
   if (left == PlayerWrite::Left::kOldBytes) QCOMPARE(readBytes(player), old);
   if (left == PlayerWrite::Left::kNewBytes) QCOMPARE(readBytes(player), wanted);
+}
+
+void TestImage::writesOnlyToTheVolumeFoundAtStartup_data() {
+  QTest::addColumn<QString>("change");
+  QTest::newRow("the volume's root is gone") << "gone";
+  QTest::newRow("a file stands where the root was") << "file";
+  QTest::newRow("no volume was noted at start-up") << "unrecorded";
+}
+
+void TestImage::writesOnlyToTheVolumeFoundAtStartup() {
+  QFETCH(QString, change);
+  QTemporaryDir dir;
+  const QString root = dir.filePath("player/");
+  const QString player = root + "settings.dat";
+  writeBytes(player, patternBytes(621, 3));
+  FakePlatform platform;
+  SettingsImage image = filledImage(7);
+  Storage storage(platform, image);
+  storage.playerFilePath = player;
+  storage.nextReadPath = dir.filePath("backup/settings.dat");
+  if (change != "unrecorded") storage.recordPlayerVolume(root);
+  if (change != "unrecorded") QVERIFY(QDir(root).removeRecursively());
+  if (change == "file") writeBytes(dir.filePath("player"), patternBytes(621, 3));
+  const PlayerWrite result = storage.writeToPlayer();
+  QVERIFY(!result.ok);
+  QVERIFY(result.playerGone);
+  QCOMPARE(result.left, PlayerWrite::Left::kOldBytes);
+  QCOMPARE(storage.nextReadPath, player);
+  QCOMPARE(platform.attributeCalls, QList<int>());  // nothing was even tried
+  if (change == "unrecorded") QCOMPARE(readBytes(player), patternBytes(621, 3));
+  if (change == "gone") QVERIFY(!QFileInfo::exists(dir.filePath("player")));
+  if (change == "file") QCOMPARE(readBytes(dir.filePath("player")), patternBytes(621, 3));
 }
 
 void TestImage::backupPath_data() {

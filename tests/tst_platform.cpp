@@ -27,6 +27,7 @@ class TestPlatform : public QObject {
   void lengthOfTheEntryItself();
   void readOnlyIsTheWritePermission();
   void volumesFollowTheMountTable();
+  void volumeIdentityTellsMountsApart();
   void readStopsAtTheLimit();
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
@@ -120,6 +121,21 @@ void TestPlatform::volumesFollowTheMountTable() {
     QVERIFY2(at > last, qPrintable(v.root));
     last = at;
   }
+}
+
+void TestPlatform::volumeIdentityTellsMountsApart() {
+  SystemPlatform platform;
+  QTemporaryDir dir;
+  const QString here = platform.volumeIdentity(dir.path());
+  QVERIFY(!here.isEmpty());
+  // Any folder of the same volume has the same identity; another mount another.
+  QVERIFY(QDir().mkpath(dir.filePath("sub")));
+  QCOMPARE(platform.volumeIdentity(dir.filePath("sub/")), here);
+  if (QFileInfo::exists("/proc/self")) QVERIFY(platform.volumeIdentity("/proc/") != here);
+  // Nothing to tell by: no folder there, or a file.
+  QCOMPARE(platform.volumeIdentity(dir.filePath("missing/")), QString());
+  writeBytes(dir.filePath("file"), "x");
+  QCOMPARE(platform.volumeIdentity(dir.filePath("file")), QString());
 }
 
 void TestPlatform::readStopsAtTheLimit() {

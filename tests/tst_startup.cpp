@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,7 @@ class TestStartup : public QObject {
   void writeToPlayerCommand();
   void writeCommandsReportFailure();
   void qtSpeaksFrench();
+  void writeAfterThePlayerIsGone();
 };
 
 void TestStartup::noPlayer_data() {
@@ -263,6 +265,26 @@ void TestStartup::qtSpeaksFrench() {
   QVERIFY2(installQtFrench(*QCoreApplication::instance()), "qtbase_fr.qm (qt6-translations-l10n) is missing");
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
   QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Close"), QStringLiteral("Fermer"));
+}
+
+void TestStartup::writeAfterThePlayerIsGone() {
+  // Unplugged: the player's root is gone. "Ecrire ovaro" writes nothing,
+  // says why, and "Sauvegarde " still keeps the changes.
+  Machine m;
+  const QString player = m.volume("player", 621);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  form.image[3] ^= 0xFF;
+  QVERIFY(QDir(player).removeRecursively());
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(m.platform.messages,
+           QStringList{"L'ovaro trouvé au démarrage (" + player + ") n'est plus branché : rien n'a été écrit. "
+                       "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."});
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QVERIFY(!QFileInfo::exists(player));
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(m.path("program/settings.dat")), form.image.fileBytes());
 }
 
 QTEST_MAIN(TestStartup)

@@ -288,13 +288,15 @@ void TestVolumeFaults::fullVolume() {
 void TestVolumeFaults::backupToAFullFolder_data() {
   QTest::addColumn<QString>("medium");
   QTest::addColumn<bool>("backupThere");
-  QTest::addColumn<QString>("reason");  // empty: the backup lands
-  // A new file needs room; fusefat answers a write that finds none with EPERM.
+  QTest::addColumn<QString>("reason");
+  // The new backup is a new file (it replaces the old one whole, never in
+  // place), and a new file needs room; fusefat answers a write that finds
+  // none with EPERM.
   QTest::newRow("tmpfs, no backup yet") << "tmpfs" << false << "le support est plein";
   QTest::newRow("FAT, no backup yet") << "fat" << false << "accès refusé";
-  // An existing backup of 621 bytes is overwritten in place.
-  QTest::newRow("tmpfs, backup there") << "tmpfs" << true << "";
-  QTest::newRow("FAT, backup there") << "fat" << true << "";
+  // An existing backup stays as it was.
+  QTest::newRow("tmpfs, backup there") << "tmpfs" << true << "le support est plein";
+  QTest::newRow("FAT, backup there") << "fat" << true << "accès refusé";
 }
 
 void TestVolumeFaults::backupToAFullFolder() {
@@ -302,7 +304,8 @@ void TestVolumeFaults::backupToAFullFolder() {
   QFETCH(bool, backupThere);
   QFETCH(QString, reason);
   // The program runs from a full volume; the player is a plain folder here.
-  const QByteArray oldBackup = cleanSettingsFile(31);
+  // The old backup is longer than 621 bytes, as a backup may be.
+  const QByteArray oldBackup = cleanSettingsFile(31) + patternBytes(79, 31);
   QString image;
   QString programFolder;
   if (medium == "fat") {
@@ -337,28 +340,27 @@ void TestVolumeFaults::backupToAFullFolder() {
   QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
 
-  const QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
   const bool upperCase = medium == "fat" && backupThere;  // mcopy named it SETTINGS.DAT
-  const QString backup = programFolder + (upperCase ? "/SETTINGS.DAT" : "/settings.dat");
-  if (reason.isEmpty()) {
-    QCOMPARE(platform.messages, QStringList());
-    QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-    QVERIFY(form.readBackupButton->isEnabled());
-    QCOMPARE(readBytes(backup), form.image.fileBytes());
-  } else {
-    QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
-    QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-    QVERIFY(!form.readBackupButton->isEnabled());
-    // No empty or partial backup is left behind for a later "Lire sauvegarde".
-    QVERIFY2(!names.contains("settings.dat", Qt::CaseInsensitive), qPrintable(names.join(", ")));
-    SettingsWindow next(platform);
-    QVERIFY(runStartup(next));
-    QVERIFY(!next.readBackupButton->isEnabled());
-  }
+  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
+  // Neither a partial new backup nor a temporary file is left behind; the
+  // old backup is whole.
+  QStringList expected{"FILLER.BIN"};
+  if (backupThere) expected << (upperCase ? "SETTINGS.DAT" : "settings.dat");
+  expected.sort();
+  QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  if (medium == "fat") names.removeOne("PROGRAM");  // fusefat lists the volume label as a file
+  QCOMPARE(names, expected);
+  if (backupThere) QCOMPARE(readBytes(programFolder + "/" + expected.last()), oldBackup);
+  SettingsWindow next(platform);
+  QVERIFY(runStartup(next));
+  QCOMPARE(next.readBackupButton->isEnabled(), backupThere);
   QCOMPARE(readBytes(playerFile), cleanSettingsFile(32));
   if (medium == "fat") {
     QVERIFY(mounts_.back()->unmount());
-    QCOMPARE(imageFile(image, "settings.dat"), reason.isEmpty() ? form.image.fileBytes() : QByteArray());
+    // (No fsck here: fusefat itself records FILLER.BIN longer than its clusters.)
+    QCOMPARE(imageFile(image, "settings.dat"), backupThere ? oldBackup : QByteArray());
   }
 }
 
@@ -388,27 +390,41 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
-  const QByteArray edited = form.image.fileBytes();
+  const QString root = player->point() + "/";
+  const QStringList gone{
+      "L'ovaro trouvé au démarrage (" + root + ") n'est plus branché : rien n'a été écrit. "
+      "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."};
 
-  // Unmounted (the user ejected the player): its mount point is an empty
-  // folder of the machine's own disk now.
+  // Unmounted (the user ejected the player): its mount point is a folder of
+  // the machine's own disk now, and a stale settings.dat lies in it.
   QVERIFY(player->unmount());
+  const QByteArray stale = cleanSettingsFile(27);
+  writeBytes(root + "SETTINGS.DAT", stale);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kNoSuchFile) + kOldBytesLeft});
+  QCOMPARE(platform.messages, gone);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  QCOMPARE(QDir(player->point()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList());  // no settings.dat made on the wrong disk
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
+  QVERIFY(QFile::remove(root + "SETTINGS.DAT"));
 
-  // Plugged in again at the same place: the same window writes it.
+  // Another disk mounted at the same place, with a settings.dat of its own.
+  Mount* other = mountTmpfs("PLAYER", 64 * 1024);
+  QVERIFY(other);
+  writeBytes(root + "SETTINGS.DAT", stale);
+  platform.messages.clear();
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(platform.messages, gone);
+  QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
+  QVERIFY(other->unmount());
+
+  // The player again, at the same place: a new mount, which the window does
+  // not take for the one it found; a new start of the program does.
   std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
   QVERIFY(again);
+  platform.messages.clear();
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(platform.messages.size(), 1);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(platform.messages, gone);
   QVERIFY(again->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), edited);
+  QCOMPARE(imageFile(image, "settings.dat"), original);
 }
 
 void TestVolumeFaults::pulledOutBeforeTheWrite() {

@@ -35,6 +35,10 @@ void SettingsWindow::writeToPlayer() {
     statusLine->setText(text::kWrittenToPlayer);
     return;
   }
+  if (result.playerGone) {
+    platform_.message(text::playerGone(storage.playerRoot()));
+    return;
+  }
   QString message = text::playerWriteFailed(storage.playerFilePath, result.reason);
   switch (result.left) {
     case PlayerWrite::Left::kOldBytes:

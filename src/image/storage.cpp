@@ -12,12 +12,34 @@ bool Storage::readImage(const QString& path) {
 }
 
 FileResult Storage::writeImage(const QString& path) {
-  return platform_.writeFile(path, image_.fileBytes(), Platform::Missing::Create);
+  QByteArray bytes = image_.fileBytes();
+  // An existing file keeps its bytes beyond ours; a link, a FIFO or a device
+  // fails this read and is left alone.
+  if (const qint64 length = platform_.fileLength(path); length >= 0) {
+    QByteArray old;
+    if (const FileResult read = platform_.readFile(path, length, old); !read) return read;
+    bytes += old.mid(kFileSize);
+  }
+  return platform_.replaceFile(path, bytes);
+}
+
+void Storage::recordPlayerVolume(const QString& root) {
+  playerRoot_ = root;
+  playerVolume_ = platform_.volumeIdentity(root);
 }
 
 PlayerWrite Storage::writeToPlayer() {
   nextReadPath = playerFilePath;
   const QString& path = playerFilePath;
+  // Once the player is unplugged its mount point is a folder of another disk,
+  // or another disk is mounted there, maybe with a settings.dat of its own.
+  if (playerVolume_.isEmpty() || platform_.volumeIdentity(playerRoot_) != playerVolume_) {
+    PlayerWrite gone;
+    gone.reason = text::kPlayerUnplugged;
+    gone.left = PlayerWrite::Left::kOldBytes;
+    gone.playerGone = true;
+    return gone;
+  }
   const QByteArray wanted = image_.fileBytes();
   // Each read goes through a fresh handle: a write is believed only once it reads back.
   auto readBack = [&](QByteArray& bytes) { return platform_.readFile(path, kFileSize, bytes); };

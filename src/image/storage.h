@@ -18,6 +18,7 @@ struct PlayerWrite {
   bool ok = false;  // the whole write landed and reads back
   QString reason;   // why not
   Left left = Left::kUnknown;
+  bool playerGone = false;  // the volume found at start-up is no longer there: nothing was tried
 };
 
 // The four storage operations and the two paths that say where the player's
@@ -30,12 +31,21 @@ class Storage {
   QString playerFilePath;  // settings.dat on the player; set once by start-up
   QString nextReadPath;   // the file the next load reads
 
+  // Start-up notes which volume the player's file is on (its root); a write
+  // to the player goes ahead only while that same volume is mounted there.
+  void recordPlayerVolume(const QString& root);
+  const QString& playerRoot() const { return playerRoot_; }
+
   // Reads at most 800 bytes into cells 0..n-1. Fails (missing file, not a
   // regular file, read error, longer than 800 bytes) leaving every cell as it was.
   bool readImage(const QString& path);
-  // Cells 0..620 to offsets 0..620; a missing file is created, none is truncated.
+  // The backup: a file of cells 0..620 followed by what an existing file
+  // held beyond offset 620. It replaces the old file whole (Platform::
+  // replaceFile), so that a failure leaves the old backup as it was.
   FileResult writeImage(const QString& path);
-  // Points nextReadPath back at the player's file, lifts its read-only
+  // Points nextReadPath back at the player's file; when the volume found
+  // at start-up is gone (unplugged, or another disk in its place), stops
+  // there. Otherwise lifts its read-only
   // attribute, writes (never creating the file: a player that is gone must
   // not turn into a file on another disk), checks what landed by reading it
   // back, and gives the file hidden, system and read-only again, also when
@@ -49,6 +59,8 @@ class Storage {
  private:
   Platform& platform_;
   SettingsImage& image_;
+  QString playerRoot_;
+  QString playerVolume_;  // Platform::volumeIdentity of playerRoot_ at start-up
 };
 
 }  // namespace ovaro

@@ -54,11 +54,17 @@ class Platform {
   // ones included, the name matched without regard to case; folders excluded.
   virtual QStringList settingsFiles(const QString& folder) = 0;
 
+  // What tells the volume mounted at root from any other: on Unix the device
+  // of the root folder and the mount's own number, on Windows the volume's
+  // serial number. Empty when the root cannot be examined (gone, not ready).
+  virtual QString volumeIdentity(const QString& root) = 0;
+
   // Files. Each call opens, works and closes before it returns.
   // Length in bytes of the entry itself (a link is not followed); -1 when unknown.
   virtual qint64 fileLength(const QString& path) = 0;
   // Reads at most maxBytes from the start of a regular file, never following
-  // a link at the last step and never creating the file.
+  // a link at the last step and never creating the file. The bytes come from
+  // the medium where the system allows, not from its cache of the file.
   virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
   // Writes bytes at offset 0 of a regular file, never truncating it, then
   // flushes it to the medium. Never follows a link. A missing file is created
@@ -67,6 +73,12 @@ class Platform {
   // the call created is removed again when the write fails.
   enum class Missing { Create, Fail };
   virtual FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) = 0;
+  // Replaces the whole file with bytes, all or nothing: they go to a new
+  // file in the same folder, flushed to the medium, which then takes the
+  // path's place in one rename. On failure the file at path is as it was
+  // and no new file is left behind. An entry at path that is not a regular
+  // file (a link, a FIFO, a device, a folder) is refused and left alone.
+  virtual FileResult replaceFile(const QString& path, const QByteArray& bytes) = 0;
   // Sets exactly these attributes (a FileAttribute combination). Where the
   // volume has no way to keep them the call succeeds and does nothing.
   virtual FileResult setAttributes(const QString& path, int attributes) = 0;

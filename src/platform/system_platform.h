@@ -23,9 +23,12 @@ class SystemPlatform : public Platform {
   QList<Volume> volumes() override;
   QStringList settingsFiles(const QString& folder) override;
 
+  QString volumeIdentity(const QString& root) override;
+
   qint64 fileLength(const QString& path) override;
   FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) override;
   FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) override;
+  FileResult replaceFile(const QString& path, const QByteArray& bytes) override;
   FileResult setAttributes(const QString& path, int attributes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
 

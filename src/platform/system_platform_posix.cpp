@@ -8,6 +8,7 @@
 #include "messages.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -123,6 +124,24 @@ QList<Volume> SystemPlatform::volumes() {
   return list;
 }
 
+QString SystemPlatform::volumeIdentity(const QString& root) {
+  const QByteArray native = QFile::encodeName(root);
+  struct stat st {};
+  if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  QString identity = QStringLiteral("device %1").arg(quint64(st.st_dev));
+#ifdef STATX_MNT_ID
+  // Device numbers of removable disks, FUSE and tmpfs are handed out again
+  // once free: the mount's number tells a new mount at the same place from
+  // the one found at start-up (never reused before a reboot from Linux 6.8 on).
+  constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
+  struct statx sx {};
+  if (::statx(AT_FDCWD, native.constData(), 0, STATX_MNT_ID | kUniqueMountId, &sx) == 0 &&
+      (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)))
+    identity += QStringLiteral(", mount %1").arg(quint64(sx.stx_mnt_id));
+#endif
+  return identity;
+}
+
 qint64 SystemPlatform::fileLength(const QString& path) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
@@ -132,6 +151,11 @@ qint64 SystemPlatform::fileLength(const QString& path) {
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
   Fd fd(-1);
   if (const int err = openRegular(path, O_RDONLY, fd)) return openFailure(err);
+  // From the medium, not from what the system keeps of the file: after a
+  // write that failed (the player pulled out), the cache still holds the
+  // bytes that never reached it, and reading them back would prove nothing.
+  // (Pages not yet written out stay; the writes here have synced theirs.)
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
   QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
   qint64 total = 0;
   while (total < maxBytes) {
@@ -179,6 +203,26 @@ FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& byte
   }
   if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
   if (const int err = fd.close()) return failure(err);
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular();
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);  // all or nothing, also in a folder that takes no new file
+  // The system's own reason, taken before the temporary file is cleared away.
+  errno = 0;
+  auto failure = [&file] {
+    const int err = errno;
+    const QString qtReason = file.errorString();
+    file.cancelWriting();
+    return err != 0 ? failureFromErrno(err) : FileResult::failure(qtReason);
+  };
+  if (!file.open(QIODevice::WriteOnly)) return failure();
+  if (file.write(bytes) != bytes.size() || !file.flush()) return failure();
+  // commit() syncs the new file to the medium before the rename.
+  if (!file.commit()) return failure();
   return FileResult::success();
 }
 

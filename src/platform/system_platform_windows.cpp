@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <fcntl.h>
@@ -155,6 +156,15 @@ QList<Volume> SystemPlatform::volumes() {
   return list;
 }
 
+QString SystemPlatform::volumeIdentity(const QString& root) {
+  // The serial number the volume got when it was formatted: another medium
+  // in the same drive, or another disk given the same letter, has another.
+  const std::wstring native = QDir::toNativeSeparators(withTrailingSlash(root)).toStdWString();
+  DWORD serial = 0;
+  if (!GetVolumeInformationW(native.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
+  return QStringLiteral("serial %1").arg(quint32(serial), 8, 16, QLatin1Char('0'));
+}
+
 qint64 SystemPlatform::fileLength(const QString& path) {
   // The entry itself: a link gives its own length, not its target's.
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -209,6 +219,22 @@ FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& byte
   }
   if (!FlushFileBuffers(file.get())) return fail(GetLastError());
   if (!file.close()) return fail(GetLastError());
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
+  // What stands there now must be a regular file (or nothing): never a link,
+  // a folder or a device.
+  const DWORD now = GetFileAttributesW(native(path).c_str());
+  if (now != INVALID_FILE_ATTRIBUTES && (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return notRegular();
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);  // all or nothing
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return FileResult::failure(reason);
+  }
   return FileResult::success();
 }
 

@@ -75,6 +75,7 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   if (length != kFileSize) platform.message(text::wrongLength(length));
   window.showPlayerRoot(root);                                          // 7
   window.fillPresetList();                                              // 8
+  window.storage.recordPlayerVolume(root);
   window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
   window.loadControlsFromImage();                                       // 11
   window.loadStationDirectory();                                        // 12

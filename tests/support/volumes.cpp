@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -159,6 +160,25 @@ bool enterPrivateMounts() {
   return ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+QStringList keepOnlyMountsFor(const QStringList& paths) {
+  QStringList needed;
+  for (const QString& path : paths) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    needed << QDir::cleanPath(canonical.isEmpty() ? path : canonical);
+  }
+  auto under = [](const QString& path, const QString& point) {
+    return point == "/" || path == point || path.startsWith(point + QLatin1Char('/'));
+  };
+  QStringList points = mountPoints();
+  std::reverse(points.begin(), points.end());  // the innermost first
+  for (const QString& point : points) {
+    if (point == "/" || under(point, "/proc") || under(point, "/sys") || under(point, "/dev")) continue;
+    if (std::any_of(needed.begin(), needed.end(), [&](const QString& path) { return under(path, point); })) continue;
+    ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
+  }
+  return mountPoints();
+}
+
 QString whyNoMounts(const QStringList& tools, bool needsRoot) {
   if (needsRoot && ::geteuid() != 0) return QStringLiteral("not root: mounting a tmpfs or a bind mount needs root");
   if (const QString missing = missingTool(tools); !missing.isEmpty())
@@ -169,7 +189,13 @@ QString whyNoMounts(const QStringList& tools, bool needsRoot) {
 }
 
 ScratchFolder::ScratchFolder() : dir_(scratchTemplate()) {
-  if (dir_.isValid()) writeBytes(dir_.filePath("owner"), QByteArray::number(QCoreApplication::applicationPid()));
+  if (!dir_.isValid()) return;
+  // Whole or not at all: another test clearing stale folders meanwhile must
+  // never read an empty owner and take this folder for a dead one's.
+  QSaveFile owner(dir_.filePath("owner"));
+  if (!owner.open(QIODevice::WriteOnly) || owner.write(QByteArray::number(QCoreApplication::applicationPid())) < 0 ||
+      !owner.commit())
+    qFatal("cannot write %s", qPrintable(dir_.filePath("owner")));
 }
 
 ScratchFolder::~ScratchFolder() {

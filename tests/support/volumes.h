@@ -44,6 +44,13 @@ bool isMounted(const QString& point);
 // False where that is not permitted (not root): mounts are then seen by all.
 bool enterPrivateMounts();
 
+// In a mount namespace of this process's own (enterPrivateMounts), detaches
+// every mount but the root, the kernel's file systems (under /proc, /sys and
+// /dev) and the mounts that one of paths lies on: what is left is what the
+// test and the programs it starts need to run, and the volumes it makes
+// later. The mount points left, in table order.
+QStringList keepOnlyMountsFor(const QStringList& paths);
+
 // Why the volumes cannot be made here, or empty: the tools, /dev/fuse when
 // fusefat is one of them, and root for tmpfs and bind mounts.
 QString whyNoMounts(const QStringList& tools, bool needsRoot = true);

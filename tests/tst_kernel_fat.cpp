@@ -1,0 +1,612 @@
+// The kernel's own FAT driver, as a desktop user meets it: a FAT image
+// mounted by Linux's vfat with the options a desktop uses
+// (uid=1000,gid=1000,shortname=mixed,utf8=1,showexec,flush,errors=remount-ro),
+// and the program's real platform and window code running as that user, not
+// as root. This machine's kernel has no vfat, so each case boots user-mode
+// Linux (Debian's linux.uml, a kernel run as a process) with the host's files
+// as its root and the images as its disks; tests/uml/guest-init loads the
+// driver, mounts the disks and runs this same program inside as uid 1000
+// ("--guest CASE FOLDER"), which starts the window, acts as the case says and
+// writes what the user saw to FOLDER/out/result.json. Back on the host, the
+// player's file is read from the image with mtools, its attributes with
+// mattrib, and the volume checked with fsck.fat.
+//
+// Skipped, with the reason, where user-mode Linux or the tools are missing
+// or the guest does not start.
+#include "editor/settings_window.h"
+#include "messages.h"
+#include "image/fields.h"
+#include "startup/startup.h"
+#include "support/fake_platform.h"
+#include "support/volumes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStorageInfo>
+#include <QTest>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <linux/audit.h>
+#include <linux/elf.h>
+#include <linux/filter.h>
+#include <linux/msdos_fs.h>
+#include <linux/seccomp.h>
+#include <sys/syscall.h>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+const QString kMountOptions =
+    QStringLiteral("uid=1000,gid=1000,shortname=mixed,utf8=1,showexec,flush,errors=remount-ro");
+const QString kPlayerLabel = QStringLiteral("OVARO");
+
+QString writeFailed(const QString& path, const QString& reason) {
+  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
+}
+const QString kOldBytesLeft = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
+const QString kUnknownLeft = QStringLiteral(
+    " Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+const QString kInputOutputError = QStringLiteral("erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)");
+
+// ---------------------------------------------------------------- the guest
+
+// The byte the cases edit: "Répéter" on the "Paramètres" page.
+constexpr int kEditedOffset = field::repeatMode.offset;
+
+template <typename T>
+T* widget(SettingsWindow& form, const char* name) {
+  T* found = form.findChild<T*>(QLatin1String(name));
+  if (!found) qFatal("no widget %s", name);
+  return found;
+}
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// On the "Paramètres" page, another "Répéter" button than the one shown.
+void editOneByte(SettingsWindow& form) {
+  click(widget<QPushButton>(form, "Command3"));
+  const int now = form.image[kEditedOffset];
+  QRadioButton* other = widget<QRadioButton>(form, now == 3 ? "Option3_4" : "Option3_3");
+  QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
+}
+
+bool mountedReadOnly(const QString& root) { return QStorageInfo(root).isReadOnly(); }
+
+// Writes bytes over a file of a FAT volume as any program of the user would:
+// the read-only attribute lifted, the bytes written, the attributes put back.
+bool changeOnTheVolume(const QString& path, const QByteArray& bytes) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_RDONLY);
+  if (fd < 0) return false;
+  __u32 attributes = 0;
+  const bool got = ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &attributes) == 0;
+  __u32 writable = attributes & ~__u32(ATTR_RO);
+  bool ok = got && ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &writable) == 0;
+  QFile file(path);
+  ok = ok && file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.flush();
+  file.close();
+  ok = ::ioctl(fd, FAT_IOCTL_SET_ATTRIBUTES, &attributes) == 0 && ok;
+  ::close(fd);
+  return ok;
+}
+
+// Fills the volume to its last byte with one file.
+void fill(const QString& root) {
+  QFile filler(root + "FILLER.BIN");
+  if (!filler.open(QIODevice::WriteOnly)) return;
+  const QByteArray block(64 * 1024, '\xEE');
+  while (filler.write(block) == block.size() && filler.flush()) {
+  }
+  filler.close();
+  const int fd = ::open(QFile::encodeName(root + "FILLER.BIN").constData(), O_WRONLY | O_APPEND);
+  while (fd >= 0 && ::write(fd, block.constData(), 512) > 0) {
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+// Asks guest-init for something only root may do, and waits until it is done.
+bool ask(const QString& out, const QString& request, const QString& done) {
+  writeBytes(out + "/" + request, {});
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFileInfo::exists(out + "/" + done)) {
+    if (waited.elapsed() > 20000) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+int guestMain(int argc, char** argv) {
+  const QString what = QString::fromLocal8Bit(argv[2]);
+  const QString folder = QString::fromLocal8Bit(argv[3]);
+  QApplication app(argc, argv);
+  QJsonObject result;
+  QJsonArray notes;
+  const QString player = folder + "/PLAYER/";
+  if (what == "full") fill(player);
+
+  FakePlatform platform;  // the real volumes and files; message boxes recorded
+  platform.setProgramFolder(folder + "/program");
+  SettingsWindow form(platform);
+  const bool started = runStartup(form);
+  result["started"] = started;
+  result["uid"] = int(::getuid());
+  auto finish = [&] {
+    QJsonArray messages;
+    for (const QString& m : platform.messages) messages.append(m);
+    result["messages"] = messages;
+    result["notes"] = notes;
+    result["status"] = widget<QLabel>(form, "Label10")->text();
+    result["image"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result["readOnlyMount"] = mountedReadOnly(player);
+    QFile out(folder + "/out/result.json");
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(result).toJson()) < 0) return 1;
+    return 0;
+  };
+  if (!started) return finish();
+  result["file"] = form.storage.playerFilePath;
+  result["loaded"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  result["writeEnabled"] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
+  const QList<QFileInfo> entries = QDir(player).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& entry : entries)
+    if (entry.fileName().compare("settings.dat", Qt::CaseInsensitive) == 0)
+      result["writableBefore"] = entry.isWritable();
+
+  if (what == "reread") {
+    // The file changes on the volume; "lire ovaro" shows the new bytes.
+    const QByteArray changed = readBytes(folder + "/changed.dat");
+    if (!changeOnTheVolume(form.storage.playerFilePath, changed)) notes.append("the file could not be changed");
+    click(widget<QPushButton>(form, "Command1"));
+    return finish();
+  }
+  if (what.startsWith("pull")) {
+    // The player pulled out after start-up: before "Ecrire ovaro", or once
+    // the write has read the old bytes and opens the file again to write.
+    const QString out = folder + "/out";
+    editOneByte(form);
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    bool pulled = false;
+    if (what == "pull-before") pulled = ask(out, "pull", "pulled");
+    platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+      if (!pulled) pulled = ask(out, "pull", "pulled");
+      return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
+    };
+    click(widget<QPushButton>(form, "enreg_ovaro"));
+    result["pulled"] = pulled;
+    result["plugged"] = ask(out, "plug", "plugged");
+    return finish();
+  }
+  if (what == "error") {
+    // Reading a file whose cluster chain is broken: the driver reports the
+    // error and, as mounted, turns the volume read-only.
+    QFile broken(player + "BROKEN.BIN");
+    if (broken.open(QIODevice::ReadOnly)) broken.readAll();
+    broken.close();
+    result["readOnlyAfterError"] = mountedReadOnly(player);
+  }
+  editOneByte(form);
+  result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  click(widget<QPushButton>(form, "enreg_ovaro"));
+  return finish();
+}
+
+// ----------------------------------------------------------------- the host
+
+// Lets linux.uml run on a host whose XSAVE area is larger than the kernel
+// expects (AVX-512, AMX): that kernel reads the registers of its processes
+// through PTRACE_GETREGSET/NT_X86_XSTATE with a buffer of its own size, and
+// the host refuses to set them back from one that short. Refused the read,
+// it keeps the x87 and SSE registers instead (PTRACE_GETFPREGS), which the
+// host takes; guest-init then keeps the guest's programs off AVX.
+bool keepUmlOffXstate() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x4204 /* PTRACE_GETREGSET */, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, NT_X86_XSTATE, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+QString umlModules() {
+  const QDir dir(QStringLiteral("/usr/lib/uml/modules"));
+  const QStringList versions = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  return versions.isEmpty() ? QString() : dir.filePath(versions.first());
+}
+
+// The attribute letters mattrib shows for a file of the image's root ("SHR").
+QString attributesOf(const QString& image, const QString& name) {
+  const Run shown = run("mattrib", {"-i", image, "::" + name});
+  const QString line = QString::fromLocal8Bit(shown.output).section(QStringLiteral("::"), 0, 0);
+  return line.simplified().remove(QLatin1Char(' '));
+}
+
+// Offsets at which two files differ.
+QList<int> differences(const QByteArray& a, const QByteArray& b) {
+  QList<int> at;
+  for (int i = 0; i < qMax(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) at << i;
+  return at;
+}
+
+// A FAT16 image with settings.dat at its root carrying these attributes
+// ("hsr": hidden, system, read-only), and more files when asked.
+QString makeImage(const QString& image, const QString& label, const QByteArray* settings, const QString& attributes,
+                  int kilobytes = 16384) {
+  const Run mkfs = run(findTool("mkfs.fat"), {"-F", "16", "-C", "-n", label, image, QString::number(kilobytes)});
+  if (mkfs.exitCode != 0) return "mkfs.fat: " + QString::fromLocal8Bit(mkfs.output);
+  if (!settings) return {};
+  writeBytes(image + ".settings", *settings);
+  if (run("mcopy", {"-i", image, image + ".settings", "::settings.dat"}).exitCode != 0) return "mcopy failed";
+  QStringList flags{"-i", image};
+  for (const QChar c : attributes) flags << QStringLiteral("+") + c;
+  flags << "::settings.dat";
+  if (!attributes.isEmpty() && run("mattrib", flags).exitCode != 0) return "mattrib failed";
+  return {};
+}
+
+quint16 le16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8)); }
+
+// Plants a broken cluster chain: BROKEN.BIN's first cluster points past the
+// end of the volume in both FATs. Reading its second cluster is a driver error.
+QString plantBrokenFile(const QString& image) {
+  writeBytes(image + ".broken", QByteArray(16 * 1024, 'B'));
+  if (run("mcopy", {"-i", image, image + ".broken", "::BROKEN.BIN"}).exitCode != 0) return "mcopy BROKEN.BIN failed";
+  QFile file(image);
+  if (!file.open(QIODevice::ReadWrite)) return "cannot open the image";
+  const QByteArray boot = file.read(512);
+  const int bytesPerSector = le16(boot, 11);
+  const int reserved = le16(boot, 14);
+  const int fats = quint8(boot[16]);
+  const int rootEntries = le16(boot, 17);
+  const int sectorsPerFat = le16(boot, 22);
+  const qint64 rootDir = qint64(reserved + fats * sectorsPerFat) * bytesPerSector;
+  file.seek(rootDir);
+  const QByteArray entries = file.read(rootEntries * 32);
+  for (int e = 0; e < rootEntries; ++e) {
+    if (entries.mid(e * 32, 11) != "BROKEN  BIN") continue;
+    const int first = le16(entries, e * 32 + 26);
+    for (int f = 0; f < fats; ++f) {
+      file.seek(qint64(reserved + f * sectorsPerFat) * bytesPerSector + first * 2);
+      file.write(QByteArray("\xFF\x7F", 2));  // cluster 0x7FFF: past the end
+    }
+    return {};
+  }
+  return "BROKEN.BIN not found in the root folder";
+}
+
+}  // namespace
+
+class TestKernelFat : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void writeOnTheKernelDriver_data();
+  void writeOnTheKernelDriver();
+  void lireOvaroAfterAChange();
+  void pulledOut_data();
+  void pulledOut();
+
+ private:
+  struct Boot {
+    bool ok = false;
+    QString why;          // when not ok
+    QJsonObject result;   // what the guest wrote
+    qint64 elapsedMs = 0;
+  };
+  // Boots the guest on these disks (in ubda, ubdb, ... order) mounted as
+  // listed ("disk:folder[:options]"), runs the case, powers off.
+  Boot boot(const QString& what, const QStringList& images, const QStringList& mounts,
+            const QStringList& environment = {});
+  QString fsck(const QString& image);
+
+  std::unique_ptr<ScratchFolder> scratch_;
+  QString modules_;
+  qint64 totalBootMs_ = 0;
+  int boots_ = 0;
+};
+
+void TestKernelFat::initTestCase() {
+#ifdef OVARO_SANITIZED
+  QSKIP("built with AddressSanitizer: its shadow memory does not fit in a user-mode Linux process");
+#endif
+#if !defined(__x86_64__)
+  QSKIP("user-mode Linux is run here on x86-64 only");
+#endif
+  if (const QString missing = missingTool({"linux.uml", "mkfs.fat", "mcopy", "mattrib", "fsck.fat", "setpriv"});
+      !missing.isEmpty())
+    QSKIP(qPrintable("no kernel FAT driver here: " + missing +
+                     " is missing (Debian packages user-mode-linux, kmod, dosfstools, mtools, util-linux)"));
+  modules_ = umlModules();
+  if (modules_.isEmpty() || !QFileInfo::exists(modules_ + "/kernel/fs/fat/vfat.ko"))
+    QSKIP("no kernel FAT driver here: user-mode Linux has no vfat module under /usr/lib/uml/modules");
+  if (missingTool({"insmod"}).size()) QSKIP("no kernel FAT driver here: insmod is missing (Debian package kmod)");
+
+  // One boot that only mounts and ends: where user-mode Linux cannot run,
+  // every case is skipped with what it said.
+  init();
+  const QString image = scratch_->filePath("probe.img");
+  const QByteArray settings = cleanSettingsFile(70);
+  QCOMPARE(makeImage(image, kPlayerLabel, &settings, "hsr"), QString());
+  const Boot probe = boot("probe", {image}, {"ubda:PLAYER"});
+  cleanup();
+  if (!probe.ok) QSKIP(qPrintable("user-mode Linux does not run here: " + probe.why));
+}
+
+void TestKernelFat::init() {
+  scratch_ = std::make_unique<ScratchFolder>();
+  QVERIFY(scratch_->isValid());
+  // The guest's user reaches the folder through the host's permissions.
+  QFile::setPermissions(scratch_->path(), QFileDevice::Permissions(0x7755));
+  for (const QString sub : {"program", "out"}) {
+    QDir().mkpath(scratch_->filePath(sub));
+    QFile::setPermissions(scratch_->filePath(sub), QFileDevice::Permissions(0x7777));
+  }
+}
+
+void TestKernelFat::cleanup() {
+  scratch_.reset();
+  if (boots_) qInfo("%d boots of user-mode Linux so far, %lld ms each on average", boots_, totalBootMs_ / boots_);
+}
+
+TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& images, const QStringList& mounts,
+                                        const QStringList& environment) {
+  Boot outcome;
+  const QString folder = scratch_->path();
+  QStringList args;
+  for (int i = 0; i < images.size(); ++i) args << QStringLiteral("ubd%1=%2").arg(i).arg(images[i]);
+  args << "rootfstype=hostfs" << "rootflags=/" << "rw" << "mem=512M"
+       << "init=" + QStringLiteral(OVARO_UML_INIT) << "con=null" << "con0=null,fd:1"
+       << "OVARO_SCRATCH=" + folder << "OVARO_MODULES=" + modules_ << "OVARO_MOUNTS=" + mounts.join(';')
+       << "OVARO_OPTIONS=" + kMountOptions << "OVARO_GUEST=" + QCoreApplication::applicationFilePath()
+       << "OVARO_CASE=" + what << environment;
+  QProcess uml;
+  uml.setProcessChannelMode(QProcess::MergedChannels);
+  uml.setStandardInputFile(QProcess::nullDevice());
+  uml.setStandardOutputFile(folder + "/console.log");
+  uml.setChildProcessModifier([] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (!keepUmlOffXstate()) ::_exit(126);
+  });
+  QElapsedTimer timer;
+  timer.start();
+  uml.start(findTool("linux.uml"), args);
+  if (!uml.waitForStarted(10000)) {
+    outcome.why = "linux.uml did not start: " + uml.errorString();
+    return outcome;
+  }
+  if (!uml.waitForFinished(120000)) {
+    uml.kill();
+    uml.waitForFinished(5000);
+    outcome.why = "the guest did not power off within 120 s";
+  }
+  outcome.elapsedMs = timer.elapsed();
+  totalBootMs_ += outcome.elapsedMs;
+  ++boots_;
+  const QString status = QString::fromLocal8Bit(readBytes(folder + "/guest.status")).trimmed();
+  const QString log = QString::fromLocal8Bit(readBytes(folder + "/guest.log"));
+  if (what == "probe") {
+    outcome.ok = status == "ended 0";
+    if (!outcome.ok)
+      outcome.why = QStringLiteral("guest status \"%1\"; %2 %3").arg(status, log.right(600),
+                                                                     QString::fromLocal8Bit(readBytes(folder + "/console.log")).right(600));
+    return outcome;
+  }
+  const QByteArray json = readBytes(folder + "/out/result.json");
+  outcome.result = QJsonDocument::fromJson(json).object();
+  outcome.ok = status == "ended 0" && !outcome.result.isEmpty();
+  if (!outcome.ok) outcome.why = QStringLiteral("guest status \"%1\"; guest log: %2").arg(status, log.right(1500));
+  return outcome;
+}
+
+QString TestKernelFat::fsck(const QString& image) {
+  const Run check = run(findTool("fsck.fat"), {"-n", image});
+  if (check.exitCode == 0) return {};
+  // With what the guest said, for a failure.
+  return QString::fromLocal8Bit(check.output) + "\nguest log:\n" +
+         QString::fromLocal8Bit(readBytes(scratch_->filePath("guest.log"))).right(3000);
+}
+
+void TestKernelFat::writeOnTheKernelDriver_data() {
+  QTest::addColumn<QString>("attributes");  // of settings.dat before: h hidden, s system, r read-only
+  QTest::addColumn<QString>("what");        // the guest's case
+  QTest::addColumn<QString>("mountExtra");  // added to the desktop's options
+  QTest::addColumn<QString>("reason");      // empty: the write lands
+  QTest::newRow("hidden, system, read-only") << "hsr" << "write" << "" << "";
+  QTest::newRow("read-only only") << "r" << "write" << "" << "";
+  QTest::newRow("no attribute") << "" << "write" << "" << "";
+  QTest::newRow("a full volume") << "hsr" << "full" << "" << "";
+  QTest::newRow("among several real mounts") << "hsr" << "several" << "" << "";
+  QTest::newRow("mounted read-only") << "hsr" << "write" << "ro" << "le support est en lecture seule";
+  QTest::newRow("remounted read-only after an error") << "hsr" << "error" << "" << "le support est en lecture seule";
+}
+
+void TestKernelFat::writeOnTheKernelDriver() {
+  QFETCH(QString, attributes);
+  QFETCH(QString, what);
+  QFETCH(QString, mountExtra);
+  QFETCH(QString, reason);
+  QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(71);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, attributes), QString());
+  const QString attributesBefore = attributesOf(image, "settings.dat");
+  if (what == "error") QCOMPARE(plantBrokenFile(image), QString());
+  QStringList images{image};
+  QString player = "ubda:PLAYER";
+  if (!mountExtra.isEmpty()) player += ":" + mountExtra;
+  QStringList mounts{player};
+  if (what == "several") {
+    // Before the player: another disk whose root holds a settings.dat and a
+    // tmpfs; after it: a disk with the file only in a folder, and one without.
+    const QByteArray other = cleanSettingsFile(72);
+    QCOMPARE(makeImage(scratch_->filePath("other.img"), "OTHER", &other, "hsr"), QString());
+    QCOMPARE(makeImage(scratch_->filePath("music.img"), "MUSIC", nullptr, ""), QString());
+    writeBytes(scratch_->filePath("music.settings"), other);
+    QCOMPARE(run("mmd", {"-i", scratch_->filePath("music.img"), "::Musique"}).exitCode, 0);
+    QCOMPARE(run("mcopy", {"-i", scratch_->filePath("music.img"), scratch_->filePath("music.settings"),
+                           "::Musique/settings.dat"}).exitCode, 0);
+    QCOMPARE(makeImage(scratch_->filePath("empty.img"), "EMPTY", nullptr, ""), QString());
+    images << scratch_->filePath("other.img") << scratch_->filePath("music.img") << scratch_->filePath("empty.img");
+    mounts = QStringList{"ubdb:OTHER", "tmpfs:SCRATCH", player, "ubdc:MUSIC", "ubdd:EMPTY"};
+  }
+  const Boot guest = boot(what == "several" ? "write" : what, images, mounts);
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  qInfo("guest run: %lld ms", guest.elapsedMs);
+  QCOMPARE(r["uid"].toInt(), 1000);
+  QVERIFY(r["started"].toBool());
+  QCOMPARE(r["file"].toString(), scratch_->filePath("PLAYER/settings.dat"));  // shortname=mixed: as mcopy wrote it
+  QCOMPARE(QByteArray::fromBase64(r["loaded"].toString().toLatin1()), original);
+  QVERIFY(r["writeEnabled"].toBool());
+  // The read-only attribute, as this user sees it: a file without write permission.
+  QCOMPARE(r["writableBefore"].toBool(), !attributes.contains('r') && mountExtra != "ro");
+  if (what == "error") QVERIFY2(r["readOnlyAfterError"].toBool(), "the driver did not turn the volume read-only");
+
+  QString problems = fsck(image);
+  if (what == "error") {
+    // The planted fault and the mark the driver leaves after an error, no
+    // more; mtools reads the volume only once they are mended (on a copy).
+    QVERIFY2(problems.contains("BROKEN.BIN") && problems.contains("Dirty bit is set"), qPrintable(problems));
+    QVERIFY2(!problems.contains("settings.dat", Qt::CaseInsensitive), qPrintable(problems));
+    const QString mended = image + ".mended";
+    QVERIFY(QFile::copy(image, mended));
+    ovaro::test::run(findTool("fsck.fat"), {"-a", "-w", mended});
+    image = mended;
+    problems = fsck(image);
+  }
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
+
+  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
+  QCOMPARE(differences(original, edited), QList<int>{kEditedOffset});
+  QStringList messages;
+  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
+  const QByteArray after = imageFile(image, "settings.dat");
+  if (reason.isEmpty()) {
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(r["status"].toString(), text::kWrittenToPlayer);
+    QCOMPARE(differences(original, after), QList<int>{kEditedOffset});
+    QCOMPARE(after, edited);
+  } else {
+    QCOMPARE(messages, QStringList{writeFailed(r["file"].toString(), reason) + kOldBytesLeft});
+    QCOMPARE(r["status"].toString(), text::kUnsavedWarning);
+    QCOMPARE(after, original);
+  }
+  // Exactly hidden, system and read-only after a write, whatever the file
+  // had (the archive attribute mcopy gave it is gone); as they were when
+  // nothing could be written.
+  const QString attributesAfter = attributesOf(image, "settings.dat");
+  QCOMPARE(attributesAfter, reason.isEmpty() ? QStringLiteral("SHR") : attributesBefore);
+  qInfo("seen: %s | status \"%s\" | bytes changed at %s | attributes %s -> %s | %lld ms",
+        messages.isEmpty() ? "no message" : qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()),
+        qPrintable(differences(original, after).isEmpty() ? QStringLiteral("none") : QString::number(kEditedOffset)),
+        qPrintable(attributesBefore), qPrintable(attributesAfter), guest.elapsedMs);
+}
+
+void TestKernelFat::lireOvaroAfterAChange() {
+  const QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(73);
+  const QByteArray changed = cleanSettingsFile(74);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
+  const QString attributesBefore = attributesOf(image, "settings.dat");
+  writeBytes(scratch_->filePath("changed.dat"), changed);
+  const Boot run = boot("reread", {image}, {"ubda:PLAYER"});
+  QVERIFY2(run.ok, qPrintable(run.why));
+  const QJsonObject r = run.result;
+  QCOMPARE(r["notes"].toArray(), QJsonArray());
+  QCOMPARE(QByteArray::fromBase64(r["loaded"].toString().toLatin1()), original);
+  QCOMPARE(r["messages"].toArray(), QJsonArray());
+  QCOMPARE(r["status"].toString(), text::kFileLoaded);
+  QCOMPARE(QByteArray::fromBase64(r["image"].toString().toLatin1()), changed);
+  QCOMPARE(imageFile(image, "settings.dat"), changed);
+  QCOMPARE(attributesOf(image, "settings.dat"), attributesBefore);
+  const QString problems = fsck(image);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestKernelFat::pulledOut_data() {
+  QTest::addColumn<QString>("what");
+  QTest::addColumn<QString>("left");  // what the message says of the file
+  // Nothing written yet, and the old bytes cannot even be read: nothing changed.
+  QTest::newRow("before the write") << "pull-before" << kOldBytesLeft;
+  // The write went into the system's cache and no further: read back from
+  // the medium, nothing can be told.
+  QTest::newRow("between the two handles of the write") << "pull-between" << kUnknownLeft;
+}
+
+void TestKernelFat::pulledOut() {
+  // The player's disk seen through device-mapper, whose table turns to
+  // "error" while it is pulled out: user-mode Linux's own console
+  // (uml_mconsole remove) refuses to take away a disk that is mounted.
+  QFETCH(QString, what);
+  QFETCH(QString, left);
+  const QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(75);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
+  const QString attributesBefore = attributesOf(image, "settings.dat");
+  const Boot guest = boot(what, {image}, {"mapper/player:PLAYER"}, {"OVARO_PULLABLE=ubda"});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QVERIFY(r["started"].toBool());
+  QVERIFY(r["pulled"].toBool());
+  QVERIFY(r["plugged"].toBool());
+  QStringList messages;
+  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
+  // Told, never shown as a success.
+  QCOMPARE(messages, QStringList{writeFailed(r["file"].toString(), kInputOutputError) + left});
+  QCOMPARE(r["status"].toString(), text::kUnsavedWarning);
+  // Plugged in again and unmounted: the old bytes or the new, never a mix;
+  // the volume is whole (a disk pulled out while mounted keeps its dirty mark).
+  const QString problems = fsck(image);
+  QVERIFY2(problems.isEmpty() ||
+               (problems.contains("Dirty bit is set") && !problems.contains("settings.dat", Qt::CaseInsensitive)),
+           qPrintable(problems));
+  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
+  const QByteArray after = imageFile(image, "settings.dat");
+  QVERIFY2(after == original || after == edited, qPrintable(after.toHex()));
+  qInfo("seen: %s | status \"%s\" | the player holds the %s bytes | attributes %s -> %s | fsck: %s | %lld ms",
+        qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()), after == original ? "old" : "new",
+        qPrintable(attributesBefore), qPrintable(attributesOf(image, "settings.dat")),
+        problems.isEmpty() ? "clean" : "dirty bit only", guest.elapsedMs);
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && qstrcmp(argv[1], "--guest") == 0) {
+    if (qstrcmp(argv[2], "probe") == 0) return 0;
+    return guestMain(argc, argv);
+  }
+  QApplication app(argc, argv);
+  TestKernelFat test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_kernel_fat.moc"
