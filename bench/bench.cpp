@@ -68,7 +68,9 @@ void Report::add(const Figure& f) {
                 .arg(floor, 11)
                 .arg(ratio, 7)
                 .arg(hasTarget ? targetText(f) : QStringLiteral("(none: a reference)"), -28)
-                .arg(!hasTarget ? QString() : f.met() ? QStringLiteral("met") : QStringLiteral("MISSED")));
+                .arg(!hasTarget ? QString()
+                     : f.met()  ? QStringLiteral("met")
+                                : QStringLiteral("MISSED")));
   QStringList detail;
   if (f.floor) detail << QStringLiteral("floor: ") + f.floorWhat;
   if (f.runs > 1) detail << QStringLiteral("medians of %1 runs").arg(f.runs);

@@ -19,12 +19,12 @@ namespace ovaro::bench {
 // part still works (the smoke test).
 struct Sizes {
   bool smoke = false;
-  int communes = 36000;     // records of the station directory
+  int communes = 36000;  // records of the station directory
   int stationsEach = 15;
-  int loadRuns = 9;         // start-up loads, and as many floors
-  int selectionRuns = 15;   // selections of the first and of the last city each
-  int loaderCalls = 2000;   // loadControlsFromImage calls
-  int startupRuns = 15;     // launches of each program, after one warm-up each
+  int loadRuns = 9;        // start-up loads, and as many floors
+  int selectionRuns = 15;  // selections of the first and of the last city each
+  int loaderCalls = 2000;  // loadControlsFromImage calls
+  int startupRuns = 15;    // launches of each program, after one warm-up each
 };
 
 // The median; the mean of the middle two for an even count.
@@ -49,7 +49,7 @@ struct Figure {
   QString floorWhat;
   std::optional<double> maxRatio;
   std::optional<double> maxValue;
-  int runs = 0;                 // the value and the floor are medians of this many runs
+  int runs = 0;  // the value and the floor are medians of this many runs
 
   bool met() const;
 };

@@ -1,7 +1,7 @@
 // The loader: loadControlsFromImage on a started window, per call, two files taking turns
 // so that every control changes and every edit handler runs at each call.
-#include "messages.h"
 #include "bench.h"
+#include "messages.h"
 
 #include "editor/settings_window.h"
 #include "startup/startup.h"
@@ -14,15 +14,15 @@
 namespace ovaro::bench {
 
 void benchLoader(const Sizes& sizes, Report& report) {
-  report.heading(QStringLiteral("Loader: loadControlsFromImage with all its cascades on a %1-byte file").arg(kFileSize));
+  report.heading(
+      QStringLiteral("Loader: loadControlsFromImage with all its cascades on a %1-byte file").arg(kFileSize));
   QTemporaryDir scratch;
   const QString program = scratch.filePath(QStringLiteral("program"));
   QDir().mkpath(program);
   const QString files[2] = {scratch.filePath(QStringLiteral("player/settings.dat")),
                             scratch.filePath(QStringLiteral("other/settings.dat"))};
   const QByteArray contents[2] = {test::contrastingSettingsFile(0), test::contrastingSettingsFile(1)};
-  for (int i = 0; i < 2; ++i)
-    test::writeBytes(files[i], contents[i]);
+  for (int i = 0; i < 2; ++i) test::writeBytes(files[i], contents[i]);
 
   test::FakePlatform platform;
   platform.setProgramFolder(program);
@@ -64,8 +64,10 @@ void benchLoader(const Sizes& sizes, Report& report) {
     for (QLineEdit* box : form.fmBoxes) {
       if (box->isEnabled()) count(box, &QLineEdit::textChanged);
     }
-    for (OptionArray* group : {form.activeModeGroup, form.fmPresetGroup, form.repeatModeGroup, form.recordingQualityGroup, form.scrollSpeedGroup, form.autoOffGroup,
-                               form.backlightGroup, form.usbModeGroup, form.headphonesGroup, form.focusGroup, form.abRecGroup})
+    for (OptionArray* group :
+         {form.activeModeGroup, form.fmPresetGroup, form.repeatModeGroup, form.recordingQualityGroup,
+          form.scrollSpeedGroup, form.autoOffGroup, form.backlightGroup, form.usbModeGroup, form.headphonesGroup,
+          form.focusGroup, form.abRecGroup})
       count(group, &OptionArray::chosen);
     for (LevelScrollBar* slider : form.bandSliders) count(slider, &LevelScrollBar::levelChanged);
     for (LevelScrollBar* slider : {form.contrastSlider, form.trubassSlider, form.sound3dSlider})
@@ -83,8 +85,13 @@ void benchLoader(const Sizes& sizes, Report& report) {
   if (form.image.fileBytes() != contents[1 - lastFile] || form.statusLine->text() != text::kFileLoaded ||
       !form.writePlayerButton->isEnabled())
     report.fail(QStringLiteral("the last load did not leave the file's settings in the window"));
-  report.add({QStringLiteral("fin_init, per call"), median(calls), QStringLiteral("ms"), median(reads),
-              QStringLiteral("Storage::readImage alone (the file read, no control set)"), {}, 2.0,
+  report.add({QStringLiteral("fin_init, per call"),
+              median(calls),
+              QStringLiteral("ms"),
+              median(reads),
+              QStringLiteral("Storage::readImage alone (the file read, no control set)"),
+              {},
+              2.0,
               sizes.loaderCalls});
 }
 

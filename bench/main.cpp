@@ -44,12 +44,12 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption bare(QStringLiteral("bare-window"), QStringLiteral("The bare Qt Widgets program."),
                                 QStringLiteral("path"), QStringLiteral(OVARO_BENCH_BARE_WINDOW));
   const QCommandLineOption write(QStringLiteral("write-directory"),
-                                QStringLiteral("Write the generated station directory to file, and stop."),
-                                QStringLiteral("file"));
+                                 QStringLiteral("Write the generated station directory to file, and stop."),
+                                 QStringLiteral("file"));
   const QCommandLineOption directory(QStringLiteral("directory"),
-                                    QStringLiteral("The station part on this station_fm2.csv instead of the "
-                                                   "generated one (data/station_fm2.csv: the shipped one)."),
-                                    QStringLiteral("file"));
+                                     QStringLiteral("The station part on this station_fm2.csv instead of the "
+                                                    "generated one (data/station_fm2.csv: the shipped one)."),
+                                     QStringLiteral("file"));
   QCommandLineOption memory(QStringLiteral("memory-child"), QStringLiteral("(internal)"), QStringLiteral("file"));
   memory.setFlags(QCommandLineOption::HiddenFromHelp);
   options.addOptions({smoke, only, program, bare, write, directory, memory});
@@ -78,7 +78,8 @@ int main(int argc, char* argv[]) {
               qPrintable(processorName()), qPrintable(QSysInfo::prettyProductName()), qVersion(),
               OVARO_BENCH_BUILD_TYPE);
   Report report;
-  if (part.isEmpty() || part == QLatin1String("stations")) benchStationDirectory(sizes, report, options.value(directory));
+  if (part.isEmpty() || part == QLatin1String("stations"))
+    benchStationDirectory(sizes, report, options.value(directory));
   if (part.isEmpty() || part == QLatin1String("loader")) benchLoader(sizes, report);
   if (part.isEmpty() || part == QLatin1String("startup"))
     benchStartup(sizes, report, options.value(program), options.value(bare));

@@ -30,21 +30,21 @@
 #ifdef OVARO_BENCH_STARTUP
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -217,8 +217,9 @@ class Watcher {
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, name, type, 0, 1024), nullptr);
     QByteArray bytes;
-    if (reply) bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                                  xcb_get_property_value_length(reply));
+    if (reply)
+      bytes =
+          QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
     std::free(reply);
     return bytes;
   }
@@ -230,9 +231,9 @@ class Watcher {
 
 // What a launched child leaves in memory shared with the bench.
 struct ChildStart {
-  double execMs = 0;  // monotonic clock just before execve
-  int failedStep = 0; // the set-up step that failed, 0 when none
-  int error = 0;      // its errno
+  double execMs = 0;   // monotonic clock just before execve
+  int failedStep = 0;  // the set-up step that failed, 0 when none
+  int error = 0;       // its errno
 };
 
 // Launches programs, each in its own mount namespace with a player mounted.
@@ -331,8 +332,8 @@ class Launcher {
 };
 
 struct Shown {
-  double ms = -1;       // from execve to the window shown; -1 when it never was
-  bool exposed = false; // false: the Expose came before the bench asked for it; ms is the map
+  double ms = -1;        // from execve to the window shown; -1 when it never was
+  bool exposed = false;  // false: the Expose came before the bench asked for it; ms is the map
   QString error;
 };
 
@@ -399,8 +400,7 @@ Shown launchAndWait(Launcher& launcher, Watcher& watcher, const Launchee& launch
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (shown.exposed) break;
   }
@@ -539,10 +539,22 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
     }
   }
   const QString bareFloor = QStringLiteral("bench/bare_window: QApplication and an empty QWidget shown");
-  report.add({QStringLiteral("window shown, ovaro-parametrage"), median(times[kReal]), QStringLiteral("ms"),
-              median(times[kBare]), bareFloor, 1.3, {}, sizes.startupRuns});
-  report.add({QStringLiteral("window shown, bare window + one label"), median(times[kLabel]),
-              QStringLiteral("ms"), median(times[kBare]), bareFloor, {}, {}, sizes.startupRuns});
+  report.add({QStringLiteral("window shown, ovaro-parametrage"),
+              median(times[kReal]),
+              QStringLiteral("ms"),
+              median(times[kBare]),
+              bareFloor,
+              1.3,
+              {},
+              sizes.startupRuns});
+  report.add({QStringLiteral("window shown, bare window + one label"),
+              median(times[kLabel]),
+              QStringLiteral("ms"),
+              median(times[kBare]),
+              bareFloor,
+              {},
+              {},
+              sizes.startupRuns});
   report.note(QStringLiteral("(%1 launches of each after %2 warm-up, taking turns; the real program on a tmpfs "
                              "player, with the shipped station directory)")
                   .arg(sizes.startupRuns)

@@ -8,8 +8,8 @@
 #include "stations/station_file.h"
 #include "stations/station_records.h"
 
-#include <QCoreApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -152,8 +152,8 @@ std::optional<Expected> fromFile(const QString& path) {
     expected.lines << stationLines(chosen);
     stations += (r.count(u';') - 1) / 2;
   }
-  expected.what = QStringLiteral("%1: %2 records, %3 stations").arg(QFileInfo(path).fileName()).arg(records.size())
-                      .arg(stations);
+  expected.what =
+      QStringLiteral("%1: %2 records, %3 stations").arg(QFileInfo(path).fileName()).arg(records.size()).arg(stations);
   return expected;
 }
 
@@ -211,8 +211,13 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
-  report.add({QStringLiteral("start-up load into the city list"), median(loads), QStringLiteral("ms"), median(loadFloors),
-              QStringLiteral("QFile::readAll + decode + cityList->addItems of the same entries"), 1.5, {},
+  report.add({QStringLiteral("start-up load into the city list"),
+              median(loads),
+              QStringLiteral("ms"),
+              median(loadFloors),
+              QStringLiteral("QFile::readAll + decode + cityList->addItems of the same entries"),
+              1.5,
+              {},
               sizes.loadRuns});
   report.note(QStringLiteral("(the load without its closing selection of entry 0; with it, as start-up runs it: "
                              "%1 ms)")
@@ -267,8 +272,14 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
     if (words[0] == "peak_kb") peak = words[1].toLongLong();
   }
   if (baseline < 0 || peak < 0) return report.fail(QStringLiteral("the memory child printed no peak"));
-  report.add({QStringLiteral("peak memory (VmHWM), load + 2 selections"), megabytes(peak), QStringLiteral("MB"), {},
-              {}, {}, 150.0, 0});
+  report.add({QStringLiteral("peak memory (VmHWM), load + 2 selections"),
+              megabytes(peak),
+              QStringLiteral("MB"),
+              {},
+              {},
+              {},
+              150.0,
+              0});
   report.note(QStringLiteral("(a fresh process: %1 MB with the window shown and no directory, so the directory "
                              "adds %2 MB)")
                   .arg(megabytes(baseline), 0, 'f', 1)

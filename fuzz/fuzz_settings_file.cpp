@@ -14,8 +14,8 @@
 //   where the control moved and the file's bytes where it did not;
 // - one message per bad value, the write switch off after any.
 #include "editor/frequency_text.h"
-#include "messages.h"
 #include "fuzz_window.h"
+#include "messages.h"
 
 #include <QLocale>
 #include <QTest>
@@ -42,7 +42,8 @@ struct Controls {
   bool writeEnabled = false;
 
   explicit Controls(SettingsWindow& w) {
-    for (std::size_t g = 0; g < selected.size(); ++g) selected[g] = w.optionGroup(optionGroups()[g].field)->selected();
+    for (std::size_t g = 0; g < selected.size(); ++g)
+      selected[g] = w.optionGroup(optionGroups()[g].field)->selected();
     for (int b = 0; b < kBands; ++b) bands[b] = w.bandSliders[b]->level();
     contrast = w.contrastSlider->level();
     trubass = w.trubassSlider->level();
@@ -103,7 +104,8 @@ bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offs
   return true;
 }
 
-void checkFailedRead(SettingsWindow& w, const QStringList& messages, const SettingsImage& before, const Controls& shown) {
+void checkFailedRead(SettingsWindow& w, const QStringList& messages, const SettingsImage& before,
+                     const Controls& shown) {
   check(w.image == before, "a failed read changed the image");
   Controls after(w);
   check(!after.writeEnabled, "a failed read left the write on");
@@ -205,8 +207,10 @@ class LoadCheck {
       for (int b = 0; b < kBands; ++b) {
         const int at = gainOffset(p, b);
         check(image_[at] == source_[at], "the low byte of a gain changed", at);  // every rewrite keeps it
-        if (p == preset) bandShown(p, b);
-        else check(sameBytes(image_, source_, at, 3), "a gain of a preset not shown changed", at);
+        if (p == preset)
+          bandShown(p, b);
+        else
+          check(sameBytes(image_, source_, at, 3), "a gain of a preset not shown changed", at);
       }
     if (preset < 0)
       for (int b = 0; b < kBands; ++b)
@@ -258,7 +262,7 @@ class LoadCheck {
   const SettingsImage& image_;
   SettingsImage source_;
   const Controls& shown_;
-  int faults_ = 0;        // bad values the loader must report
+  int faults_ = 0;         // bad values the loader must report
   bool writeOff_ = false;  // bad values it switches the write off for without a message
 };
 

@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (recordIsCity(record, name)) chosen = record;
     const QStringList lines = test::stationLines(form);
     check(!lines.isEmpty(), "a selection left stationList empty", city);
-    check(lines == stationLines(chosen), "the station list does not list the stations of the city's last record", city);
+    check(lines == stationLines(chosen), "the station list does not list the stations of the city's last record",
+          city);
     check(platform.textFilesOpen == 0, "a selection left the station file open");
   }
 

@@ -69,11 +69,13 @@ inline QString unvalidatedFrequencies(const QStringList& rows, Destination to) {
   const QString where = to == Destination::kPlayer ? QStringLiteral("qui vont être écrits sur l'ovaro")
                                                    : QStringLiteral("qui vont être sauvegardés");
   if (rows.size() == 1)
-    return QStringLiteral("La fréquence FM de la case %1 n'a pas été validée (« valide les fréquences FM ») : "
-                          "elle n'est pas dans les réglages %2.")
+    return QStringLiteral(
+               "La fréquence FM de la case %1 n'a pas été validée (« valide les fréquences FM ») : "
+               "elle n'est pas dans les réglages %2.")
         .arg(rows.first(), where);
-  return QStringLiteral("Les fréquences FM des cases %1 n'ont pas été validées (« valide les fréquences FM ») : "
-                        "elles ne sont pas dans les réglages %2.")
+  return QStringLiteral(
+             "Les fréquences FM des cases %1 n'ont pas été validées (« valide les fréquences FM ») : "
+             "elles ne sont pas dans les réglages %2.")
       .arg(rowLetters(rows), where);
 }
 // The answers, in this order: validate the boxes first, write without them, cancel.
@@ -92,15 +94,16 @@ inline QString playerWriteFailed(const QString& path, const QString& reason) {
 inline const QString kPlayerFileUnchanged = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
 inline const QString kPlayerFileHasChanges =
     QStringLiteral(" Relu sur l'ovaro, le fichier contient pourtant vos modifications.");
-inline const QString kPlayerFileUnknown =
-    QStringLiteral(" Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
-                   "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
+inline const QString kPlayerFileUnknown = QStringLiteral(
+    " Le fichier de l'ovaro n'a pas pu être relu : il est peut-être incomplet. "
+    "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
 // Why a write to the player was not even tried.
 inline const QString kPlayerUnplugged = QStringLiteral("l'ovaro n'est plus branché");
 // The volume found at start-up is no longer mounted at root: nothing was written.
 inline QString playerGone(const QString& root) {
-  return QStringLiteral("L'ovaro trouvé au démarrage (%1) n'est plus branché : rien n'a été écrit. "
-                        "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché.")
+  return QStringLiteral(
+             "L'ovaro trouvé au démarrage (%1) n'est plus branché : rien n'a été écrit. "
+             "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché.")
       .arg(root);
 }
 inline QString backupFailed(const QString& path, const QString& reason) {

@@ -31,8 +31,11 @@ int main(int argc, char* argv[]) {
   const struct {
     QPushButton* button;
     const char* name;
-  } pages[] = {{w->generalPageButton, "general"}, {w->parametersPageButton, "parametres"}, {w->srsPageButton, "srs"},
-               {w->equalizerPageButton, "egaliseur"}, {w->fmPageButton, "frequences-fm"}};
+  } pages[] = {{w->generalPageButton, "general"},
+               {w->parametersPageButton, "parametres"},
+               {w->srsPageButton, "srs"},
+               {w->equalizerPageButton, "egaliseur"},
+               {w->fmPageButton, "frequences-fm"}};
   w->presetList->setCurrentIndex(3);  // "rock" shows the sliders at work
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   for (const auto& page : pages) {

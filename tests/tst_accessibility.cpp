@@ -85,9 +85,8 @@ void TestAccessibility::everyControlHasAName() {
     if (!isControl(w) || w->window() != &w_->form() || w->objectName().startsWith("qt_")) continue;
     if (w->parentWidget()->objectName().startsWith("qt_scrollarea")) continue;  // a list's own scroll bars
     ++controls;
-    QVERIFY2(!accessibleName(w).isEmpty(),
-             qPrintable(w->objectName() + " (" + w->metaObject()->className() + " in " +
-                        w->parentWidget()->objectName() + ") has no accessible name"));
+    QVERIFY2(!accessibleName(w).isEmpty(), qPrintable(w->objectName() + " (" + w->metaObject()->className() + " in " +
+                                                      w->parentWidget()->objectName() + ") has no accessible name"));
   }
   QVERIFY(controls > 100);
 }
@@ -95,19 +94,32 @@ void TestAccessibility::everyControlHasAName() {
 void TestAccessibility::namesOfUnlabelledControls_data() {
   QTest::addColumn<QString>("object");
   QTest::addColumn<QString>("name");
-  QTest::newRow("FM box A") << "Text1_0" << "Fréquence A";
-  QTest::newRow("FM box T") << "Text1_19" << "Fréquence T";
-  QTest::newRow("contrast") << "VScroll2" << "Contraste";
-  QTest::newRow("TruBass") << "VScroll3" << "True bass";
-  QTest::newRow("3D") << "VScroll4" << "Son 3D";
-  QTest::newRow("band 62") << "VScroll1_0" << "Gain 62";
-  QTest::newRow("band 16K") << "VScroll1_4" << "Gain 16K";
-  QTest::newRow("presets") << "Combo1" << "Préréglage de l'égaliseur";
-  QTest::newRow("cities") << "Combo2" << "Ville";
-  QTest::newRow("stations") << "List1" << "Stations de la ville";
-  QTest::newRow("player's preset H") << "Option2_7" << "Préréglage choisi sur l'ovaro : H";
-  QTest::newRow("a command") << "enreg_ovaro" << "Ecrire ovaro";
-  QTest::newRow("an option") << "Option3_2" << "Répéter tout";
+  QTest::newRow("FM box A") << "Text1_0"
+                            << "Fréquence A";
+  QTest::newRow("FM box T") << "Text1_19"
+                            << "Fréquence T";
+  QTest::newRow("contrast") << "VScroll2"
+                            << "Contraste";
+  QTest::newRow("TruBass") << "VScroll3"
+                           << "True bass";
+  QTest::newRow("3D") << "VScroll4"
+                      << "Son 3D";
+  QTest::newRow("band 62") << "VScroll1_0"
+                           << "Gain 62";
+  QTest::newRow("band 16K") << "VScroll1_4"
+                            << "Gain 16K";
+  QTest::newRow("presets") << "Combo1"
+                           << "Préréglage de l'égaliseur";
+  QTest::newRow("cities") << "Combo2"
+                          << "Ville";
+  QTest::newRow("stations") << "List1"
+                            << "Stations de la ville";
+  QTest::newRow("player's preset H") << "Option2_7"
+                                     << "Préréglage choisi sur l'ovaro : H";
+  QTest::newRow("a command") << "enreg_ovaro"
+                             << "Ecrire ovaro";
+  QTest::newRow("an option") << "Option3_2"
+                             << "Répéter tout";
 }
 
 void TestAccessibility::namesOfUnlabelledControls() {
@@ -191,13 +203,17 @@ void TestAccessibility::statusLineIsAStatusBar() {
 
 void TestAccessibility::hintsDescribeTheirControls() {
   SettingsWindow& form = w_->form();
-  const QList<std::pair<QWidget*, QString>> hints = {
-      {form.generalPageButton, text::kGeneralPageHint}, {form.fmPageButton, text::kFmPageHint},
-      {form.parametersPageButton, text::kParametersPageHint}, {form.equalizerPageButton, text::kEqualizerPageHint},
-      {form.srsPageButton, text::kSrsPageHint}, {form.reloadButton, text::kReloadHint},
-      {form.writePlayerButton, text::kWritePlayerHint}, {form.readBackupButton, text::kReadBackupHint},
-      {form.writeBackupButton, text::kWriteBackupHint}, {form.quitButton, text::kQuitHint},
-      {form.contactLine, text::kContactHint}};
+  const QList<std::pair<QWidget*, QString>> hints = {{form.generalPageButton, text::kGeneralPageHint},
+                                                     {form.fmPageButton, text::kFmPageHint},
+                                                     {form.parametersPageButton, text::kParametersPageHint},
+                                                     {form.equalizerPageButton, text::kEqualizerPageHint},
+                                                     {form.srsPageButton, text::kSrsPageHint},
+                                                     {form.reloadButton, text::kReloadHint},
+                                                     {form.writePlayerButton, text::kWritePlayerHint},
+                                                     {form.readBackupButton, text::kReadBackupHint},
+                                                     {form.writeBackupButton, text::kWriteBackupHint},
+                                                     {form.quitButton, text::kQuitHint},
+                                                     {form.contactLine, text::kContactHint}};
   for (const auto& [control, hint] : hints)
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), hint);
 }
@@ -214,7 +230,9 @@ void TestAccessibility::tabOrderOfEachPage_data() {
                                             "VScroll1_3", "VScroll1_4", "def_egal",   "raz_egali",  "Option1"};
   QStringList fm{"fin"};
   for (int k = 0; k < 10; ++k) fm << QStringLiteral("Text1_%1").arg(k);
-  fm << "enreg_f_fm" << "Combo2" << "List1";
+  fm << "enreg_f_fm"
+     << "Combo2"
+     << "List1";
   QTest::newRow("Fréquences FM") << "Command6" << fm;
 }
 
@@ -228,8 +246,10 @@ void TestAccessibility::tabOrderOfEachPage() {
   QList<QWidget*> expected;
   for (const QString& name : order) {
     // An option group is reached at its selected button.
-    if (auto* group = form.findChild<OptionArray*>(name)) expected << group->button(group->selected());
-    else expected << form.findChild<QWidget*>(name);
+    if (auto* group = form.findChild<OptionArray*>(name))
+      expected << group->button(group->selected());
+    else
+      expected << form.findChild<QWidget*>(name);
   }
   QStringList names;
   for (QWidget* w : cycle) names << w->objectName();

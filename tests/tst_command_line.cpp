@@ -88,25 +88,23 @@ void TestCommandLine::withoutDisplay_data() {
   QTest::newRow("--help and a folder") << QStringList{"/media/alice/OVARO", "--help"} << help << QString() << 0;
   QTest::newRow("--version") << QStringList{"--version"} << version << QString() << 0;
   QTest::newRow("--help wins over --version") << QStringList{"--version", "--help"} << help << QString() << 0;
-  QTest::newRow("unknown long option")
-      << QStringList{"--bogus"} << QString() << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
+  QTest::newRow("unknown long option") << QStringList{"--bogus"} << QString()
+                                       << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
   QTest::newRow("unknown option beside --help")
-      << QStringList{"--help", "--bogus"} << QString() << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp
-      << 2;
-  QTest::newRow("unknown short option")
-      << QStringList{"-x"} << QString() << "ovaro-parametrage : option inconnue « -x »\n" + kTryHelp << 2;
+      << QStringList{"--help", "--bogus"} << QString()
+      << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
+  QTest::newRow("unknown short option") << QStringList{"-x"} << QString()
+                                        << "ovaro-parametrage : option inconnue « -x »\n" + kTryHelp << 2;
   QTest::newRow("short options run together")
       << QStringList{"-hz"} << QString() << "ovaro-parametrage : option inconnue « -z »\n" + kTryHelp << 2;
   // Qt's own options are not taken: the command line is read before Qt's.
-  QTest::newRow("Qt's -platform")
-      << QStringList{"-platform", "offscreen"} << QString() << "ovaro-parametrage : option inconnue « -p »\n" + kTryHelp
-      << 2;
+  QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << QString()
+                                  << "ovaro-parametrage : option inconnue « -p »\n" + kTryHelp << 2;
   QTest::newRow("a value for --version")
       << QStringList{"--version=2"} << QString()
       << "ovaro-parametrage : l'option « --version » ne prend pas d'argument\n" + kTryHelp << 2;
-  QTest::newRow("two folders")
-      << QStringList{"/media/a", "/media/b"} << QString()
-      << "ovaro-parametrage : opérande supplémentaire « /media/b »\n" + kTryHelp << 2;
+  QTest::newRow("two folders") << QStringList{"/media/a", "/media/b"} << QString()
+                               << "ovaro-parametrage : opérande supplémentaire « /media/b »\n" + kTryHelp << 2;
 }
 
 void TestCommandLine::withoutDisplay() {
@@ -137,14 +135,15 @@ void TestCommandLine::printWithoutDisplay_data() {
   QTest::addColumn<int>("status");
   QTest::newRow("a clean file") << QStringList{"--print", file("clean.dat", cleanSettingsFile(3))}
                                 << "Egaliseur, rock, 62 : " << QString() << 0;
-  QTest::newRow("a value out of range")
-      << QStringList{"--print", file("bad.dat", badRepeat)}
-      << "Paramètres, Modes répétition : 9 — " + text::kRepeatModeOutOfRange << QString() << 1;
+  QTest::newRow("a value out of range") << QStringList{"--print", file("bad.dat", badRepeat)}
+                                        << "Paramètres, Modes répétition : 9 — " + text::kRepeatModeOutOfRange
+                                        << QString() << 1;
   QTest::newRow("620 bytes") << QStringList{"--print", file("short.dat", cleanSettingsFile(3).left(620))}
                              << text::wrongLength(620) << QString() << 1;
   const QString missing = dir.filePath("missing.dat");
   QTest::newRow("no such file") << QStringList{"--print", missing} << QString()
-                                << text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n" << 1;
+                                << text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n"
+                                << 1;
   QTest::newRow("two files") << QStringList{"--print", "a.dat", "b.dat"} << QString()
                              << "ovaro-parametrage : opérande supplémentaire « b.dat »\n" + kTryHelp << 2;
 }
@@ -220,12 +219,17 @@ void TestCommandLine::folderReplacesTheScan_data() {
   QTest::addColumn<QString>("layout");
   QTest::addColumn<QString>("fileName");  // the player's file found, or empty: none
   QTest::addColumn<QStringList>("messages");
-  QTest::newRow("settings.dat") << "settings.dat" << "settings.dat" << QStringList();
-  QTest::newRow("SETTINGS.DAT, as FAT shows it") << "SETTINGS.DAT" << "SETTINGS.DAT" << QStringList();
-  QTest::newRow("named with a closing slash") << "settings.dat slash" << "settings.dat" << QStringList();
-  QTest::newRow("a read-only settings.dat, as on the player") << "read-only" << "settings.dat" << QStringList();
+  QTest::newRow("settings.dat") << "settings.dat"
+                                << "settings.dat" << QStringList();
+  QTest::newRow("SETTINGS.DAT, as FAT shows it") << "SETTINGS.DAT"
+                                                 << "SETTINGS.DAT" << QStringList();
+  QTest::newRow("named with a closing slash") << "settings.dat slash"
+                                              << "settings.dat" << QStringList();
+  QTest::newRow("a read-only settings.dat, as on the player") << "read-only"
+                                                              << "settings.dat" << QStringList();
   QTest::newRow("620 bytes: the size checks as ever")
-      << "short" << "settings.dat" << QStringList{text::wrongLength(620), text::kPlayerNotRecognised};
+      << "short"
+      << "settings.dat" << QStringList{text::wrongLength(620), text::kPlayerNotRecognised};
   QTest::newRow("no settings.dat") << "empty" << QString() << QStringList{kNotFound};
 #ifndef Q_OS_WIN  // one folder of Windows cannot hold both names
   QTest::newRow("two, settings.dat and SETTINGS.DAT") << "two" << QString() << QStringList{kNotFound};

@@ -1,9 +1,9 @@
 // The demo player's settings.dat (tools/ovaro-demo-settings): every field holds
 // a value the loader accepts, and the program reads the file without a word.
-#include "messages.h"
 #include "editor/settings_window.h"
 #include "image/fields.h"
 #include "image/settings_image.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 
@@ -68,9 +68,8 @@ void TestDemoSettings::everyFieldIsValid() {
   SettingsImage image;
   QVERIFY(image.load(bytes_));
   for (const IndexField& f : kIndexFields)
-    QVERIFY2(SettingsImage::isValid(f, image.index(f)), qPrintable(QString("index at offset %1 is %2")
-                                                                      .arg(f.offset)
-                                                                      .arg(image.index(f))));
+    QVERIFY2(SettingsImage::isValid(f, image.index(f)),
+             qPrintable(QString("index at offset %1 is %2").arg(f.offset).arg(image.index(f))));
   // Every slot, not only the first ones: a 0 would show as ",0" and be refused
   // when the frequencies are validated.
   for (int k = 0; k < kFmSlots; ++k) {

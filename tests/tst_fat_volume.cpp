@@ -1,8 +1,8 @@
 // A real FAT volume: an image made with dosfstools and mtools, mounted through
 // FUSE (fusefat), found by the real platform among the machine's real mounts,
 // read, written in place, unmounted and checked byte by byte with mtools.
-#include "messages.h"
 #include "editor/settings_window.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
@@ -18,9 +18,9 @@ using ovaro::test::cleanSettingsFile;
 using ovaro::test::FakePlatform;
 using ovaro::test::findTool;
 using ovaro::test::isMounted;
-using ovaro::test::run;
 using ovaro::test::patternBytes;
 using ovaro::test::readBytes;
+using ovaro::test::run;
 using ovaro::test::writeBytes;
 
 class TestFatVolume : public QObject {

@@ -1,8 +1,8 @@
 // The FM preset page: typing and validating frequencies, and choosing the
 // box the next station goes to.
-#include "messages.h"
 #include "editor/frequency_text.h"
 #include "editor/layout.h"
+#include "messages.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -145,15 +145,16 @@ void TestFm::runStopsAtAnUnreadableBox() {
   QFETCH(QString, text);
   SettingsWindow& form = w_->form();
   for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], k < box ? "101.3" : "50,0");  // after: out of range
-  if (text == " ") form.fmBoxes[box]->setText(text);
-  else type(form.fmBoxes[box], text);
+  if (text == " ")
+    form.fmBoxes[box]->setText(text);
+  else
+    type(form.fmBoxes[box], text);
   const SettingsImage before = form.image;
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
   QCOMPARE(w_->platform().messages, QStringList{"mauvaise valeur pour la fréquence  " + QString::number(box + 1)});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int k = 0; k < kFmSlots; ++k)
-    QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
@@ -184,12 +185,12 @@ void TestFm::typedButNotValidated() {
 }
 
 void TestFm::writeAsksAboutBoxesNotValidated_data() {
-  QTest::addColumn<bool>("backup");      // "Sauvegarde " rather than "Ecrire ovaro"
-  QTest::addColumn<QString>("typed");    // into box D
+  QTest::addColumn<bool>("backup");    // "Sauvegarde " rather than "Ecrire ovaro"
+  QTest::addColumn<QString>("typed");  // into box D
   QTest::addColumn<QList<int>>("answers");
-  QTest::addColumn<int>("questions");    // asked
-  QTest::addColumn<bool>("refused");     // the validation said "erreur"
-  QTest::addColumn<int>("written");      // box D's frequency in the file written; 0: nothing written
+  QTest::addColumn<int>("questions");  // asked
+  QTest::addColumn<bool>("refused");   // the validation said "erreur"
+  QTest::addColumn<int>("written");    // box D's frequency in the file written; 0: nothing written
   for (bool backup : {false, true}) {
     const char* to = backup ? "backup: " : "player: ";
     QTest::addRow("%svalidate, then write", to) << backup << "88.0" << QList<int>{0} << 1 << false << 88000;
@@ -259,8 +260,7 @@ void TestFm::noQuestionWhenTheBoxesAgree() {
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({"D", "F"}, text::Destination::kPlayer)});
   QVERIFY(platform.questions.first().startsWith("Les fréquences FM des cases D et F n'ont pas été validées"));
-  QCOMPARE(platform.offeredAnswers,
-           (QStringList{"Valider puis écrire", "Écrire sans elles", "Annuler"}));
+  QCOMPARE(platform.offeredAnswers, (QStringList{"Valider puis écrire", "Écrire sans elles", "Annuler"}));
 }
 
 void TestFm::separatorOfTheLocale() {

@@ -1,7 +1,7 @@
 // The settings image: field codecs, and reading and writing real files.
-#include "messages.h"
 #include "image/settings_image.h"
 #include "image/storage.h"
+#include "messages.h"
 #include "support/fake_platform.h"
 
 #include <QDir>
@@ -220,12 +220,10 @@ void TestImage::levelCodec() {
 void TestImage::contrastCodec_data() {
   QTest::addColumn<int>("byte");
   QTest::addColumn<int>("slider");  // -1: out of range
-  const int expected[][2] = {{0, 0},   {5, 0},   {6, 1},   {14, 1},  {15, 2},   {25, 2},  {26, 3},
-                             {34, 3},  {35, 4},  {45, 4},  {46, 5},  {47, 5},   {54, 5},  {55, 6},
-                             {65, 6},  {66, 7},  {74, 7},  {75, 8},  {85, 8},   {86, 9},  {94, 9},
-                             {95, 10}, {100, 10}, {101, -1}, {255, -1}};
-  for (const auto& row : expected)
-    QTest::addRow("byte %d", row[0]) << row[0] << row[1];
+  const int expected[][2] = {{0, 0},  {5, 0},  {6, 1},  {14, 1},  {15, 2},   {25, 2},   {26, 3},  {34, 3}, {35, 4},
+                             {45, 4}, {46, 5}, {47, 5}, {54, 5},  {55, 6},   {65, 6},   {66, 7},  {74, 7}, {75, 8},
+                             {85, 8}, {86, 9}, {94, 9}, {95, 10}, {100, 10}, {101, -1}, {255, -1}};
+  for (const auto& row : expected) QTest::addRow("byte %d", row[0]) << row[0] << row[1];
 }
 
 void TestImage::contrastCodec() {
@@ -339,7 +337,8 @@ void TestImage::writingFiles() {
 void TestImage::failedBackupLeavesTheOldOneWhole() {
   // A folder that takes no new file, with a backup of 700 bytes in it: the
   // new backup cannot be made, and the old one stays as it was.
-  if (::geteuid() == 0) QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
+  if (::geteuid() == 0)
+    QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
   QTemporaryDir dir;
   const QString folder = dir.filePath("program");
   const QString path = folder + "/settings.dat";
@@ -445,7 +444,9 @@ void TestImage::writeToPlayerFaults() {
   int writes = 0;
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     const bool first = writes++ == 0;
-    auto real = [&](const QByteArray& b) { return platform.SystemPlatform::writeFile(path, b, Platform::Missing::Fail); };
+    auto real = [&](const QByteArray& b) {
+      return platform.SystemPlatform::writeFile(path, b, Platform::Missing::Fail);
+    };
     const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == "refused") return full;
     if (fault == "silent") return FileResult::success();
@@ -507,9 +508,12 @@ void TestImage::writesOnlyToTheVolumeFoundAtStartup() {
 void TestImage::backupPath_data() {
   QTest::addColumn<QString>("programFolder");
   QTest::addColumn<QString>("backup");
-  QTest::newRow("folder") << "/opt/outils" << "/opt/outils/settings.dat";
-  QTest::newRow("folder with slash") << "/opt/outils/" << "/opt/outils/settings.dat";
-  QTest::newRow("root") << "/" << "/settings.dat";
+  QTest::newRow("folder") << "/opt/outils"
+                          << "/opt/outils/settings.dat";
+  QTest::newRow("folder with slash") << "/opt/outils/"
+                                     << "/opt/outils/settings.dat";
+  QTest::newRow("root") << "/"
+                        << "/settings.dat";
 }
 
 void TestImage::backupPath() {

@@ -14,8 +14,8 @@
 // Skipped, with the reason, where user-mode Linux or the tools are missing
 // or the guest does not start.
 #include "editor/settings_window.h"
-#include "messages.h"
 #include "image/fields.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
@@ -34,13 +34,13 @@
 #include <QTest>
 #include <QThread>
 
-#include <cerrno>
-#include <csignal>
-#include <cstddef>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
 
 #include <linux/audit.h>
 #include <linux/elf.h>
@@ -231,8 +231,7 @@ bool keepUmlOffXstate() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 QString umlModules() {
@@ -320,8 +319,8 @@ class TestKernelFat : public QObject {
  private:
   struct Boot {
     bool ok = false;
-    QString why;          // when not ok
-    QJsonObject result;   // what the guest wrote
+    QString why;         // when not ok
+    QJsonObject result;  // what the guest wrote
     qint64 elapsedMs = 0;
   };
   // Boots the guest on these disks (in ubda, ubdb, ... order) mounted as
@@ -385,8 +384,12 @@ TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& 
   const QString folder = scratch_->path();
   QStringList args;
   for (int i = 0; i < images.size(); ++i) args << QStringLiteral("ubd%1=%2").arg(i).arg(images[i]);
-  args << "rootfstype=hostfs" << "rootflags=/" << "rw" << "mem=512M"
-       << "init=" + QStringLiteral(OVARO_UML_INIT) << "con=null" << "con0=null,fd:1"
+  args << "rootfstype=hostfs"
+       << "rootflags=/"
+       << "rw"
+       << "mem=512M"
+       << "init=" + QStringLiteral(OVARO_UML_INIT) << "con=null"
+       << "con0=null,fd:1"
        << "OVARO_SCRATCH=" + folder << "OVARO_MODULES=" + modules_ << "OVARO_MOUNTS=" + mounts.join(';')
        << "OVARO_OPTIONS=" + kMountOptions << "OVARO_GUEST=" + QCoreApplication::applicationFilePath()
        << "OVARO_CASE=" + what << environment;
@@ -418,8 +421,9 @@ TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& 
   if (what == "probe") {
     outcome.ok = status == "ended 0";
     if (!outcome.ok)
-      outcome.why = QStringLiteral("guest status \"%1\"; %2 %3").arg(status, log.right(600),
-                                                                     QString::fromLocal8Bit(readBytes(folder + "/console.log")).right(600));
+      outcome.why =
+          QStringLiteral("guest status \"%1\"; %2 %3")
+              .arg(status, log.right(600), QString::fromLocal8Bit(readBytes(folder + "/console.log")).right(600));
     return outcome;
   }
   const QByteArray json = readBytes(folder + "/out/result.json");
@@ -442,13 +446,34 @@ void TestKernelFat::writeOnTheKernelDriver_data() {
   QTest::addColumn<QString>("what");        // the guest's case
   QTest::addColumn<QString>("mountExtra");  // added to the desktop's options
   QTest::addColumn<QString>("reason");      // empty: the write lands
-  QTest::newRow("hidden, system, read-only") << "hsr" << "write" << "" << "";
-  QTest::newRow("read-only only") << "r" << "write" << "" << "";
-  QTest::newRow("no attribute") << "" << "write" << "" << "";
-  QTest::newRow("a full volume") << "hsr" << "full" << "" << "";
-  QTest::newRow("among several real mounts") << "hsr" << "several" << "" << "";
-  QTest::newRow("mounted read-only") << "hsr" << "write" << "ro" << "le support est en lecture seule";
-  QTest::newRow("remounted read-only after an error") << "hsr" << "error" << "" << "le support est en lecture seule";
+  QTest::newRow("hidden, system, read-only") << "hsr"
+                                             << "write"
+                                             << ""
+                                             << "";
+  QTest::newRow("read-only only") << "r"
+                                  << "write"
+                                  << ""
+                                  << "";
+  QTest::newRow("no attribute") << ""
+                                << "write"
+                                << ""
+                                << "";
+  QTest::newRow("a full volume") << "hsr"
+                                 << "full"
+                                 << ""
+                                 << "";
+  QTest::newRow("among several real mounts") << "hsr"
+                                             << "several"
+                                             << ""
+                                             << "";
+  QTest::newRow("mounted read-only") << "hsr"
+                                     << "write"
+                                     << "ro"
+                                     << "le support est en lecture seule";
+  QTest::newRow("remounted read-only after an error") << "hsr"
+                                                      << "error"
+                                                      << ""
+                                                      << "le support est en lecture seule";
 }
 
 void TestKernelFat::writeOnTheKernelDriver() {
@@ -474,7 +499,9 @@ void TestKernelFat::writeOnTheKernelDriver() {
     writeBytes(scratch_->filePath("music.settings"), other);
     QCOMPARE(run("mmd", {"-i", scratch_->filePath("music.img"), "::Musique"}).exitCode, 0);
     QCOMPARE(run("mcopy", {"-i", scratch_->filePath("music.img"), scratch_->filePath("music.settings"),
-                           "::Musique/settings.dat"}).exitCode, 0);
+                           "::Musique/settings.dat"})
+                 .exitCode,
+             0);
     QCOMPARE(makeImage(scratch_->filePath("empty.img"), "EMPTY", nullptr, ""), QString());
     images << scratch_->filePath("other.img") << scratch_->filePath("music.img") << scratch_->filePath("empty.img");
     mounts = QStringList{"ubdb:OTHER", "tmpfs:SCRATCH", player, "ubdc:MUSIC", "ubdd:EMPTY"};

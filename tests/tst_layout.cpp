@@ -88,7 +88,9 @@ void TestLayout::everyCaptionWhole() {
   for (QGroupBox* frame : w_->form().findChildren<QGroupBox*>()) {
     const int needed = frame->fontMetrics().horizontalAdvance(frame->title());
     if (needed > frame->contentsRect().width())
-      cut << QStringLiteral("%1 \"%2\": %3 px in %4").arg(frame->objectName(), frame->title()).arg(needed)
+      cut << QStringLiteral("%1 \"%2\": %3 px in %4")
+                 .arg(frame->objectName(), frame->title())
+                 .arg(needed)
                  .arg(frame->contentsRect().width());
   }
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));

@@ -13,7 +13,6 @@ using namespace ovaro::test;
 
 namespace {
 
-
 // The caption of the page button that shows this control (all of them, in
 // brackets, unless exactly one does).
 QString pageShowing(SettingsWindow& form, QWidget* control) {
@@ -60,10 +59,9 @@ QStringList windowLines(SettingsWindow& form) {
         add(button, frameCaptionOf(button), button->text());
     }
   }
-  const std::pair<const char*, const char*> sliders[] = {{"VScroll2", "Label1"}, {"VScroll3", "Label15"},
-                                                         {"VScroll4", "Label17"}};
-  for (const auto& [slider, value] : sliders)
-    add(widget(slider), frameCaptionOf(widget(slider)), textOf(value));
+  const std::pair<const char*, const char*> sliders[] = {
+      {"VScroll2", "Label1"}, {"VScroll3", "Label15"}, {"VScroll4", "Label17"}};
+  for (const auto& [slider, value] : sliders) add(widget(slider), frameCaptionOf(widget(slider)), textOf(value));
   for (int k = 0; k < kFmSlots; ++k)
     add(widget(QStringLiteral("Text1_%1").arg(k)), textOf(QStringLiteral("Label9_%1").arg(k)),
         textOf(QStringLiteral("Text1_%1").arg(k)));
@@ -168,9 +166,10 @@ void TestLoader::reportShowsWhatThePagesShow() {
 void TestLoader::reportMarksWhatTheWindowRefuses_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<int>("unknownLevels");  // -1: any number
-  QTest::newRow("faults on every page") << edited(cleanSettingsFile(9), {{213, 9}, {606, 6}, {615, 150}, {267, 50},
-                                                                         {321, 30}, {597, 0}, {598, 0}, {599, 1}})
-                                        << 1;
+  QTest::newRow("faults on every page")
+      << edited(cleanSettingsFile(9),
+                {{213, 9}, {606, 6}, {615, 150}, {267, 50}, {321, 30}, {597, 0}, {598, 0}, {599, 1}})
+      << 1;
   for (unsigned seed : {1u, 2u, 3u}) QTest::addRow("noise, seed %u", seed) << patternBytes(kFileSize, seed) << -1;
 }
 
@@ -204,24 +203,19 @@ void TestLoader::badValues_data() {
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<Edits>("imageAfter");  // what the fallbacks leave in the image
 
-  QTest::newRow("indice_fm 20") << Edits{{111, 20}} << QStringList{text::kFmPresetOutOfRange}
-                                << Edits{{111, 0}};
+  QTest::newRow("indice_fm 20") << Edits{{111, 20}} << QStringList{text::kFmPresetOutOfRange} << Edits{{111, 0}};
   QTest::newRow("three bad index fields, in the loader's order")
       << Edits{{606, 6}, {213, 6}, {240, 2}}
-      << QStringList{text::kRepeatModeOutOfRange, text::kUsbModeOutOfRange,
-                     text::kHeadphonesOutOfRange}
+      << QStringList{text::kRepeatModeOutOfRange, text::kUsbModeOutOfRange, text::kHeadphonesOutOfRange}
       << Edits{{606, 0}, {213, 0}, {240, 0}};
-  QTest::newRow("every other index field") << Edits{{195, 12}, {222, 5}, {258, 6}, {570, 7}, {447, 6}, {456, 6}, {588, 2}}
-                                           << QStringList{text::kEqualizerModeOutOfRange,
-                                                          text::kAutoOffOutOfRange,
-                                                          text::kBacklightOutOfRange,
-                                                          text::kRecordingQualityOutOfRange,
-                                                          text::kScrollSpeedOutOfRange,
-                                                          text::kAbRecKeyOutOfRange,
-                                                          text::kFocusOutOfRange}
-                                           << Edits{{195, 0}, {222, 0}, {258, 0}, {570, 0}, {447, 0}, {456, 0}, {588, 0}};
-  QTest::newRow("contrast 101") << Edits{{615, 101}} << QStringList{text::kContrastOutOfRange}
-                                << Edits{{615, 50}};
+  QTest::newRow("every other index field")
+      << Edits{{195, 12}, {222, 5}, {258, 6}, {570, 7}, {447, 6}, {456, 6}, {588, 2}}
+      << QStringList{text::kEqualizerModeOutOfRange, text::kAutoOffOutOfRange,
+                     text::kBacklightOutOfRange,     text::kRecordingQualityOutOfRange,
+                     text::kScrollSpeedOutOfRange,   text::kAbRecKeyOutOfRange,
+                     text::kFocusOutOfRange}
+      << Edits{{195, 0}, {222, 0}, {258, 0}, {570, 0}, {447, 0}, {456, 0}, {588, 0}};
+  QTest::newRow("contrast 101") << Edits{{615, 101}} << QStringList{text::kContrastOutOfRange} << Edits{{615, 50}};
   // An unknown level code: the slider in the middle, no message, the write off.
   QTest::newRow("TruBass high byte 65") << Edits{{597, 1}, {598, 2}, {599, 65}} << QStringList{}
                                         << Edits{{597, 2}, {598, 0}, {599, 64}};
@@ -370,8 +364,7 @@ void TestLoader::failedReadAtStartup() {
   // An 801-byte file: the read fails, nothing is set, and the built-in gains
   // are still all zero, so "Valeurs par défaut" flattens the sliders.
   StartedWindow w(cleanSettingsFile(2) + QByteArray(180, '\x07'));
-  QCOMPARE(w.platform().messages,
-           (QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}));
+  QCOMPARE(w.platform().messages, (QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}));
   QVERIFY(!w->writePlayerButton->isEnabled());
   QCOMPARE(w->image, SettingsImage());
   QCOMPARE(w->statusLine->text(), QString());

@@ -11,7 +11,9 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray bytesAt(const SettingsWindow& form, int offset, int count) { return form.image.fileBytes().mid(offset, count); }
+QByteArray bytesAt(const SettingsWindow& form, int offset, int count) {
+  return form.image.fileBytes().mid(offset, count);
+}
 
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
   QList<int> changed;
@@ -77,16 +79,26 @@ void TestPages::optionGroups_data() {
   QTest::addColumn<int>("button");
   QTest::addColumn<int>("offset");
   QTest::addColumn<bool>("warns");
-  QTest::newRow("Répéter tout") << "Command3" << "Option3" << 2 << 213 << true;
-  QTest::newRow("48 Khz") << "Command3" << "Option4" << 6 << 570 << true;
-  QTest::newRow("X 8") << "Command3" << "Option5" << 5 << 447 << true;
-  QTest::newRow("10 mn") << "Command3" << "Option6" << 4 << 222 << true;
-  QTest::newRow("Aucun éclairage") << "Command3" << "Option7" << 5 << 258 << true;
-  QTest::newRow("Clef USB +charge") << "Command3" << "Option8" << 1 << 240 << true;
-  QTest::newRow("avance 6 secondes") << "Command5" << "Option11" << 5 << 456 << true;
-  QTest::newRow("Grandes enceintes") << "Command9" << "Option9" << 5 << 606 << true;
-  QTest::newRow("Aigües") << "Command9" << "Option10" << 1 << 588 << false;
-  QTest::newRow("Auto") << "show_egal" << "Option1" << 11 << 195 << true;
+  QTest::newRow("Répéter tout") << "Command3"
+                                << "Option3" << 2 << 213 << true;
+  QTest::newRow("48 Khz") << "Command3"
+                          << "Option4" << 6 << 570 << true;
+  QTest::newRow("X 8") << "Command3"
+                       << "Option5" << 5 << 447 << true;
+  QTest::newRow("10 mn") << "Command3"
+                         << "Option6" << 4 << 222 << true;
+  QTest::newRow("Aucun éclairage") << "Command3"
+                                   << "Option7" << 5 << 258 << true;
+  QTest::newRow("Clef USB +charge") << "Command3"
+                                    << "Option8" << 1 << 240 << true;
+  QTest::newRow("avance 6 secondes") << "Command5"
+                                     << "Option11" << 5 << 456 << true;
+  QTest::newRow("Grandes enceintes") << "Command9"
+                                     << "Option9" << 5 << 606 << true;
+  QTest::newRow("Aigües") << "Command9"
+                          << "Option10" << 1 << 588 << false;
+  QTest::newRow("Auto") << "show_egal"
+                        << "Option1" << 11 << 195 << true;
 }
 
 void TestPages::optionGroups() {
@@ -117,14 +129,30 @@ void TestPages::levelSliders_data() {
   QTest::addColumn<int>("offset");
   QTest::addColumn<QByteArray>("stored");
   QTest::addColumn<bool>("warns");
-  QTest::newRow("contrast 7") << "Command5" << "VScroll2" << "Label1" << 7 << 615 << QByteArray(1, char(70)) << true;
-  QTest::newRow("contrast 0") << "Command5" << "VScroll2" << "Label1" << 0 << 615 << QByteArray(1, char(0)) << true;
-  QTest::newRow("contrast 10") << "Command5" << "VScroll2" << "Label1" << 10 << 615 << QByteArray(1, char(100)) << true;
-  QTest::newRow("TruBass 0") << "Command9" << "VScroll3" << "Label15" << 0 << 597 << bytesOf({6, 0, 0}) << false;
-  QTest::newRow("TruBass 5") << "Command9" << "VScroll3" << "Label15" << 5 << 597 << bytesOf({2, 0, 64}) << false;
-  QTest::newRow("TruBass 10") << "Command9" << "VScroll3" << "Label15" << 10 << 597 << bytesOf({254, 255, 127}) << false;
-  QTest::newRow("3D 10") << "Command9" << "VScroll4" << "Label17" << 10 << 579 << bytesOf({254, 255, 127}) << false;
-  QTest::newRow("3D 1") << "Command9" << "VScroll4" << "Label17" << 1 << 579 << bytesOf({210, 204, 12}) << false;
+  QTest::newRow("contrast 7") << "Command5"
+                              << "VScroll2"
+                              << "Label1" << 7 << 615 << QByteArray(1, char(70)) << true;
+  QTest::newRow("contrast 0") << "Command5"
+                              << "VScroll2"
+                              << "Label1" << 0 << 615 << QByteArray(1, char(0)) << true;
+  QTest::newRow("contrast 10") << "Command5"
+                               << "VScroll2"
+                               << "Label1" << 10 << 615 << QByteArray(1, char(100)) << true;
+  QTest::newRow("TruBass 0") << "Command9"
+                             << "VScroll3"
+                             << "Label15" << 0 << 597 << bytesOf({6, 0, 0}) << false;
+  QTest::newRow("TruBass 5") << "Command9"
+                             << "VScroll3"
+                             << "Label15" << 5 << 597 << bytesOf({2, 0, 64}) << false;
+  QTest::newRow("TruBass 10") << "Command9"
+                              << "VScroll3"
+                              << "Label15" << 10 << 597 << bytesOf({254, 255, 127}) << false;
+  QTest::newRow("3D 10") << "Command9"
+                         << "VScroll4"
+                         << "Label17" << 10 << 579 << bytesOf({254, 255, 127}) << false;
+  QTest::newRow("3D 1") << "Command9"
+                        << "VScroll4"
+                        << "Label17" << 1 << 579 << bytesOf({210, 204, 12}) << false;
 }
 
 void TestPages::levelSliders() {
@@ -190,8 +218,8 @@ void TestPages::builtInAndFlatButtons() {
   QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
   const int rock[] = {18, -4, -2, 14, 14};
   for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), rock[b]);
-  QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) + bytesOf({14, 0, 0}) +
-                                       bytesOf({14, 0, 0}));
+  QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) +
+                                       bytesOf({14, 0, 0}) + bytesOf({14, 0, 0}));
   // "Mise à normal" flattens the chosen preset only; the active mode stays.
   const QByteArray rockBytes = bytesAt(form, 312, 15);
   const int mode = form.activeModeGroup->selected();

@@ -51,8 +51,10 @@ void TestPlatform::settingsFilesIgnoreCase() {
   QFETCH(QStringList, found);
   QTemporaryDir dir;
   for (const QString& e : entries) {
-    if (e.endsWith('/')) QVERIFY(QDir(dir.path()).mkpath(e));
-    else writeBytes(dir.filePath(e), "x");
+    if (e.endsWith('/'))
+      QVERIFY(QDir(dir.path()).mkpath(e));
+    else
+      writeBytes(dir.filePath(e), "x");
   }
   SystemPlatform platform;
   QStringList names;
@@ -175,7 +177,8 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   // The user's data folder is made when the backup needs it.
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
+  QVERIFY(
+      platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
   QVERIFY(QDir(userData).removeRecursively());
 }
 
@@ -189,8 +192,10 @@ void TestPlatform::stationDirectoryOfTheUser() {
   const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/.local/share")));
   const auto restore = qScopeGuard([&] {
-    if (hadDataHome) qputenv("XDG_DATA_HOME", dataHomeBefore);
-    else qunsetenv("XDG_DATA_HOME");
+    if (hadDataHome)
+      qputenv("XDG_DATA_HOME", dataHomeBefore);
+    else
+      qunsetenv("XDG_DATA_HOME");
   });
   const QString userFolder = dir.filePath("home/.local/share/ovaro-parametrage/");
   QCOMPARE(withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), userFolder);

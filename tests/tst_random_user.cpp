@@ -34,17 +34,19 @@ QPushButton* pageButton(SettingsWindow& form, Page page) {
   return form.generalPageButton;
 }
 
-const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4", "99,95", " 95,0",
+const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4",      "99,95",  " 95,0",
                                        "abc",  "",     ",5",    "1e2,0", "-90,0", "9999999,0", "&H10,0", "100"};
-const QStringList kTypedPresets = {"normal", "jazz", "rock", "classique", "perso", "Reggae", "extrème basses",
+const QStringList kTypedPresets = {"normal", "jazz", "rock", "classique", "perso",   "Reggae", "extrème basses",
                                    "clas",   "x",    "",     "Jazz",      "normal ", "danse"};
 
 // Types text key by key; a letter beyond ASCII comes as its text alone, as
 // from a French keyboard.
 void typeText(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
-    if (c.unicode() < 128) QTest::keyClick(widget, char(c.unicode()));
-    else QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    if (c.unicode() < 128)
+      QTest::keyClick(widget, char(c.unicode()));
+    else
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
 
@@ -119,7 +121,8 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(image.index(info.field));
   }
   const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
-      {form.contrastSlider, image.contrast()}, {form.trubassSlider, image.level(field::trubassLevel)},
+      {form.contrastSlider, image.contrast()},
+      {form.trubassSlider, image.level(field::trubassLevel)},
       {form.sound3dSlider, image.level(field::sound3dLevel)}};
   for (const auto& [slider, stored] : levels)
     if (!stored || slider->level() != *stored)
@@ -127,8 +130,9 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(slider->objectName())
           .arg(slider->level())
           .arg(stored.value_or(-1));
-  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
-      {form.contrastSlider, form.contrastValue}, {form.trubassSlider, form.trubassValue}, {form.sound3dSlider, form.sound3dValue}};
+  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {{form.contrastSlider, form.contrastValue},
+                                                                      {form.trubassSlider, form.trubassValue},
+                                                                      {form.sound3dSlider, form.sound3dValue}};
   for (const auto& [slider, label] : labelled)
     if (label->text() != QString::number(slider->level()))
       return QStringLiteral("%1 says %2 beside %3 at %4")
@@ -168,8 +172,8 @@ class TestRandomUser : public QObject {
   // One random action, told in the log; each kind of action is a function.
   void act(StartedWindow& w);
   void choosePage(SettingsWindow& form);
-  void chooseOption(SettingsWindow& form);  // every group, its buttons disabled or not
-  void moveSlider(SettingsWindow& form);    // with the keyboard or the mouse
+  void chooseOption(SettingsWindow& form);   // every group, its buttons disabled or not
+  void moveSlider(SettingsWindow& form);     // with the keyboard or the mouse
   void usePresetList(SettingsWindow& form);  // a choice, or typing
   void useBandButtons(SettingsWindow& form);
   void typeFrequency(SettingsWindow& form);
@@ -214,11 +218,11 @@ void TestRandomUser::act(StartedWindow& w) {
   using Action = void (TestRandomUser::*)(SettingsWindow&);
   // The more common actions twice.
   static const Action kActions[] = {
-      &TestRandomUser::choosePage,     &TestRandomUser::chooseOption,    &TestRandomUser::chooseOption,
-      &TestRandomUser::moveSlider,     &TestRandomUser::moveSlider,      &TestRandomUser::usePresetList,
-      &TestRandomUser::useBandButtons, &TestRandomUser::typeFrequency,   &TestRandomUser::typeFrequency,
-      &TestRandomUser::validateFrequencies, &TestRandomUser::useStations, &TestRandomUser::useFileCommand,
-      &TestRandomUser::writeNowAndThen, &TestRandomUser::pointAtControl};
+      &TestRandomUser::choosePage,          &TestRandomUser::chooseOption,  &TestRandomUser::chooseOption,
+      &TestRandomUser::moveSlider,          &TestRandomUser::moveSlider,    &TestRandomUser::usePresetList,
+      &TestRandomUser::useBandButtons,      &TestRandomUser::typeFrequency, &TestRandomUser::typeFrequency,
+      &TestRandomUser::validateFrequencies, &TestRandomUser::useStations,   &TestRandomUser::useFileCommand,
+      &TestRandomUser::writeNowAndThen,     &TestRandomUser::pointAtControl};
   (this->*kActions[pick(int(std::size(kActions)))])(form);
 }
 
@@ -256,9 +260,7 @@ void TestRandomUser::moveSlider(SettingsWindow& form) {
     return;
   }
   // The arrow at either end, or the track.
-  const int y = pick(3) == 0   ? 4
-                : pick(2) == 0 ? slider->height() - 4
-                               : 20 + pick(qMax(1, slider->height() - 40));
+  const int y = pick(3) == 0 ? 4 : pick(2) == 0 ? slider->height() - 4 : 20 + pick(qMax(1, slider->height() - 40));
   log_ << QStringLiteral("click %1 at y %2").arg(slider->objectName()).arg(y);
   QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
 }
@@ -278,8 +280,10 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
   log_ << QStringLiteral("type \"%1\" into the preset list%2").arg(text, replace ? " over its text" : "");
   edit->setFocus();
   if (replace) edit->selectAll();
-  if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
-  else typeText(edit, text);
+  if (text.isEmpty())
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  else
+    typeText(edit, text);
 }
 
 void TestRandomUser::useBandButtons(SettingsWindow& form) {
@@ -304,8 +308,10 @@ void TestRandomUser::typeFrequency(SettingsWindow& form) {
                                   : kTypedFrequencies[pick(int(kTypedFrequencies.size()))];
   log_ << QStringLiteral("type \"%1\" into %2").arg(text, box->objectName());
   box->selectAll();
-  if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
-  else typeText(box, text);
+  if (text.isEmpty())
+    QTest::keyClick(box, Qt::Key_Delete);
+  else
+    typeText(box, text);
   if (chance(30)) QTest::keyClick(box, Qt::Key_Return);
 }
 
@@ -354,9 +360,9 @@ void TestRandomUser::pointAtControl(SettingsWindow& form) {
 }
 
 // Fails the test with the seed and the last actions when problem is not empty.
-#define CHECK(problem)                                  \
-  do {                                                  \
-    const QString found_ = (problem);                   \
+#define CHECK(problem)                                         \
+  do {                                                         \
+    const QString found_ = (problem);                          \
     if (!found_.isEmpty()) QFAIL(qPrintable(failure(found_))); \
   } while (false)
 
@@ -379,14 +385,16 @@ void TestRandomUser::randomSession() {
     CHECK(problemWith("the player's file", w.playerBytes(), read));
     CHECK(problemWith("the backup", readBytes(w.backupPath()), read));
     CHECK(controlsDisagree(form));
-    CHECK(form.writePlayerButton->isEnabled() ? QString() : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
+    CHECK(form.writePlayerButton->isEnabled() ? QString()
+                                              : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
   }
 
   log_ << "click \"Ecrire ovaro\" at the end";
   platform.messages.clear();
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   CHECK(platform.messages.isEmpty() ? QString() : "the write said " + platform.messages.join(" | "));
-  CHECK(form.statusLine->text() == text::kWrittenToPlayer ? QString() : "the status line says " + form.statusLine->text());
+  CHECK(form.statusLine->text() == text::kWrittenToPlayer ? QString()
+                                                          : "the status line says " + form.statusLine->text());
   const QByteArray written = w.playerBytes();
   CHECK(problemWith("the written file", written, read));
   CHECK(written == form.image.fileBytes() ? QString() : QStringLiteral("the file is not the image"));

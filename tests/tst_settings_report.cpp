@@ -24,7 +24,6 @@ using namespace ovaro::test;
 
 namespace {
 
-
 QStringList linesOf(const char* text) { return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts); }
 
 // The report lines that carry a mark.
@@ -258,7 +257,7 @@ void TestSettingsReport::emptyFileWhole() {
 void TestSettingsReport::files_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<int>("status");
-  QTest::addColumn<QStringList>("lines");  // each among the report's lines
+  QTest::addColumn<QStringList>("lines");   // each among the report's lines
   QTest::addColumn<QStringList>("marked");  // the report's marked lines, all of them
 
   const QByteArray clean = cleanSettingsFile(3);
@@ -268,7 +267,17 @@ void TestSettingsReport::files_data() {
 
   // The largest index of each kind of group, and the ends of the value ranges.
   row("last buttons",
-      {{111, 19}, {195, 11}, {213, 5}, {222, 4}, {240, 1}, {258, 5}, {447, 5}, {456, 5}, {570, 6}, {588, 1}, {606, 5}},
+      {{111, 19},
+       {195, 11},
+       {213, 5},
+       {222, 4},
+       {240, 1},
+       {258, 5},
+       {447, 5},
+       {456, 5},
+       {570, 6},
+       {588, 1},
+       {606, 5}},
       {"Fréquences FM, Préréglage choisi sur l'ovaro : T", "Egaliseur, Egaliseur actif : Auto",
        "Paramètres, Modes répétition : Aléatoire répété", "Paramètres, extinction automatique : 10 mn",
        "Paramètres, USB : Clef USB +charge", "Paramètres, Extinction rétroéclairage : Aucun éclairage",
@@ -295,7 +304,17 @@ void TestSettingsReport::files_data() {
       "WOW-SRS-3D, Focus : 2 — indice focus ovaro en dehors de la plage",
       "WOW-SRS-3D, Type d'écouteurs : 6 — indice type d'écouteurs ovaro en dehors de la plage"};
   row("every index one past its buttons",
-      {{111, 20}, {195, 12}, {213, 6}, {222, 5}, {240, 2}, {258, 6}, {447, 6}, {456, 6}, {570, 7}, {588, 2}, {606, 6}},
+      {{111, 20},
+       {195, 12},
+       {213, 6},
+       {222, 5},
+       {240, 2},
+       {258, 6},
+       {447, 6},
+       {456, 6},
+       {570, 7},
+       {588, 2},
+       {606, 6}},
       {}, indexMarks);
   row("index 255", {{213, 255}}, {},
       {"Paramètres, Modes répétition : 255 — indice de mode de répétition en dehors de la plage"});
@@ -305,14 +324,12 @@ void TestSettingsReport::files_data() {
   row("contrast 45", {{615, 45}}, {"Général, Contraste : 4"}, {});
   row("contrast 55", {{615, 55}}, {"Général, Contraste : 6"}, {});
   row("contrast 100", {{615, 100}}, {"Général, Contraste : 10"}, {});
-  row("contrast 101", {{615, 101}}, {},
-      {"Général, Contraste : 10,1 — indice contraste ovaro en dehors de la plage"});
-  row("contrast 255", {{615, 255}}, {},
-      {"Général, Contraste : 25,5 — indice contraste ovaro en dehors de la plage"});
+  row("contrast 101", {{615, 101}}, {}, {"Général, Contraste : 10,1 — indice contraste ovaro en dehors de la plage"});
+  row("contrast 255", {{615, 255}}, {}, {"Général, Contraste : 25,5 — indice contraste ovaro en dehors de la plage"});
 
   // The levels, from the high byte alone; an unknown code shown as its 24 bits.
-  row("TruBass high byte 64, other bytes anything", {{597, 7}, {598, 9}, {599, 64}},
-      {"WOW-SRS-3D, True bass : 5"}, {});
+  row("TruBass high byte 64, other bytes anything", {{597, 7}, {598, 9}, {599, 64}}, {"WOW-SRS-3D, True bass : 5"},
+      {});
   row("3D levels 0 and 10", {{581, 0}, {599, 127}}, {"WOW-SRS-3D, Son 3D : 0", "WOW-SRS-3D, True bass : 10"}, {});
   row("3D high byte 65", {{579, 2}, {580, 0}, {581, 65}}, {},
       {"WOW-SRS-3D, Son 3D : 0x410002 — code de niveau inconnu"});
@@ -334,8 +351,18 @@ void TestSettingsReport::files_data() {
 
   // FM slots are shown, never judged: the window judges them when the boxes are validated.
   row("FM slots at the ends of what the bytes hold",
-      {{120, 204}, {121, 85}, {122, 1}, {126, 0}, {127, 0}, {128, 0}, {132, 244}, {133, 1}, {134, 0},
-       {174, 255}, {175, 255}, {176, 255}},
+      {{120, 204},
+       {121, 85},
+       {122, 1},
+       {126, 0},
+       {127, 0},
+       {128, 0},
+       {132, 244},
+       {133, 1},
+       {134, 0},
+       {174, 255},
+       {175, 255},
+       {176, 255}},
       {"Fréquences FM, A : 87,5", "Fréquences FM, B : ,0", "Fréquences FM, C : ,5", "Fréquences FM, J : 16777,2"},
       {});
   row("108 MHz", {{126, 224}, {127, 165}, {128, 1}}, {"Fréquences FM, B : 108,0"}, {});
@@ -357,9 +384,10 @@ void TestSettingsReport::files_data() {
       << QStringList{};
   QTest::newRow("622 bytes") << clean + QByteArray(1, '\x07') << 1 << QStringList{"attention 622"} << QStringList{};
   QTest::newRow("800 bytes, a bad value too") << edited(clean, {{615, 101}}) + QByteArray(179, '\xff') << 1
-                                               << QStringList{"attention 800", "je ne reconnait pas l'ovaro"}
-                                               << QStringList{"Général, Contraste : 10,1 — indice contraste ovaro en "
-                                                              "dehors de la plage"};
+                                              << QStringList{"attention 800", "je ne reconnait pas l'ovaro"}
+                                              << QStringList{
+                                                     "Général, Contraste : 10,1 — indice contraste ovaro en "
+                                                     "dehors de la plage"};
 }
 
 void TestSettingsReport::files() {
@@ -394,10 +422,14 @@ void TestSettingsReport::everySettingOnceWhateverTheBytes() {
 void TestSettingsReport::decimalSeparator_data() {
   QTest::addColumn<QString>("separator");
   QTest::addColumn<QStringList>("lines");
-  QTest::newRow("point") << "." << QStringList{"Fréquences FM, A : 87.5", "Général, Contraste : 10.1 — indice contraste "
-                                                                          "ovaro en dehors de la plage"};
-  QTest::newRow("comma") << "," << QStringList{"Fréquences FM, A : 87,5", "Général, Contraste : 10,1 — indice "
-                                                                          "contraste ovaro en dehors de la plage"};
+  QTest::newRow("point") << "."
+                         << QStringList{"Fréquences FM, A : 87.5",
+                                        "Général, Contraste : 10.1 — indice contraste "
+                                        "ovaro en dehors de la plage"};
+  QTest::newRow("comma") << ","
+                         << QStringList{"Fréquences FM, A : 87,5",
+                                        "Général, Contraste : 10,1 — indice "
+                                        "contraste ovaro en dehors de la plage"};
   // Arabic, Persian, Urdu: the separator the boxes would be written with.
   QTest::newRow("U+066B") << QString(QChar(0x066B))
                           << QStringList{QString("Fréquences FM, A : 87") + QChar(0x066B) + "5",
@@ -408,8 +440,8 @@ void TestSettingsReport::decimalSeparator_data() {
 void TestSettingsReport::decimalSeparator() {
   QFETCH(QString, separator);
   QFETCH(QStringList, lines);
-  const SettingsReport report = reportOf(edited(cleanSettingsFile(4), {{120, 204}, {121, 85}, {122, 1}, {615, 101}}),
-                                         separator);
+  const SettingsReport report =
+      reportOf(edited(cleanSettingsFile(4), {{120, 204}, {121, 85}, {122, 1}, {615, 101}}), separator);
   for (const QString& line : lines) QVERIFY2(report.lines.contains(line), qPrintable(line));
 }
 
@@ -478,7 +510,8 @@ void TestSettingsReport::printing() {
   const QList<QByteArray> lines = printed.out.split('\n');
   QCOMPARE(lines.size(), 79 + 1);  // each line ends with a line feed
   QCOMPARE(lines.last(), QByteArray());
-  QVERIFY(lines.contains(QByteArray("Param\xc3\xa8tres, Modes r\xc3\xa9p\xc3\xa9tition : R\xc3\xa9p\xc3\xa9ter tout")));
+  QVERIFY(
+      lines.contains(QByteArray("Param\xc3\xa8tres, Modes r\xc3\xa9p\xc3\xa9tition : R\xc3\xa9p\xc3\xa9ter tout")));
   QCOMPARE(printed.err, QByteArray());
 
   writeBytes(path, cleanSettingsFile(6));

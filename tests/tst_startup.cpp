@@ -1,6 +1,6 @@
 // Start-up scenarios through the fake platform: temporary folders as volumes.
-#include "messages.h"
 #include "editor/settings_window.h"
+#include "messages.h"
 #include "startup/qt_translations.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
@@ -25,7 +25,10 @@ struct Machine {
   QTemporaryDir dir;
   FakePlatform platform;
 
-  Machine() { platform.setProgramFolder(path("program")); QDir().mkpath(path("program")); }
+  Machine() {
+    platform.setProgramFolder(path("program"));
+    QDir().mkpath(path("program"));
+  }
   QString path(const QString& rel) const { return dir.filePath(rel); }
   static QByteArray contents(int length) {
     return length <= 621 ? cleanSettingsFile(1).left(length) : cleanSettingsFile(1) + patternBytes(length - 621);
@@ -99,7 +102,7 @@ void TestStartup::playerFound() {
   QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
   QCOMPARE(form.image.fileBytes(), cleanSettingsFile(1));
   QCOMPARE(form.presetList->count(), 11);
-  const QStringList names = {"normal", "jazz", "pop", "rock", "classique", "extrème basses",
+  const QStringList names = {"normal", "jazz",  "pop",  "rock",   "classique", "extrème basses",
                              "techno", "danse", "live", "Reggae", "perso"};
   for (int i = 0; i < 11; ++i) QCOMPARE(form.presetList->itemText(i), names[i]);
   QCOMPARE(form.presetList->currentIndex(), 0);
@@ -160,9 +163,7 @@ void TestStartup::wrongSize_data() {
   QTest::addColumn<bool>("loaded");
   QTest::newRow("620 bytes") << 620 << QStringList{"attention 620", text::kPlayerNotRecognised} << true;
   QTest::newRow("empty") << 0 << QStringList{"attention 0", text::kPlayerNotRecognised} << true;
-  QTest::newRow("801 bytes") << 801
-                             << QStringList{"attention 801", text::kPlayerNotRecognised,
-                                            text::kReadFailed}
+  QTest::newRow("801 bytes") << 801 << QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}
                              << false;
 }
 
@@ -278,7 +279,8 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
-           QStringList{"L'ovaro trouvé au démarrage (" + player + ") n'est plus branché : rien n'a été écrit. "
+           QStringList{"L'ovaro trouvé au démarrage (" + player +
+                       ") n'est plus branché : rien n'a été écrit. "
                        "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(!QFileInfo::exists(player));

@@ -146,7 +146,8 @@ void TestStationFaults::binaryNoise() {
   std::unique_ptr<StartedWindow> w;
   {
     const Deadline deadline(120, QStringLiteral("start-up"));
-    w = std::make_unique<StartedWindow>(cleanSettingsFile(72), QByteArray(), kParis + "\r\n" + noise + "\r\n" + kLyon);
+    w = std::make_unique<StartedWindow>(cleanSettingsFile(72), QByteArray(),
+                                        kParis + "\r\n" + noise + "\r\n" + kLyon);
   }
   SettingsWindow& form = w->form();
   form.show();

@@ -52,22 +52,26 @@ void TestStationLists::stationLines_data() {
   QTest::addColumn<QString>("line");
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QStringList>("stations");
-  QTest::newRow("two stations") << "LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux" << "LYON (Rhône)"
-                                << QStringList{"88.4 Radio Une", "101.3 Radio Deux"};
-  QTest::newRow("last name missing") << "LYON1;Rhône;88.4;Radio Une;101.3" << "LYON (Rhône)"
-                                     << QStringList{"88.4 Radio Une", "101.3 "};
-  QTest::newRow("empty name") << "LYON1;Rhône;88.4;;101.3;Radio Deux" << "LYON (Rhône)"
-                              << QStringList{"88.4 ", "101.3 Radio Deux"};
-  QTest::newRow("one closing ;") << "LYON1;Rhône;88.4;Radio Une;" << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
-  QTest::newRow("two closing ;") << "LYON1;Rhône;88.4;Radio Une;;" << "LYON (Rhône)"
-                                 << QStringList{"88.4 Radio Une", " "};
-  QTest::newRow("no station") << "NICE1;Alpes" << "NICE (Alpes)" << QStringList{" "};
-  QTest::newRow("no note") << "NICE1" << "NICE ()" << QStringList{" "};
-  QTest::newRow("one-letter key") << "X;Divers;95.0;Radio Trois" << " (Divers)" << QStringList{"95.0 Radio Trois"};
-  QTest::newRow("blanks around key and note") << "  LYON1  ; Rhône ;88.4;Radio Une" << "LYON (Rhône)"
-                                              << QStringList{" "};
-  QTest::newRow("a name with a blank") << "PAU1;Béarn;102.5;Radio Une Deux" << "PAU (Béarn)"
-                                       << QStringList{"102.5 Radio Une Deux"};
+  QTest::newRow("two stations") << "LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux"
+                                << "LYON (Rhône)" << QStringList{"88.4 Radio Une", "101.3 Radio Deux"};
+  QTest::newRow("last name missing") << "LYON1;Rhône;88.4;Radio Une;101.3"
+                                     << "LYON (Rhône)" << QStringList{"88.4 Radio Une", "101.3 "};
+  QTest::newRow("empty name") << "LYON1;Rhône;88.4;;101.3;Radio Deux"
+                              << "LYON (Rhône)" << QStringList{"88.4 ", "101.3 Radio Deux"};
+  QTest::newRow("one closing ;") << "LYON1;Rhône;88.4;Radio Une;"
+                                 << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+  QTest::newRow("two closing ;") << "LYON1;Rhône;88.4;Radio Une;;"
+                                 << "LYON (Rhône)" << QStringList{"88.4 Radio Une", " "};
+  QTest::newRow("no station") << "NICE1;Alpes"
+                              << "NICE (Alpes)" << QStringList{" "};
+  QTest::newRow("no note") << "NICE1"
+                           << "NICE ()" << QStringList{" "};
+  QTest::newRow("one-letter key") << "X;Divers;95.0;Radio Trois"
+                                  << " (Divers)" << QStringList{"95.0 Radio Trois"};
+  QTest::newRow("blanks around key and note") << "  LYON1  ; Rhône ;88.4;Radio Une"
+                                              << "LYON (Rhône)" << QStringList{" "};
+  QTest::newRow("a name with a blank") << "PAU1;Béarn;102.5;Radio Une Deux"
+                                       << "PAU (Béarn)" << QStringList{"102.5 Radio Une Deux"};
 }
 
 void TestStationLists::stationLines() {
@@ -121,7 +125,8 @@ void TestStationLists::everySelectionReadsTheFileAgain() {
   chooseCity(w.form(), 1);
   chooseCity(w.form(), 0);
   QCOMPARE(w.platform().textFilesOpened, opened + 2);
-  QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));  // the stations as the file is now
+  QCOMPARE(test::stationLines(w.form()),
+           (QStringList{"102.5 Un", "103.5 Trois"}));                        // the stations as the file is now
   QCOMPARE(cityEntries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
   // The same entry again reads the file again and rebuilds the same lines.
   w->cityList->setCurrentIndex(-1);
@@ -134,7 +139,8 @@ void TestStationLists::newSelectionWhileFilling() {
   // choice made meanwhile stops that reading before another one opens.
   QString big = "BIG1;Long";
   for (int i = 0; i < 20000; ++i) big += QStringLiteral(";%1.%2;Station %3").arg(88 + i % 20).arg(i % 10).arg(i);
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
   w.platform().textReadDelayMs = 30;
   w.platform().mostTextFilesOpen = 0;
   bool switched = false;

@@ -129,19 +129,49 @@ class TestStations : public QObject {
 
 void TestStations::textRoutines_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<QString>("first");     // firstField
-  QTest::addColumn<QString>("rest");      // afterFirstField
+  QTest::addColumn<QString>("first");        // firstField
+  QTest::addColumn<QString>("rest");         // afterFirstField
   QTest::addColumn<QString>("beforeBlank");  // beforeFirstBlank
-  QTest::newRow("fields") << "LYON1;Rhône;88.4" << "LYON1" << "Rhône;88.4" << "LYON1;Rhône;88.4";
-  QTest::newRow("no separator") << "NICE1" << "NICE1" << "" << "NICE1";
-  QTest::newRow("leading separator") << ";x;y" << "" << "x;y" << ";x;y";
-  QTest::newRow("trailing separator") << "x;" << "x" << "" << "x;";
-  QTest::newRow("two separators") << ";;" << "" << ";" << ";;";
-  QTest::newRow("empty") << "" << "" << "" << "";
-  QTest::newRow("station line") << "88.4 Radio Une" << "88.4 Radio Une" << "" << "88.4";
-  QTest::newRow("line starting with a blank") << " 88.4 Radio" << " 88.4 Radio" << "" << "";
-  QTest::newRow("line of a single blank") << " " << " " << "" << "";
-  QTest::newRow("tab is not a blank") << "88.4\tRadio" << "88.4\tRadio" << "" << "88.4\tRadio";
+  QTest::newRow("fields") << "LYON1;Rhône;88.4"
+                          << "LYON1"
+                          << "Rhône;88.4"
+                          << "LYON1;Rhône;88.4";
+  QTest::newRow("no separator") << "NICE1"
+                                << "NICE1"
+                                << ""
+                                << "NICE1";
+  QTest::newRow("leading separator") << ";x;y"
+                                     << ""
+                                     << "x;y"
+                                     << ";x;y";
+  QTest::newRow("trailing separator") << "x;"
+                                      << "x"
+                                      << ""
+                                      << "x;";
+  QTest::newRow("two separators") << ";;"
+                                  << ""
+                                  << ";"
+                                  << ";;";
+  QTest::newRow("empty") << ""
+                         << ""
+                         << ""
+                         << "";
+  QTest::newRow("station line") << "88.4 Radio Une"
+                                << "88.4 Radio Une"
+                                << ""
+                                << "88.4";
+  QTest::newRow("line starting with a blank") << " 88.4 Radio"
+                                              << " 88.4 Radio"
+                                              << ""
+                                              << "";
+  QTest::newRow("line of a single blank") << " "
+                                          << " "
+                                          << ""
+                                          << "";
+  QTest::newRow("tab is not a blank") << "88.4\tRadio"
+                                      << "88.4\tRadio"
+                                      << ""
+                                      << "88.4\tRadio";
   QTest::newRow("no-break space is not a blank")
       << QString("88.4\u00A0Radio;x") << QString("88.4\u00A0Radio") << "x" << QString("88.4\u00A0Radio;x");
   QTest::newRow("greek question mark is not a separator")
@@ -189,8 +219,7 @@ void TestStations::records_data() {
   QTest::newRow("empty quotes") << utf8("\"\",a") << QStringList{"", "a"};
   QTest::newRow("closing quote ends the file") << utf8("\"a,b\"") << QStringList{"a,b"};
   QTest::newRow("unclosed quote runs to the end") << utf8("\"a,b\r\nc") << QStringList{"a,b\r\nc"};
-  QTest::newRow("quote inside a record is a character")
-      << utf8("a\"b,c\"d\r\n") << QStringList{"a\"b", "c\"d"};
+  QTest::newRow("quote inside a record is a character") << utf8("a\"b,c\"d\r\n") << QStringList{"a\"b", "c\"d"};
 }
 
 void TestStations::records() {
@@ -205,13 +234,15 @@ void TestStations::chunkBoundaries_data() {
   QTest::addColumn<QByteArray>("tail");
   const QStringList expected{"Saint-Étienne1;Loire, 42", "Lyon1 ;\tRhône", "", "€1;x", "", "A1;b", "B1;c", "C1"};
   QTest::addColumn<QStringList>("expected");
-  QTest::newRow("UTF-8")
-      << utf8("\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\r\n  \t\xE2\x82\xAC" "1;x,\r\n"
-              "A1;b\rB1;c\nC1")
-      << expected;
-  QTest::newRow("Windows-1252")
-      << utf8("\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80" "1;x,\r\nA1;b\rB1;c\nC1")
-      << expected;
+  QTest::newRow("UTF-8") << utf8(
+                                "\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\r\n  \t\xE2\x82\xAC"
+                                "1;x,\r\n"
+                                "A1;b\rB1;c\nC1")
+                         << expected;
+  QTest::newRow("Windows-1252") << utf8(
+                                       "\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80"
+                                       "1;x,\r\nA1;b\rB1;c\nC1")
+                                << expected;
 }
 
 // The tail of the file is moved across the end of the first chunk one byte at
@@ -234,17 +265,32 @@ void TestStations::encoding_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QStringList>("entries");
   const QStringList orleansNimes{"Orléans (Loiret)", "Nîmes (Gard)"};
-  QTest::newRow("Windows-1252") << utf8("Orl\xE9" "ans1;Loiret\r\nN\xEEmes1;Gard\r\n") << orleansNimes;
-  QTest::newRow("UTF-8") << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n") << orleansNimes;
-  QTest::newRow("UTF-8 with byte order mark")
-      << utf8("\xEF\xBB\xBFOrl\xC3\xA9" "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n") << orleansNimes;
+  QTest::newRow("Windows-1252") << utf8(
+                                       "Orl\xE9"
+                                       "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
+                                << orleansNimes;
+  QTest::newRow("UTF-8") << utf8(
+                                "Orl\xC3\xA9"
+                                "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
+                         << orleansNimes;
+  QTest::newRow("UTF-8 with byte order mark") << utf8(
+                                                     "\xEF\xBB\xBFOrl\xC3\xA9"
+                                                     "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
+                                              << orleansNimes;
   QTest::newRow("ASCII") << utf8("Orleans1;Loiret\r\n") << QStringList{"Orleans (Loiret)"};
   // Valid UTF-8 at first, invalid later: the whole file is Windows-1252.
-  QTest::newRow("Windows-1252 that starts like UTF-8")
-      << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nN\xEEmes1;Gard\r\n") << QStringList{"OrlÃ©ans (Loiret)", "Nîmes (Gard)"};
-  QTest::newRow("UTF-8 sequence cut short at the end")
-      << utf8("Orl\xC3\xA9" "ans1;Loiret\r\nNice1;Alpes\xC3") << QStringList{"OrlÃ©ans (Loiret)", "Nice (AlpesÃ)"};
-  QTest::newRow("overlong UTF-8 form") << utf8("a\xC0\xAF" "b1;c") << QStringList{"aÀ¯b (c)"};
+  QTest::newRow("Windows-1252 that starts like UTF-8") << utf8(
+                                                              "Orl\xC3\xA9"
+                                                              "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
+                                                       << QStringList{"OrlÃ©ans (Loiret)", "Nîmes (Gard)"};
+  QTest::newRow("UTF-8 sequence cut short at the end") << utf8(
+                                                              "Orl\xC3\xA9"
+                                                              "ans1;Loiret\r\nNice1;Alpes\xC3")
+                                                       << QStringList{"OrlÃ©ans (Loiret)", "Nice (AlpesÃ)"};
+  QTest::newRow("overlong UTF-8 form") << utf8(
+                                              "a\xC0\xAF"
+                                              "b1;c")
+                                       << QStringList{"aÀ¯b (c)"};
   QTest::newRow("Windows-1252 euro and oe") << utf8("C\x9Cur1;\x80") << QStringList{"Cœur (€)"};
 
   // The first byte above 127 far into the file: the reader has handed out
@@ -252,13 +298,23 @@ void TestStations::encoding_data() {
   const int pad = int(StationReader::kChunkBytes / 10) + 100;  // more than a chunk of short lines
   QStringList pads;
   for (int i = 0; i < pad; ++i) pads << "Pad (pad)";
-  QTest::newRow("UTF-8 after a chunk of ASCII")
-      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") << pads + QStringList{"Orléans (Loiret)"};
+  QTest::newRow("UTF-8 after a chunk of ASCII") << padLines(pad) + utf8(
+                                                                       "Orl\xC3\xA9"
+                                                                       "ans1;Loiret\r\n")
+                                                << pads + QStringList{"Orléans (Loiret)"};
   QTest::newRow("UTF-8 in the second chunk, invalid byte in the third")
-      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") + padLines(pad) + utf8("B\xE9ziers1;H\xE9rault")
+      << padLines(pad) +
+             utf8(
+                 "Orl\xC3\xA9"
+                 "ans1;Loiret\r\n") +
+             padLines(pad) + utf8("B\xE9ziers1;H\xE9rault")
       << pads + QStringList{"OrlÃ©ans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
   QTest::newRow("UTF-8 in the second chunk, valid to the end")
-      << padLines(pad) + utf8("Orl\xC3\xA9" "ans1;Loiret\r\n") + padLines(pad) + utf8("B\xC3\xA9ziers1;H\xC3\xA9rault")
+      << padLines(pad) +
+             utf8(
+                 "Orl\xC3\xA9"
+                 "ans1;Loiret\r\n") +
+             padLines(pad) + utf8("B\xC3\xA9ziers1;H\xC3\xA9rault")
       << pads + QStringList{"Orléans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
 }
 
@@ -290,7 +346,8 @@ void TestStations::windows1252Table() {
     const char16_t u = fromWindows1252(static_cast<unsigned char>(b));
     QVERIFY2(ours.at(b).unicode() == u, qPrintable(QString::number(b, 16)));
     QVERIFY2(u == system.at(b).unicode(), qPrintable(QStringLiteral("byte %1: U+%2 here, U+%3 from the system")
-                                                         .arg(b, 2, 16).arg(unsigned(u), 4, 16)
+                                                         .arg(b, 2, 16)
+                                                         .arg(unsigned(u), 4, 16)
                                                          .arg(unsigned(system.at(b).unicode()), 4, 16)));
     QCOMPARE(toWindows1252(u), b);
   }
@@ -313,8 +370,10 @@ void TestStations::readErrors_data() {
   QTest::newRow("inside a quoted record") << utf8("a\r\n\"b,c\"") << 6 << QStringList{"a"} << true;
   // Valid UTF-8 up to the failure: nothing past the first accent is handed
   // out before the rest of the file has been checked.
-  QTest::newRow("while choosing the encoding")
-      << utf8("a;1\r\nOrl\xC3\xA9" "ans1;Loiret\r\nB\xE9ziers1") << 24 << QStringList{} << true;
+  QTest::newRow("while choosing the encoding") << utf8(
+                                                      "a;1\r\nOrl\xC3\xA9"
+                                                      "ans1;Loiret\r\nB\xE9ziers1")
+                                               << 24 << QStringList{} << true;
 }
 
 void TestStations::readErrors() {
@@ -357,18 +416,18 @@ void TestStations::entriesAndLines_data() {
   for (const Row& row : table)
     QTest::newRow(row.line) << utf8(row.line) + "\r\n" << QStringList{row.entry} << row.entry << row.lines;
 
-  QTest::newRow("blanks around key and note")
-      << utf8("  LYON1  ; Rhône ;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
-      << QStringList{" "};
+  QTest::newRow("blanks around key and note") << utf8("  LYON1  ; Rhône ;88.4;Radio Une\r\n")
+                                              << QStringList{"LYON (Rhône)"} << "LYON (Rhône)" << QStringList{" "};
   QTest::newRow("blanks around the note only")
       << utf8("LYON1; Rhône ;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
       << QStringList{"88.4 Radio Une"};
-  const QByteArray twoLyons = utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice\r\nLYON2;Ain;99.9;Radio Ain\r\n");
+  const QByteArray twoLyons =
+      utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice\r\nLYON2;Ain;99.9;Radio Ain\r\n");
   const QStringList twoLyonsEntries{"LYON (Rhône)", "NICE (Alpes)", "LYON (Ain)"};
-  QTest::newRow("two LYON lines, the first chosen") << twoLyons << twoLyonsEntries << "LYON (Rhône)"
-                                                   << QStringList{"99.9 Radio Ain"};
-  QTest::newRow("two LYON lines, the second chosen") << twoLyons << twoLyonsEntries << "LYON (Ain)"
-                                                    << QStringList{"99.9 Radio Ain"};
+  QTest::newRow("two LYON lines, the first chosen")
+      << twoLyons << twoLyonsEntries << "LYON (Rhône)" << QStringList{"99.9 Radio Ain"};
+  QTest::newRow("two LYON lines, the second chosen")
+      << twoLyons << twoLyonsEntries << "LYON (Ain)" << QStringList{"99.9 Radio Ain"};
   QTest::newRow("a city is matched by case and accents")
       << utf8("Lyon1;Rhône;88.4;Radio Une\r\nLYON1;Rhône;99.9;Radio Deux\r\nLÿon1;Rhône;90.0;Trois\r\n")
       << QStringList{"Lyon (Rhône)", "LYON (Rhône)", "Lÿon (Rhône)"} << "LYON (Rhône)"
@@ -397,9 +456,9 @@ void TestStations::entriesAndLines_data() {
   QTest::newRow("LF-only file") << utf8("LYON1;Rhône;88.4;Radio Une\nNICE1;Alpes;99.0;Radio Nice\n")
                                 << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)"
                                 << QStringList{"99.0 Radio Nice"};
-  QTest::newRow("last line without line end") << utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice")
-                                              << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)"
-                                              << QStringList{"99.0 Radio Nice"};
+  QTest::newRow("last line without line end")
+      << utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice")
+      << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)" << QStringList{"99.0 Radio Nice"};
   QTest::newRow("tab before the key") << utf8("\tLYON1;Rhône;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"}
                                       << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
   QTest::newRow("tab after the key is not trimmed")
@@ -474,9 +533,9 @@ void TestStations::shippedDirectory() {
     }
   }
 
-  for (const char* city : {"Paris", "Marseille", "Lyon", "Toulouse", "Nice", "Nantes", "Montpellier",
-                           "Strasbourg", "Bordeaux", "Lille", "Rennes", "Reims", "Toulon", "Saint-Étienne",
-                           "Grenoble", "Dijon", "Angers", "Nîmes", "Villeurbanne", "Rouen", "Le Havre"})
+  for (const char* city : {"Paris",      "Marseille", "Lyon",   "Toulouse", "Nice",         "Nantes", "Montpellier",
+                           "Strasbourg", "Bordeaux",  "Lille",  "Rennes",   "Reims",        "Toulon", "Saint-Étienne",
+                           "Grenoble",   "Dijon",     "Angers", "Nîmes",    "Villeurbanne", "Rouen",  "Le Havre"})
     QVERIFY2(cities.contains(QString::fromUtf8(city)), city);
 }
 

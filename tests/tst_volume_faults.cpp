@@ -8,8 +8,8 @@
 // read-only bind mounts; the program finds them among the machine's real
 // mounts. Needs root, /dev/fuse, dosfstools, mtools and fusefat; skipped, with
 // the reason, where they are missing.
-#include "messages.h"
 #include "editor/settings_window.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
@@ -56,11 +56,7 @@ QStringList snapshot(const QString& folder, const QString& leaveOut = {}) {
     if (!leaveOut.isEmpty() && (path == leaveOut || path.startsWith(leaveOut + "/"))) continue;
     struct stat st {};
     ::lstat(QFile::encodeName(path).constData(), &st);
-    entries << QStringLiteral("%1 %2 %3.%4")
-                   .arg(path)
-                   .arg(st.st_size)
-                   .arg(st.st_mtim.tv_sec)
-                   .arg(st.st_mtim.tv_nsec);
+    entries << QStringLiteral("%1 %2 %3.%4").arg(path).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
   }
   entries.sort();
   return entries;
@@ -205,8 +201,7 @@ void TestVolumeFaults::readOnlyMedium() {
   choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages,
-           QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
+  QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // nothing was saved, and the line still says so
   // The window goes on: the changes can still be kept in the backup.
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
@@ -391,9 +386,9 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + "/";
-  const QStringList gone{
-      "L'ovaro trouvé au démarrage (" + root + ") n'est plus branché : rien n'a été écrit. "
-      "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."};
+  const QStringList gone{"L'ovaro trouvé au démarrage (" + root +
+                         ") n'est plus branché : rien n'a été écrit. "
+                         "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."};
 
   // Unmounted (the user ejected the player): its mount point is a folder of
   // the machine's own disk now, and a stale settings.dat lies in it.
@@ -447,8 +442,7 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
     QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
   const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages,
-           (QStringList{playerWriteFailed(path, text::kDeviceGone) + kOldBytesLeft, kFailedRead}));
+  QCOMPARE(platform.messages, (QStringList{playerWriteFailed(path, text::kDeviceGone) + kOldBytesLeft, kFailedRead}));
   QVERIFY(!form.writePlayerButton->isEnabled());  // the failed read switches it off
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
@@ -503,8 +497,7 @@ void TestVolumeFaults::programFolderReadOnly() {
   QVERIFY(form.readBackupButton->isEnabled());
 
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);  // "Sauvegarde "
-  QCOMPARE(platform.messages,
-           QStringList{backupFailed(programFolder + "/settings.dat", text::kReadOnlyMedium)});
+  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", text::kReadOnlyMedium)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QCOMPARE(readBytes(writable + "/settings.dat"), oldBackup);
   // Reading the backup still works, and writing to the player too.

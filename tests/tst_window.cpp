@@ -1,7 +1,7 @@
 // The window: its pages, the hint and status lines, and the file commands,
 // through the real widgets.
-#include "messages.h"
 #include "editor/layout.h"
+#include "messages.h"
 #include "platform/system_platform.h"
 #include "support/window_fixture.h"
 
@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -72,11 +72,16 @@ void TestWindow::fixedWindow() {
 void TestWindow::pageSwitching_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("shown");  // the page frame, or "home" for abRecFrame and contrastFrame
-  QTest::newRow("Paramètres") << "Command3" << "parametre";
-  QTest::newRow("Fréquences FM") << "Command6" << "Freq_FM";
-  QTest::newRow("Egaliseur") << "show_egal" << "egaliseur";
-  QTest::newRow("WOW-SRS-3D") << "Command9" << "srs";
-  QTest::newRow("Général") << "Command5" << "home";
+  QTest::newRow("Paramètres") << "Command3"
+                              << "parametre";
+  QTest::newRow("Fréquences FM") << "Command6"
+                                 << "Freq_FM";
+  QTest::newRow("Egaliseur") << "show_egal"
+                             << "egaliseur";
+  QTest::newRow("WOW-SRS-3D") << "Command9"
+                              << "srs";
+  QTest::newRow("Général") << "Command5"
+                           << "home";
 }
 
 void TestWindow::pageSwitching() {
@@ -105,8 +110,9 @@ void TestWindow::pageSwitching() {
   }
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
   QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
-  QCOMPARE(w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible() : w->abRecFrame->isVisible(),
-           true);
+  QCOMPARE(
+      w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible() : w->abRecFrame->isVisible(),
+      true);
   // A page frame covers the home page's labels.
   QWidget* over = w->childAt(w->contactLine->geometry().center());
   if (shown == "home") {
@@ -124,8 +130,7 @@ void TestWindow::hintLine() {
   StartedWindow w(cleanSettingsFile());
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
-  const QString finHint =
-      text::kQuitHint;
+  const QString finHint = text::kQuitHint;
   const QString contactHint = text::kContactHint;
 
   pointAt(w.form(), w->quitButton);
@@ -146,17 +151,14 @@ void TestWindow::hintLine() {
 
   // Each command button has its own hint, "Ecrire ovaro"'s with a small letter.
   pointAt(w.form(), w->writePlayerButton);
-  QCOMPARE(w->hintLine->text(),
-           text::kWritePlayerHint);
+  QCOMPARE(w->hintLine->text(), text::kWritePlayerHint);
   pointAt(w.form(), w->srsPageButton);
-  QCOMPARE(w->hintLine->text(),
-           text::kSrsPageHint);
+  QCOMPARE(w->hintLine->text(), text::kSrsPageHint);
   // A page and its contents leave the hint alone.
   pointAt(w.form(), w->equalizerPageButton);
   QTest::mouseClick(w->equalizerPageButton, Qt::LeftButton);
   pointAt(w.form(), w->bandSliders[2]);
-  QCOMPARE(w->hintLine->text(),
-           text::kEqualizerPageHint);
+  QCOMPARE(w->hintLine->text(), text::kEqualizerPageHint);
 }
 
 void TestWindow::statusLineRules() {
@@ -258,7 +260,8 @@ void TestWindow::messageBoxesBelongToTheWindow() {
     QTimer::singleShot(0, [&, key] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
-      seen.append({box->parentWidget(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
+      seen.append(
+          {box->parentWidget(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
       QTest::keyClick(box, key);
     });
   };

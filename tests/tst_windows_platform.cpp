@@ -77,8 +77,8 @@ void TestWindowsPlatform::init() {
   for (const QString& root : {QStringLiteral("W:/"), QStringLiteral("X:/")}) {
     QDir dir(root);
     if (!dir.exists()) continue;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                    QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
       setAttributesTo(entry.filePath(), FILE_ATTRIBUTE_NORMAL);
       if (entry.isDir())
         QDir(entry.filePath()).removeRecursively();
@@ -126,7 +126,8 @@ void TestWindowsPlatform::currentFolderOfADrive() {
 void TestWindowsPlatform::settingsFilesIgnoreCaseAndAttributes() {
   needDrives();
   writeBytes("W:/SETTINGS.DAT", QByteArray(621, 'p'));
-  QVERIFY(setAttributesTo("W:/SETTINGS.DAT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
+  QVERIFY(
+      setAttributesTo("W:/SETTINGS.DAT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
   QVERIFY(QDir().mkpath("X:/settings.dat"));  // a folder of that name does not count
   SystemPlatform platform;
   QCOMPARE(platform.settingsFiles("W:/"), QStringList{"W:/SETTINGS.DAT"});
@@ -139,8 +140,8 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   const QString path = "W:/settings.dat";
   const QByteArray old = cleanSettingsFile(1);
   writeBytes(path, old);
-  QVERIFY(setAttributesTo(path, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY |
-                                    FILE_ATTRIBUTE_ARCHIVE));
+  QVERIFY(setAttributesTo(
+      path, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
   SystemPlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
@@ -185,10 +186,14 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
 void TestWindowsPlatform::errorsToldInFrench_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("missing file") << "W:/absent.dat" << "le fichier n'existe pas";
-  QTest::newRow("missing folder") << "W:/absent/settings.dat" << "le fichier n'existe pas";
-  QTest::newRow("folder") << "W:/dossier" << "ce n'est pas un fichier ordinaire";
-  QTest::newRow("held by another program") << "W:/held.dat" << "le fichier est ouvert dans un autre programme";
+  QTest::newRow("missing file") << "W:/absent.dat"
+                                << "le fichier n'existe pas";
+  QTest::newRow("missing folder") << "W:/absent/settings.dat"
+                                  << "le fichier n'existe pas";
+  QTest::newRow("folder") << "W:/dossier"
+                          << "ce n'est pas un fichier ordinaire";
+  QTest::newRow("held by another program") << "W:/held.dat"
+                                           << "le fichier est ouvert dans un autre programme";
 }
 
 void TestWindowsPlatform::errorsToldInFrench() {
@@ -272,7 +277,8 @@ void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
   QCOMPARE(platform.backupFolder(), userData + "/");
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
+  QVERIFY(
+      platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
   QCOMPARE(platform.fileLength(platform.backupFolder() + "settings.dat"), 621);
   QVERIFY(QDir(userData).removeRecursively());
 }

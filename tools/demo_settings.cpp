@@ -40,17 +40,17 @@ static_assert(allEncodable(kDemoStations), "the frequency encoder would refuse a
 
 SettingsImage demoSettings() {
   SettingsImage image;
-  image.setIndex(field::fmPreset, 0);              // row "A"
-  image.setIndex(field::equalizerMode, 0);       // "Normal"
-  image.setIndex(field::repeatMode, 0);      // "Normal"
-  image.setIndex(field::autoOff, 0);      // "désactivé"
-  image.setIndex(field::usbMode, 0);             // "Ovaro +charge"
-  image.setIndex(field::backlight, 1);  // "5 Sec."
-  image.setIndex(field::scrollSpeed, 0);      // "X 1"
-  image.setIndex(field::abRecKey, 0);           // "SRS-WOW"
-  image.setIndex(field::recordingQuality, 2);         // "16 Khz"
-  image.setIndex(field::focus, 0);           // "graves"
-  image.setIndex(field::headphones, 1);       // "Ecouteurs"
+  image.setIndex(field::fmPreset, 0);          // row "A"
+  image.setIndex(field::equalizerMode, 0);     // "Normal"
+  image.setIndex(field::repeatMode, 0);        // "Normal"
+  image.setIndex(field::autoOff, 0);           // "désactivé"
+  image.setIndex(field::usbMode, 0);           // "Ovaro +charge"
+  image.setIndex(field::backlight, 1);         // "5 Sec."
+  image.setIndex(field::scrollSpeed, 0);       // "X 1"
+  image.setIndex(field::abRecKey, 0);          // "SRS-WOW"
+  image.setIndex(field::recordingQuality, 2);  // "16 Khz"
+  image.setIndex(field::focus, 0);             // "graves"
+  image.setIndex(field::headphones, 1);        // "Ecouteurs"
   for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, kDemoStations[static_cast<std::size_t>(k)]);
   // The presets as the player ships them.
   for (int p = 0; p < kPresets; ++p)
@@ -73,8 +73,7 @@ int main(int argc, char* argv[]) {
   }
   const QByteArray bytes = ovaro::demoSettings().fileBytes();
   QFile file(QFile::decodeName(argv[1]));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-      !file.flush()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
     std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(file.errorString()));
     return 1;
   }

@@ -22,9 +22,9 @@ struct OptionRow {
   QString description;
 };
 const OptionRow kHelp{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("afficher l'aide et quitter")};
-const OptionRow kVersion{{QStringLiteral("version")}, QStringLiteral("afficher des informations de version et quitter")};
-const OptionRow kPrint{{QStringLiteral("print")},
-                       QStringLiteral("afficher les réglages de FICHIER et quitter")};
+const OptionRow kVersion{{QStringLiteral("version")},
+                         QStringLiteral("afficher des informations de version et quitter")};
+const OptionRow kPrint{{QStringLiteral("print")}, QStringLiteral("afficher les réglages de FICHIER et quitter")};
 const QList<OptionRow> kOptions = {kPrint, kHelp, kVersion};
 
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
@@ -48,36 +48,39 @@ QString optionLines() {
 }
 
 QString helpText() {
-  return QStringLiteral("Utilisation : %1 [OPTION]... [DOSSIER]\n"
-                        "  ou :        %1 --print [FICHIER]\n"
-                        "Modifie les réglages du baladeur ovaro.\n"
-                        "\n"
-                        "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
-                        "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
-                        "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
-                        "fichier settings.dat.\n"
-                        "\n"
-                        "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur) sont\n"
-                        "affichés, un par ligne, comme la fenêtre les montre, sans ouvrir de fenêtre.\n"
-                        "\n")
+  return QStringLiteral(
+             "Utilisation : %1 [OPTION]... [DOSSIER]\n"
+             "  ou :        %1 --print [FICHIER]\n"
+             "Modifie les réglages du baladeur ovaro.\n"
+             "\n"
+             "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
+             "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
+             "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
+             "fichier settings.dat.\n"
+             "\n"
+             "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur) sont\n"
+             "affichés, un par ligne, comme la fenêtre les montre, sans ouvrir de fenêtre.\n"
+             "\n")
              .arg(kProgram) +
          optionLines() +
-         QStringLiteral("\n"
-                        "État de sortie :\n"
-                        "  0  si tout va bien,\n"
-                        "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
-                        "     621 octets ou s'il ne peut pas être lu,\n"
-                        "  2  en cas d'erreur dans la ligne de commande.\n"
-                        "\n"
-                        "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
+         QStringLiteral(
+             "\n"
+             "État de sortie :\n"
+             "  0  si tout va bien,\n"
+             "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
+             "     621 octets ou s'il ne peut pas être lu,\n"
+             "  2  en cas d'erreur dans la ligne de commande.\n"
+             "\n"
+             "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
 }
 
 QString versionText() {
   return kProgram + QStringLiteral(" " OVARO_VERSION "\n") +
-         QStringLiteral("Copyright © 2026 ovaro-parametrage developers\n"
-                        "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://gnu.org/licenses/gpl.html>.\n"
-                        "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
-                        "Il n'y a AUCUNE GARANTIE, dans les limites permises par la loi.\n");
+         QStringLiteral(
+             "Copyright © 2026 ovaro-parametrage developers\n"
+             "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://gnu.org/licenses/gpl.html>.\n"
+             "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+             "Il n'y a AUCUNE GARANTIE, dans les limites permises par la loi.\n");
 }
 
 // The program ends here with this status.
@@ -117,7 +120,8 @@ CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTex
     return usageError(err, QStringLiteral("l'option « %1 » ne prend pas d'argument").arg(flag));
   if (!parser.parse(arguments)) {
     const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty()) return usageError(err, QStringLiteral("option inconnue « %1 »").arg(dashed(unknown.first())));
+    if (!unknown.isEmpty())
+      return usageError(err, QStringLiteral("option inconnue « %1 »").arg(dashed(unknown.first())));
     return usageError(err, parser.errorText());
   }
   if (parser.isSet(kHelp.names.first())) {
@@ -141,8 +145,8 @@ CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTex
     return commandLine;
   }
   if (!folders.isEmpty())
-    commandLine.playerFolder = folders.first().isEmpty() ? QString()
-                                                         : QDir::cleanPath(QFileInfo(folders.first()).absoluteFilePath());
+    commandLine.playerFolder =
+        folders.first().isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folders.first()).absoluteFilePath());
   return commandLine;
 }
 

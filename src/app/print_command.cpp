@@ -9,8 +9,7 @@
 
 namespace ovaro {
 
-int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out,
-                         QTextStream& err) {
+int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out, QTextStream& err) {
   if (file) return printSettings(platform, *file, out, err);
   const std::optional<PlayerFile> player = scanDrives(platform, {});
   if (!player) {

@@ -15,7 +15,6 @@ class Platform;
 // the drive scan as start-up finds it.
 // Gives the exit status: 0 when the file is one the window loads without a
 // complaint, 1 otherwise (or when there is no player to read).
-int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out,
-                         QTextStream& err);
+int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out, QTextStream& err);
 
 }  // namespace ovaro

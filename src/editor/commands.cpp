@@ -17,13 +17,9 @@ bool SettingsWindow::settleFrequencies(text::Destination to) {
     const QStringList rows = unvalidatedFmRows();
     if (rows.isEmpty()) return true;
     switch (platform_.ask(text::unvalidatedFrequencies(rows, to), text::unvalidatedAnswers(rows.size(), to))) {
-      case 0:
-        validateFrequencies();
-        break;
-      case 1:
-        return true;
-      default:
-        return false;
+      case 0: validateFrequencies(); break;
+      case 1: return true;
+      default: return false;
     }
   }
 }
@@ -41,15 +37,9 @@ void SettingsWindow::writeToPlayer() {
   }
   QString message = text::playerWriteFailed(storage.playerFilePath, result.reason);
   switch (result.left) {
-    case PlayerWrite::Left::kOldBytes:
-      message += text::kPlayerFileUnchanged;
-      break;
-    case PlayerWrite::Left::kNewBytes:
-      message += text::kPlayerFileHasChanges;
-      break;
-    case PlayerWrite::Left::kUnknown:
-      message += text::kPlayerFileUnknown;
-      break;
+    case PlayerWrite::Left::kOldBytes: message += text::kPlayerFileUnchanged; break;
+    case PlayerWrite::Left::kNewBytes: message += text::kPlayerFileHasChanges; break;
+    case PlayerWrite::Left::kUnknown: message += text::kPlayerFileUnknown; break;
   }
   platform_.message(message);
 }

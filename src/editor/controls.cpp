@@ -29,7 +29,7 @@ LevelScrollBar::LevelScrollBar(int bottom, int top, QWidget* parent) : QScrollBa
   setRange(-top, -bottom);
   setSingleStep(1);
   setPageStep(1);
-  setTracking(false);  // nothing runs while the thumb is dragged, only on release
+  setTracking(false);               // nothing runs while the thumb is dragged, only on release
   setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, moved with the arrows
   connect(this, &QScrollBar::valueChanged, this, [this](int value) { emit levelChanged(-value); });
 }

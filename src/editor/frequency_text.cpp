@@ -24,9 +24,12 @@ QString significant(QStringView text) {
 int digitValue(QChar c, int base) {
   const char16_t u = c.unicode();
   int v = -1;
-  if (u >= u'0' && u <= u'9') v = u - u'0';
-  else if (u >= u'a' && u <= u'f') v = 10 + (u - u'a');
-  else if (u >= u'A' && u <= u'F') v = 10 + (u - u'A');
+  if (u >= u'0' && u <= u'9')
+    v = u - u'0';
+  else if (u >= u'a' && u <= u'f')
+    v = 10 + (u - u'a');
+  else if (u >= u'A' && u <= u'F')
+    v = 10 + (u - u'A');
   return v >= 0 && v < base ? v : -1;
 }
 
@@ -78,8 +81,10 @@ std::optional<double> numericReading(QStringView text) {
 
 FrequencyInput readFrequencyBox(const QString& text, const QString& boxSeparator) {
   QString separator = QStringLiteral(",");
-  if (text.contains(u'.')) separator = QStringLiteral(".");
-  else if (!text.contains(u',') && !boxSeparator.isEmpty()) separator = boxSeparator;
+  if (text.contains(u'.'))
+    separator = QStringLiteral(".");
+  else if (!text.contains(u',') && !boxSeparator.isEmpty())
+    separator = boxSeparator;
   const qsizetype p = text.indexOf(separator);
   if (p < 0) return {FrequencyInput::kNoSeparator};
   const std::optional<double> whole = numericReading(QStringView(text).left(p));

@@ -24,8 +24,8 @@ QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& captio
   return frame;
 }
 
-OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch,
-                             int width, int height) {
+OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch, int width,
+                             int height) {
   auto* array = new OptionArray(QLatin1String(group.name), parent);
   for (int i = 0; i < group.captions.size(); ++i) {
     auto* button = new QRadioButton(group.captions[i], parent);

@@ -39,8 +39,8 @@ QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& captio
 
 // The buttons of an option group, with its captions, one under the other
 // from (left, top), pitch apart.
-OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch,
-                             int width, int height = 255);
+OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int left, int top, int pitch, int width,
+                             int height = 255);
 
 // A value label under a slider: single-line border, text centred, the
 // default control colour.

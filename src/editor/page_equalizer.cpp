@@ -17,26 +17,29 @@ void SettingsWindow::buildEqualizerPage() {
   presetList->setCompleter(nullptr);  // typing changes the text only
   // Announced with the chosen entry (on Linux a combo box's name is its text).
   presetList->setAccessibleName(QStringLiteral("Préréglage de l'égaliseur"));
-  presetList->setAccessibleDescription(QStringLiteral("Préréglage de l'égaliseur dont les curseurs montrent les gains"));
+  presetList->setAccessibleDescription(
+      QStringLiteral("Préréglage de l'égaliseur dont les curseurs montrent les gains"));
   presetList->lineEdit()->setAccessibleName(presetList->accessibleName());
 
   for (int b = 0; b < kBands; ++b) {
     const int left = 240 + 480 * b;
     bandNames[b] = makeLabel(equalizerPage, QStringLiteral("Label%1").arg(4 + b), ovaro::bandNames()[b],
-                              twipsRect(left - 60, 615, 420, 255));
+                             twipsRect(left - 60, 615, 420, 255));
     bandNames[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    bandSliders[b] = place(new LevelScrollBar(kMinGain, kMaxGain, equalizerPage), QStringLiteral("VScroll1_%1").arg(b),
-                        twipsRect(left, 840, 300, 3500));
+    bandSliders[b] = place(new LevelScrollBar(kMinGain, kMaxGain, equalizerPage),
+                           QStringLiteral("VScroll1_%1").arg(b), twipsRect(left, 840, 300, 3500));
     bandSliders[b]->setAccessibleName(QStringLiteral("Gain ") + ovaro::bandNames()[b]);
     bandValues[b] = place(new ClickableLabel(QStringLiteral("_"), equalizerPage), QStringLiteral("Label2_%1").arg(b),
-                      twipsRect(left - 60, 4380, 420, 255));
+                          twipsRect(left - 60, 4380, 420, 255));
     bandValues[b]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(bandSliders[b], &LevelScrollBar::levelChanged, this, [this, b](int gain) { onBandChanged(b, gain); });
     connect(bandValues[b], &ClickableLabel::clicked, this, &SettingsWindow::warnUnsaved);
   }
 
-  builtInGainsButton = makeButton(equalizerPage, "def_egal", QStringLiteral("Valeurs par défaut"), twipsRect(2640, 840, 1695, 615));
-  flatGainsButton = makeButton(equalizerPage, "raz_egali", QStringLiteral("Mise à normal"), twipsRect(2640, 1560, 1695, 615));
+  builtInGainsButton =
+      makeButton(equalizerPage, "def_egal", QStringLiteral("Valeurs par défaut"), twipsRect(2640, 840, 1695, 615));
+  flatGainsButton =
+      makeButton(equalizerPage, "raz_egali", QStringLiteral("Mise à normal"), twipsRect(2640, 1560, 1695, 615));
   connect(builtInGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFromBuiltIn);
   connect(flatGainsButton, &QPushButton::clicked, this, &SettingsWindow::setBandsFlat);
 

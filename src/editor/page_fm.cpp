@@ -22,8 +22,7 @@ class BoxClicks : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-      clicked_(watched);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) clicked_(watched);
     return false;
   }
 
@@ -60,9 +59,9 @@ void SettingsWindow::buildFmPage() {
   for (int k = 0; k < kFmBoxes; ++k) {
     const int top = kPageTop + 240 * k;
     fmRowLetters[k] = makeLabel(fmPage, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
-                          twipsRect(120, top, 255, 255));
+                                twipsRect(120, top, 255, 255));
     fmBoxes[k] = place(new FrequencyBox(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
-                     twipsRect(480, top, 975, 285));
+                       twipsRect(480, top, 975, 285));
     fmBoxes[k]->setAlignment(Qt::AlignRight);
     fmBoxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
     // From the keyboard, Enter in a box makes it the target, as a click does.
@@ -80,13 +79,14 @@ void SettingsWindow::buildFmPage() {
   fmPresetGroup->select(0);
 
   validateFmButton = place(new WrappingButton(QStringLiteral("    valide les fréquences FM"), fmPage), "enreg_f_fm",
-                     twipsRect(1920, 3000, 1215, 855));
-  fmInstructions = makeLabel(fmPage, "Label16",
-                      QStringLiteral("Sélectionnez une des 15 fréquences FM puisSélectionnez votre ville , puis "
-                                     "sélectionnez une station de radio. Vous pouvez alors double-cliquer sur le nom "
-                                     "de la station  choisie  pour transférer la fréquence radio. dans la case "
-                                     "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
-                      twipsRect(1920, 3960, 4575, 1335));
+                           twipsRect(1920, 3000, 1215, 855));
+  fmInstructions =
+      makeLabel(fmPage, "Label16",
+                QStringLiteral("Sélectionnez une des 15 fréquences FM puisSélectionnez votre ville , puis "
+                               "sélectionnez une station de radio. Vous pouvez alors double-cliquer sur le nom "
+                               "de la station  choisie  pour transférer la fréquence radio. dans la case "
+                               "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
+                twipsRect(1920, 3960, 4575, 1335));
   connect(validateFmButton, &QPushButton::clicked, this, &SettingsWindow::validateFrequencies);
   cityList = place(new QComboBox(fmPage), "Combo2", twipsRect(3360, 360, 3132, 315));
   stationList = place(new QListWidget(fmPage), "List1", twipsRect(3360, 960, 3132, 3012));

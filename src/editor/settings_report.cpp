@@ -30,7 +30,8 @@ class Report {
     for (const OptionGroupInfo& group : optionGroups()) {
       if (group.page != page) continue;
       // The FM page's buttons have no caption: the row letter beside them names the preset.
-      const QString& label = group.field.offset == field::fmPreset.offset ? kFmPresetChoiceCaption : group.frameCaption;
+      const QString& label =
+          group.field.offset == field::fmPreset.offset ? kFmPresetChoiceCaption : group.frameCaption;
       const int stored = image_.index(group.field);
       if (SettingsImage::isValid(group.field, stored))
         line(page, label, group.captions[stored]);

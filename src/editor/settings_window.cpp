@@ -72,7 +72,8 @@ void SettingsWindow::buildCommandButtons() {
   equalizerPageButton = makeButton(this, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
   srsPageButton = makeButton(this, "Command9", pageCaption(Page::Srs), twipsRect(5400, 0, 1455, 375));
   reloadButton = makeButton(this, "Command1", QStringLiteral("lire ovaro"), twipsRect(0, 360, 1335, 375));
-  writePlayerButton = makeButton(this, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
+  writePlayerButton =
+      makeButton(this, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
   readBackupButton = makeButton(this, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
   writeBackupButton = makeButton(this, "Command8", QStringLiteral("Sauvegarde "), twipsRect(3960, 360, 1455, 375));
   quitButton = makeButton(this, "fin", QStringLiteral("Fin"), twipsRect(5400, 360, 1455, 375));
@@ -171,7 +172,9 @@ void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning);
 // --- What start-up tells the window ------------------------------------------
 
 // As the system writes it: E:\ on Windows.
-void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(QDir::toNativeSeparators(folder)); }
+void SettingsWindow::showPlayerRoot(const QString& folder) {
+  playerRootLabel->setPath(QDir::toNativeSeparators(folder));
+}
 
 void SettingsWindow::fillPresetList() {
   presetList->addItems(presetNames());
@@ -193,11 +196,16 @@ void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setE
 
 void SettingsWindow::setUpHints() {
   hints_ = {
-      {generalPageButton, text::kGeneralPageHint}, {fmPageButton, text::kFmPageHint},
-      {parametersPageButton, text::kParametersPageHint}, {equalizerPageButton, text::kEqualizerPageHint},
-      {srsPageButton, text::kSrsPageHint}, {reloadButton, text::kReloadHint},
-      {writePlayerButton, text::kWritePlayerHint}, {readBackupButton, text::kReadBackupHint},
-      {writeBackupButton, text::kWriteBackupHint}, {quitButton, text::kQuitHint},
+      {generalPageButton, text::kGeneralPageHint},
+      {fmPageButton, text::kFmPageHint},
+      {parametersPageButton, text::kParametersPageHint},
+      {equalizerPageButton, text::kEqualizerPageHint},
+      {srsPageButton, text::kSrsPageHint},
+      {reloadButton, text::kReloadHint},
+      {writePlayerButton, text::kWritePlayerHint},
+      {readBackupButton, text::kReadBackupHint},
+      {writeBackupButton, text::kWriteBackupHint},
+      {quitButton, text::kQuitHint},
       {contactLine, text::kContactHint},
   };
   // Qt drops a move at the first widget that does not track the pointer, so

@@ -46,8 +46,8 @@ class SettingsWindow : public QWidget {
   // --- The state of the whole run ---------------------------------------
   SettingsImage image;
   Storage storage{platform_, image};  // playerFilePath, nextReadPath
-  qint16 nextFmBox = 0;     // the FM box the next station transfer fills
-  QString stationFilePath;  // station_fm2.csv
+  qint16 nextFmBox = 0;               // the FM box the next station transfer fills
+  QString stationFilePath;            // station_fm2.csv
 
   // --- What start-up tells the window -------------------------------------
   // The folder shown beside "Disque ovaro trouvé :" (empty to clear it).
@@ -92,8 +92,8 @@ class SettingsWindow : public QWidget {
   QPushButton* writeBackupButton;     // "Sauvegarde "
   QPushButton* quitButton;            // "Fin"
   QLabel* statusLine;
-  PathLabel* playerRootLabel;   // the root of the player's volume
-  QLabel* playerRootCaption;    // "Disque ovaro trouvé :"
+  PathLabel* playerRootLabel;  // the root of the player's volume
+  QLabel* playerRootCaption;   // "Disque ovaro trouvé :"
   QLabel* hintLine;
   QLabel* contactLine;
   QLabel* updatesLine;
@@ -104,10 +104,10 @@ class SettingsWindow : public QWidget {
   QGroupBox* srsPage;
 
   // --- Home page ("Général") ---------------------------------------------------
-  QGroupBox* abRecFrame;            // "A<>B-Rec"
-  OptionArray* abRecGroup;          // abRecKey
-  QGroupBox* contrastFrame;         // "Contraste"
-  LevelScrollBar* contrastSlider;   // 0..10
+  QGroupBox* abRecFrame;           // "A<>B-Rec"
+  OptionArray* abRecGroup;         // abRecKey
+  QGroupBox* contrastFrame;        // "Contraste"
+  LevelScrollBar* contrastSlider;  // 0..10
   QLabel* contrastValue;
 
   // --- "Paramètres" -------------------------------------------------------------
@@ -125,11 +125,11 @@ class SettingsWindow : public QWidget {
   OptionArray* usbModeGroup;
 
   // --- "WOW-SRS-3D" ---------------------------------------------------------------
-  QGroupBox* trubassFrame;         // "True bass"
-  LevelScrollBar* trubassSlider;   // 0..10
+  QGroupBox* trubassFrame;        // "True bass"
+  LevelScrollBar* trubassSlider;  // 0..10
   QLabel* trubassValue;
-  QGroupBox* sound3dFrame;         // "Son 3D"
-  LevelScrollBar* sound3dSlider;   // 0..10
+  QGroupBox* sound3dFrame;        // "Son 3D"
+  LevelScrollBar* sound3dSlider;  // 0..10
   QLabel* sound3dValue;
   QGroupBox* headphonesFrame;
   OptionArray* headphonesGroup;
@@ -137,14 +137,14 @@ class SettingsWindow : public QWidget {
   OptionArray* focusGroup;
 
   // --- "Egaliseur" ------------------------------------------------------------------
-  QComboBox* presetList;                               // the preset whose gains the sliders show
-  std::array<LevelScrollBar*, kBands> bandSliders{};   // gains -12..20
-  std::array<QLabel*, kBands> bandNames{};             // "62" .. "16K"
+  QComboBox* presetList;                              // the preset whose gains the sliders show
+  std::array<LevelScrollBar*, kBands> bandSliders{};  // gains -12..20
+  std::array<QLabel*, kBands> bandNames{};            // "62" .. "16K"
   std::array<ClickableLabel*, kBands> bandValues{};
-  QPushButton* builtInGainsButton;                     // "Valeurs par défaut"
-  QPushButton* flatGainsButton;                        // "Mise à normal"
-  QLabel* activeModeHeading;                           // "Egaliseur actif"
-  OptionArray* activeModeGroup;                        // equalizerMode
+  QPushButton* builtInGainsButton;  // "Valeurs par défaut"
+  QPushButton* flatGainsButton;     // "Mise à normal"
+  QLabel* activeModeHeading;        // "Egaliseur actif"
+  OptionArray* activeModeGroup;     // equalizerMode
 
   // --- "Fréquences FM" ----------------------------------------------------------------
   std::array<QLabel*, kFmBoxes> fmRowLetters{};  // "A" .. "T"
@@ -153,7 +153,7 @@ class SettingsWindow : public QWidget {
   WrappingButton* validateFmButton;              // "    valide les fréquences FM"
   QLabel* fmInstructions;
   QComboBox* cityList;
-  QListWidget* stationList;                      // the stations of the chosen city
+  QListWidget* stationList;  // the stations of the chosen city
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -210,7 +210,7 @@ class SettingsWindow : public QWidget {
   void transferStation();  // stationList: a double-click
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
-  bool builtInGainsKnown_ = false;  // a file has been read
+  bool builtInGainsKnown_ = false;                              // a file has been read
   QHash<QWidget*, QString> hints_;
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;

@@ -9,9 +9,9 @@
 
 namespace ovaro {
 
-inline constexpr int kFileSize = 621;    // settings.dat on the player
-inline constexpr int kImageCells = 801;  // cells of the image, 0..800
-inline constexpr int kMaxReadBytes = 800; // a longer file is refused
+inline constexpr int kFileSize = 621;      // settings.dat on the player
+inline constexpr int kImageCells = 801;    // cells of the image, 0..800
+inline constexpr int kMaxReadBytes = 800;  // a longer file is refused
 
 inline constexpr int kFmSlots = 10;    // fmFrequencies: rows "A" to "J"
 inline constexpr int kFmBoxes = 20;    // the window's FM rows "A" to "T"; only the first kFmSlots are in the file
@@ -60,10 +60,9 @@ inline constexpr int contrast = 615;  // slider value × 10
 
 // The eleven index fields, in order of offset.
 inline constexpr std::array<IndexField, 11> kIndexFields = {
-    field::fmPreset,         field::equalizerMode,      field::repeatMode,
-    field::autoOff, field::usbMode,            field::backlight,
-    field::scrollSpeed, field::abRecKey,          field::recordingQuality,
-    field::focus,      field::headphones};
+    field::fmPreset,         field::equalizerMode, field::repeatMode,  field::autoOff,
+    field::usbMode,          field::backlight,     field::scrollSpeed, field::abRecKey,
+    field::recordingQuality, field::focus,         field::headphones};
 
 // Level k (0..10) as its low, middle and high byte: the 24-bit value 6 + 838860k.
 inline constexpr std::array<std::array<std::uint8_t, 3>, 11> kLevelCodes = {{

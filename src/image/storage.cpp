@@ -56,7 +56,7 @@ PlayerWrite Storage::writeToPlayer() {
   if (written && reread && landed == wanted) {
     outcome = {true, {}, PlayerWrite::Left::kNewBytes};
   } else {
-    outcome.reason = !written ? written.reason
+    outcome.reason = !written  ? written.reason
                      : !reread ? text::readBackFailed(reread.reason)
                                : text::kReadBackDiffers;
     if (reread && landed != before && landed != wanted) {

@@ -1,8 +1,8 @@
 // Moving the settings image between memory and files.
 #pragma once
 
-#include "settings_image.h"
 #include "platform/platform.h"
+#include "settings_image.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ class Storage {
   Storage(Platform& platform, SettingsImage& image) : platform_(platform), image_(image) {}
 
   QString playerFilePath;  // settings.dat on the player; set once by start-up
-  QString nextReadPath;   // the file the next load reads
+  QString nextReadPath;    // the file the next load reads
 
   // Start-up notes which volume the player's file is on (its root); a write
   // to the player goes ahead only while that same volume is mounted there.

@@ -21,13 +21,12 @@ QStringList SystemPlatform::settingsFiles(const QString& folder) {
   // hidden-system files on Windows and FIFOs, sockets and devices on Unix; the
   // reads refuse those later.
   QDir dir(folder);
-  const QStringList names = dir.entryList({QStringLiteral("settings.dat")},
-                                          QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList names =
+      dir.entryList({QStringLiteral("settings.dat")}, QDir::Files | QDir::Hidden | QDir::System);
   QStringList paths;
   for (const QString& name : names) paths << withTrailingSlash(folder) + name;
   return paths;
 }
-
 
 namespace {
 const QString kStationFile = QStringLiteral("station_fm2.csv");
@@ -35,8 +34,8 @@ const QString kDataSubfolder = QStringLiteral("ovaro-parametrage");
 }  // namespace
 
 SystemPlatform::SystemPlatform(QString programFolder)
-    : programFolder_(withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                               : programFolder)) {}
+    : programFolder_(
+          withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)) {}
 
 bool SystemPlatform::installed() const { return !QFileInfo::exists(programFolder_ + kStationFile); }
 
@@ -50,7 +49,8 @@ QString SystemPlatform::stationFolder() {
   // the system's data folders.
   const QString besidePrefix = QDir(programFolder_ + QStringLiteral("../share/") + kDataSubfolder).absolutePath();
   if (QFileInfo::exists(besidePrefix + QLatin1Char('/') + kStationFile)) return withTrailingSlash(besidePrefix);
-  const QString located = QStandardPaths::locate(QStandardPaths::GenericDataLocation, kDataSubfolder + QLatin1Char('/') + kStationFile);
+  const QString located =
+      QStandardPaths::locate(QStandardPaths::GenericDataLocation, kDataSubfolder + QLatin1Char('/') + kStationFile);
   return located.isEmpty() ? programFolder_ : withTrailingSlash(QFileInfo(located).absolutePath());
 }
 

@@ -11,12 +11,12 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #ifdef __linux__
 #include <linux/msdos_fs.h>
@@ -46,9 +46,7 @@ QString errnoText(int err) {
 
 FileResult failureFromErrno(int err) { return FileResult::failure(errnoText(err)); }
 
-FileResult notRegular() {
-  return FileResult::failure(text::kNotRegularFile);
-}
+FileResult notRegular() { return FileResult::failure(text::kNotRegularFile); }
 
 // A descriptor that closes itself; close() reports the error of the last close.
 class Fd {
@@ -178,8 +176,8 @@ FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& byte
   // one pattern that the FUSE FAT driver carries out correctly.
   Fd fd(-1);
   bool created = false;
-  if (const int err = openRegular(path, missing == Missing::Create ? O_WRONLY | O_CREAT : O_WRONLY, fd, nullptr,
-                                  &created))
+  if (const int err =
+          openRegular(path, missing == Missing::Create ? O_WRONLY | O_CREAT : O_WRONLY, fd, nullptr, &created))
     return openFailure(err);
   // A file this call made and could not fill goes again (on a full volume it
   // would stay empty): a later read must not take it for a backup.
@@ -234,8 +232,7 @@ FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
   // A FAT volume keeps the attributes themselves (same numbering as ours).
   __u32 fat = static_cast<__u32>(attributes);
   if (::ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0) return FileResult::success();
-  if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-    return failureFromErrno(errno);
+  if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failureFromErrno(errno);
 #endif
   // Elsewhere read-only is the write permission; hidden and system have no
   // equivalent. A volume that keeps no permissions (FUSE FAT) is left alone.

@@ -49,10 +49,9 @@ QString windowsErrorText(unsigned long code) {
   }
   // Anything else in the words of the system, in the user's language.
   wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0,
-                                 nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   QString said = n ? QString::fromWCharArray(buffer, static_cast<qsizetype>(n)).trimmed() : QString();
   if (buffer) LocalFree(buffer);
   if (said.endsWith(QLatin1Char('.'))) said.chop(1);
@@ -64,9 +63,7 @@ namespace {
 FileResult failure(DWORD code) { return FileResult::failure(windowsErrorText(code)); }
 FileResult lastError() { return failure(GetLastError()); }
 
-FileResult notRegular() {
-  return FileResult::failure(text::kNotRegularFile);
-}
+FileResult notRegular() { return FileResult::failure(text::kNotRegularFile); }
 
 std::wstring native(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
@@ -114,8 +111,8 @@ DWORD openRegular(const QString& path, DWORD access, bool create, Handle& out, b
   // Others may read and write the file meanwhile, as with any file the
   // program does not hold open.
   HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         create ? OPEN_ALWAYS : OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                         create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return GetLastError();
   const bool made = create && GetLastError() != ERROR_ALREADY_EXISTS;
   Handle guard;

@@ -59,26 +59,26 @@ std::optional<PlayerFile> playerInFolder(Platform& platform, const QString& fold
 bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFolder) {
   Platform& platform = window.platform();
 
-  window.showPlayerRoot(QString());                                     // 1
-  centre(window, platform);                                             // 2
-  const std::optional<PlayerFile> found =                               // 3
+  window.showPlayerRoot(QString());        // 1
+  centre(window, platform);                // 2
+  const std::optional<PlayerFile> found =  // 3
       playerFolder ? playerInFolder(platform, *playerFolder)
                    : scanDrives(platform, [&window](const QString& folder) { window.showPlayerRoot(folder); });
-  if (!found) {                                                         // 4
+  if (!found) {  // 4
     platform.message(text::kPlayerNotFound);
     platform.quit();
     return false;
   }
-  const QString root = withTrailingSlash(found->root.trimmed());        // 5
+  const QString root = withTrailingSlash(found->root.trimmed());  // 5
   const QString playerFile = root + found->fileName;
-  const qint64 length = lengthOf(platform, playerFile);                 // 6
+  const qint64 length = lengthOf(platform, playerFile);  // 6
   if (length != kFileSize) platform.message(text::wrongLength(length));
-  window.showPlayerRoot(root);                                          // 7
-  window.fillPresetList();                                              // 8
+  window.showPlayerRoot(root);  // 7
+  window.fillPresetList();      // 8
   window.storage.recordPlayerVolume(root);
-  window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
-  window.loadControlsFromImage();                                       // 11
-  window.loadStationDirectory();                                        // 12
+  window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);            // 9, 10
+  window.loadControlsFromImage();                                                          // 11
+  window.loadStationDirectory();                                                           // 12
   window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
   return true;
 }

@@ -13,9 +13,7 @@ constexpr char16_t kHigh[32] = {
 
 }  // namespace
 
-char16_t fromWindows1252(unsigned char byte) {
-  return (byte & 0xE0) == 0x80 ? kHigh[byte - 0x80] : char16_t(byte);
-}
+char16_t fromWindows1252(unsigned char byte) { return (byte & 0xE0) == 0x80 ? kHigh[byte - 0x80] : char16_t(byte); }
 
 QChar* fromWindows1252(QByteArrayView bytes, QChar* out) {
   for (const char c : bytes) *out++ = QChar(fromWindows1252(static_cast<unsigned char>(c)));

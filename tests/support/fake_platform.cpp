@@ -41,9 +41,7 @@ void FakePlatform::addVolume(const QString& root, const QString& currentFolder) 
   volumes_.append({r, currentFolder.isEmpty() ? r : withTrailingSlash(currentFolder)});
 }
 
-QList<Volume> FakePlatform::volumes() {
-  return volumes_.isEmpty() ? SystemPlatform::volumes() : volumes_;
-}
+QList<Volume> FakePlatform::volumes() { return volumes_.isEmpty() ? SystemPlatform::volumes() : volumes_; }
 
 void FakePlatform::message(const QString& text) {
   messages << text;
@@ -145,7 +143,8 @@ QByteArray contrastingSettingsFile(int variant) {
   for (int k = 0; k < kFmSlots; ++k) image.encodeFrequency(k, second ? 100000 + 700 * k : 88000 + 1000 * k);
   constexpr int kGainSpan = kMaxGain - kMinGain + 1;
   for (int p = 0; p < kPresets; ++p)
-    for (int b = 0; b < kBands; ++b) image.encodeGain(p, b, kMinGain + (3 * p + 7 * b + (second ? 5 : 0)) % kGainSpan);
+    for (int b = 0; b < kBands; ++b)
+      image.encodeGain(p, b, kMinGain + (3 * p + 7 * b + (second ? 5 : 0)) % kGainSpan);
   image.encodeLevel(field::sound3dLevel, second ? 8 : 2);
   image.encodeLevel(field::trubassLevel, second ? 4 : 7);
   image.encodeContrast(second ? 9 : 3);

@@ -43,11 +43,11 @@ class FakePlatform : public SystemPlatform {
   // to write without the boxes not validated, as they did before asking.
   int unqueuedAnswer = 1;
   bool quitRequested = false;
-  QList<int> attributeCalls;   // every setAttributes, in order
-  int textFilesOpened = 0;     // openForReading calls that opened a file
-  int textFilesOpen = 0;       // of those, still open now
-  int mostTextFilesOpen = 0;   // the most ever open at once
-  int textReadDelayMs = 0;     // each read of a text file takes at least this long
+  QList<int> attributeCalls;  // every setAttributes, in order
+  int textFilesOpened = 0;    // openForReading calls that opened a file
+  int textFilesOpen = 0;      // of those, still open now
+  int mostTextFilesOpen = 0;  // the most ever open at once
+  int textReadDelayMs = 0;    // each read of a text file takes at least this long
   // Runs when a message box would be shown (to act while it is "open").
   std::function<void(const QString&)> onMessage;
   // When set, replaces the real write.
