@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace ovaro;
 using ovaro::test::bytesOf;
@@ -329,16 +331,22 @@ void TestImage::writingFiles() {
   // A new file took the old one's place; nothing else is left in the folder.
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{"settings.dat"});
+#ifndef Q_OS_WIN  // permission bits as POSIX has them
   if (existing >= 0)
     QCOMPARE(QFile::permissions(path) & 0x7077,  // owner, group, others: kept
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
 }
 
 void TestImage::failedBackupLeavesTheOldOneWhole() {
   // A folder that takes no new file, with a backup of 700 bytes in it: the
   // new backup cannot be made, and the old one stays as it was.
+#ifdef Q_OS_WIN
+  QSKIP("a folder's permission bits stop no write on Windows");
+#else
   if (::geteuid() == 0)
     QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
+#endif
   QTemporaryDir dir;
   const QString folder = dir.filePath("program");
   const QString path = folder + "/settings.dat";
@@ -351,7 +359,7 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
   const FileResult written = storage.writeImage(path);
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QVERIFY(!written);
-  QCOMPARE(written.reason, QStringLiteral("accès refusé"));
+  QCOMPARE(written.reason, text::kAccessDenied);
   QCOMPARE(readBytes(path), old);
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{"settings.dat"});

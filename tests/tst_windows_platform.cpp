@@ -146,6 +146,7 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   SettingsImage image;
   Storage storage(platform, image);
   storage.playerFilePath = path;
+  storage.recordPlayerVolume(QStringLiteral("W:/"));
   QVERIFY(storage.readImage(path));
   const QByteArray wanted = cleanSettingsFile(2);
   QVERIFY(image.load(wanted));

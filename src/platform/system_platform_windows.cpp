@@ -156,10 +156,19 @@ QList<Volume> SystemPlatform::volumes() {
 QString SystemPlatform::volumeIdentity(const QString& root) {
   // The serial number the volume got when it was formatted: another medium
   // in the same drive, or another disk given the same letter, has another.
-  const std::wstring native = QDir::toNativeSeparators(withTrailingSlash(root)).toStdWString();
+  // The root may be any folder (the player's folder given on the command
+  // line): the serial is that of the volume holding it, which must still hold
+  // the folder itself.
+  const std::wstring folder = native(withTrailingSlash(root));
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  wchar_t volume[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH)) return {};
   DWORD serial = 0;
-  if (!GetVolumeInformationW(native.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
-  return QStringLiteral("serial %1").arg(quint32(serial), 8, 16, QLatin1Char('0'));
+  if (!GetVolumeInformationW(volume, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
+  return QStringLiteral("%1 serial %2")
+      .arg(QString::fromWCharArray(volume))
+      .arg(quint32(serial), 8, 16, QLatin1Char('0'));
 }
 
 qint64 SystemPlatform::fileLength(const QString& path) {
