@@ -123,6 +123,9 @@ class TestVolumeFaults : public QObject {
   QString folder(const QString& name);
   // Start-up on the machine's real mounts; the program's folder is scratch/program.
   bool start(FakePlatform& platform, SettingsWindow& form);
+  // The same, and the player found must be this one (among the real mounts,
+  // ours is the last).
+  bool startOn(const Mount* player, FakePlatform& platform, SettingsWindow& form);
 
   std::unique_ptr<ScratchFolder> scratch_;
   std::vector<std::unique_ptr<Mount>> mounts_;  // unmounted in reverse order
@@ -184,6 +187,14 @@ bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& form) {
   return runStartup(form);
 }
 
+bool TestVolumeFaults::startOn(const Mount* player, FakePlatform& platform, SettingsWindow& form) {
+  if (!start(platform, form)) return false;
+  const QString found = form.playerRootLabel->path();
+  if (found == player->point() + "/") return true;
+  qWarning("start-up found the player at %s, not at %s", qPrintable(found), qPrintable(player->point()));
+  return false;
+}
+
 void TestVolumeFaults::readOnlyMedium() {
   // fusefat mounts read-only with "-o ro" (with neither that nor rw+ it refuses to mount).
   const QByteArray original = cleanSettingsFile(21);
@@ -192,8 +203,7 @@ void TestVolumeFaults::readOnlyMedium() {
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
-  QVERIFY(start(platform, form));
-  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QVERIFY(startOn(player, platform, form));
   QCOMPARE(platform.messages, QStringList());
   QVERIFY(form.writePlayerButton->isEnabled());
 
@@ -251,8 +261,7 @@ void TestVolumeFaults::fullVolume() {
 
   FakePlatform platform;
   SettingsWindow form(platform);
-  QVERIFY(start(platform, form));
-  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QVERIFY(startOn(player, platform, form));
   QCOMPARE(platform.messages, QStringList());
   QTest::mouseClick(form.generalPageButton, Qt::LeftButton);
   choose(form.abRecGroup->button(form.abRecGroup->selected() == 2 ? 3 : 2));
@@ -381,8 +390,7 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
-  QVERIFY(start(platform, form));
-  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QVERIFY(startOn(player, platform, form));
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + "/";
@@ -431,8 +439,7 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
-  QVERIFY(start(platform, form));
-  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QVERIFY(startOn(player, platform, form));
   form.image.encodeFrequency(2, 99900);
   player->killDriver();
 
@@ -457,8 +464,7 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
-  QVERIFY(start(platform, form));
-  QCOMPARE(form.playerRootLabel->path(), player->point() + "/");  // among the real mounts, ours is the last
+  QVERIFY(startOn(player, platform, form));
   form.image.encodeFrequency(5, 104500);
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     player->killDriver();
