@@ -90,11 +90,16 @@ void TestEndToEnd::initTestCase() {
   } else {
     qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
   }
-  // Xvfb picks a free display itself and tells its number.
+  // Xvfb picks a free display itself and tells its number. It must not
+  // reset when its last client leaves: every xdotool is a client for a
+  // moment, and a reset closes whatever connected meanwhile, before its
+  // set-up is answered, so that the program or the next xdotool "could not
+  // connect to display" while the server runs on.
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
   xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  xvfb_.start(findTool("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  xvfb_.start(findTool("Xvfb"),
+              {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
   QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
   QElapsedTimer waited;
   waited.start();
