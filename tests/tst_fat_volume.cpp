@@ -23,6 +23,12 @@ using ovaro::test::readBytes;
 using ovaro::test::run;
 using ovaro::test::writeBytes;
 
+namespace {
+// The test's volume stays inside it (as root): another test's volumes are not
+// found by its drive scan, nor its volume by theirs.
+const bool kPrivateMounts = ovaro::test::enterPrivateMounts();
+}  // namespace
+
 class TestFatVolume : public QObject {
   Q_OBJECT
 
@@ -41,6 +47,7 @@ void TestFatVolume::initTestCase() {
   if (!missing.isEmpty())
     QSKIP(qPrintable("no FUSE FAT volume here: " + missing + " is missing (dosfstools, mtools, fusefat)"));
   if (!QFile::exists("/dev/fuse")) QSKIP("no FUSE FAT volume here: /dev/fuse is missing");
+  if (!kPrivateMounts) qInfo("no mount namespace of its own: the test's volume is seen machine-wide");
   image_ = dir_.filePath("player.img");
   mountPoint_ = dir_.filePath("PLAYER");
   QVERIFY(QDir().mkpath(mountPoint_));
