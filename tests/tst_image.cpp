@@ -453,7 +453,7 @@ void TestImage::writeToPlayerFaults() {
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     const bool first = writes++ == 0;
     auto real = [&](const QByteArray& b) {
-      return platform.SystemPlatform::writeFile(path, b, Platform::Missing::Fail);
+      return platform.SystemPlatform::writeFile(path, b);
     };
     const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == "refused") return full;

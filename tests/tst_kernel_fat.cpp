@@ -188,7 +188,7 @@ int guestMain(int argc, char** argv) {
     if (what == "pull-before") pulled = ask(out, "pull", "pulled");
     platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
       if (!pulled) pulled = ask(out, "pull", "pulled");
-      return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
+      return platform.SystemPlatform::writeFile(path, bytes);
     };
     click(widget<QPushButton>(form, "enreg_ovaro"));
     result["pulled"] = pulled;

@@ -178,7 +178,7 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
   QVERIFY(
-      platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
+      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
   QVERIFY(QDir(userData).removeRecursively());
 }
 

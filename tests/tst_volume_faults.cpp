@@ -468,7 +468,7 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   form.image.encodeFrequency(5, 104500);
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     player->killDriver();
-    return platform.SystemPlatform::writeFile(path, bytes, Platform::Missing::Fail);
+    return platform.SystemPlatform::writeFile(path, bytes);
   };
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));

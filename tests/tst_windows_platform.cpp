@@ -165,19 +165,19 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   needDrives();
   SystemPlatform platform;
   // The player's file is never created: a player that is gone stays gone.
-  const FileResult missing = platform.writeFile("W:/settings.dat", QByteArray(621, 'n'), Platform::Missing::Fail);
+  const FileResult missing = platform.writeFile("W:/settings.dat", QByteArray(621, 'n'));
   QVERIFY(!missing);
   QCOMPARE(missing.reason, QStringLiteral("le fichier n'existe pas"));
   QVERIFY(!QFileInfo::exists("W:/settings.dat"));
-  // A longer file keeps its tail and its length; a missing backup is made.
+  // A longer file keeps its tail and its length; a missing backup is made (by replaceFile).
   writeBytes("W:/long.dat", QByteArray(700, 't'));
-  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'n'), Platform::Missing::Fail));
+  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'n')));
   QCOMPARE(readBytes("W:/long.dat"), QByteArray(621, 'n') + QByteArray(79, 't'));
-  QVERIFY(platform.writeFile("W:/backup.dat", QByteArray(621, 'b'), Platform::Missing::Create));
+  QVERIFY(platform.replaceFile("W:/backup.dat", QByteArray(621, 'b')));
   QCOMPARE(readBytes("W:/backup.dat"), QByteArray(621, 'b'));
   // Hidden and system do not stop a write in place (they stop CREATE_ALWAYS).
   QVERIFY(setAttributesTo("W:/long.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'h'), Platform::Missing::Fail));
+  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'h')));
   QCOMPARE(readBytes("W:/long.dat").left(621), QByteArray(621, 'h'));
   QByteArray bytes;
   QVERIFY(platform.readFile("W:/long.dat", 801, bytes));
@@ -209,7 +209,7 @@ void TestWindowsPlatform::errorsToldInFrench() {
   SystemPlatform platform;
   QByteArray bytes("before");
   const FileResult read = platform.readFile(path, 801, bytes);
-  const FileResult written = platform.writeFile(path, QByteArray(621, 'w'), Platform::Missing::Fail);
+  const FileResult written = platform.writeFile(path, QByteArray(621, 'w'));
   const bool opened = platform.openForReading(path) != nullptr;
   CloseHandle(held);
   QVERIFY(!read);
@@ -279,7 +279,7 @@ void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
   QVERIFY(
-      platform.writeFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x'), Platform::Missing::Create));
+      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
   QCOMPARE(platform.fileLength(platform.backupFolder() + "settings.dat"), 621);
   QVERIFY(QDir(userData).removeRecursively());
 }

@@ -49,7 +49,7 @@ PlayerWrite Storage::writeToPlayer() {
 
   // A failure here shows up as a failed write if the file stays read-only.
   platform_.setAttributes(path, kHidden | kSystem);
-  const FileResult written = platform_.writeFile(path, wanted, Platform::Missing::Fail);
+  const FileResult written = platform_.writeFile(path, wanted);
   QByteArray landed;
   const FileResult reread = readBack(landed);
   PlayerWrite outcome;
@@ -61,7 +61,7 @@ PlayerWrite Storage::writeToPlayer() {
                                : text::kReadBackDiffers;
     if (reread && landed != before && landed != wanted) {
       // Part of the write landed: put the old bytes back.
-      platform_.writeFile(path, before, Platform::Missing::Fail);
+      platform_.writeFile(path, before);
       if (!readBack(landed)) landed.clear();
     }
     outcome.left = reread && landed == before   ? PlayerWrite::Left::kOldBytes

@@ -66,13 +66,12 @@ class Platform {
   // a link at the last step and never creating the file. The bytes come from
   // the medium where the system allows, not from its cache of the file.
   virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
-  // Writes bytes at offset 0 of a regular file, never truncating it, then
-  // flushes it to the medium. Never follows a link. A missing file is created
-  // only when asked: the player's file must already be there (once the player
-  // is unplugged, its mount point is a plain folder of another disk). A file
-  // the call created is removed again when the write fails.
-  enum class Missing { Create, Fail };
-  virtual FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) = 0;
+  // Writes bytes at offset 0 of a regular file that is already there, never
+  // truncating it, then flushes it to the medium. Never follows a link and
+  // never creates the file: the player's file must be there (once the player
+  // is unplugged, its mount point is a plain folder of another disk). A new
+  // file, such as the first backup, is made by replaceFile.
+  virtual FileResult writeFile(const QString& path, const QByteArray& bytes) = 0;
   // Replaces the whole file with bytes, all or nothing: they go to a new
   // file in the same folder, flushed to the medium, which then takes the
   // path's place in one rename. On failure the file at path is as it was

@@ -27,7 +27,7 @@ class SystemPlatform : public Platform {
 
   qint64 fileLength(const QString& path) override;
   FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) override;
-  FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) override;
+  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
   FileResult replaceFile(const QString& path, const QByteArray& bytes) override;
   FileResult setAttributes(const QString& path, int attributes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;

@@ -79,22 +79,15 @@ class Fd {
 
 // Opens path without following a link or blocking, and checks that what was
 // opened is a regular file before switching back to blocking I/O.
-// Returns the errno of the failure, or -1 for "not a regular file". With
-// O_CREAT, created tells whether this call made the file.
-int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullptr, bool* created = nullptr) {
+// Returns the errno of the failure, or -1 for "not a regular file". The
+// file is never created.
+int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullptr) {
   const QByteArray native = QFile::encodeName(path);
   struct stat before {};
-  if (::lstat(native.constData(), &before) == 0) {
-    if (!S_ISREG(before.st_mode)) return -1;  // do not even open a device or a FIFO
-    flags &= ~O_CREAT;
-  } else if (errno != ENOENT || !(flags & O_CREAT)) {
-    return errno;
-  } else {
-    flags |= O_EXCL;  // ours, or the open fails
-  }
-  const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (::lstat(native.constData(), &before) != 0) return errno;
+  if (!S_ISREG(before.st_mode)) return -1;  // do not even open a device or a FIFO
+  const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
-  if (created) *created = (flags & O_CREAT) != 0;
   Fd guard(fd);
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) return errno;
@@ -171,23 +164,12 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
+FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
   // A fresh handle, written from offset 0, never truncated: this is also the
   // one pattern that the FUSE FAT driver carries out correctly.
   Fd fd(-1);
-  bool created = false;
-  if (const int err =
-          openRegular(path, missing == Missing::Create ? O_WRONLY | O_CREAT : O_WRONLY, fd, nullptr, &created))
-    return openFailure(err);
-  // A file this call made and could not fill goes again (on a full volume it
-  // would stay empty): a later read must not take it for a backup.
-  auto failure = [&](int err) {
-    if (created) {
-      fd.reset(-1);
-      ::unlink(QFile::encodeName(path).constData());
-    }
-    return failureFromErrno(err);
-  };
+  if (const int err = openRegular(path, O_WRONLY, fd)) return openFailure(err);
+  auto failure = [](int err) { return failureFromErrno(err); };
   qint64 done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done),

@@ -99,11 +99,10 @@ class Handle {
 
 // Opens the entry at path itself, and checks that it is a plain file on a
 // disk (no folder, no link or junction, no device). Returns 0, a Win32 error
-// code, or ~0 for "not a regular file". created tells whether this call made
-// the file (only with create).
+// code, or ~0 for "not a regular file". The file is never created.
 constexpr DWORD kNotRegular = ~DWORD(0);
 
-DWORD openRegular(const QString& path, DWORD access, bool create, Handle& out, bool* created = nullptr) {
+DWORD openRegular(const QString& path, DWORD access, Handle& out) {
   const std::wstring name = native(path);
   const DWORD before = GetFileAttributesW(name.c_str());
   if (before != INVALID_FILE_ATTRIBUTES && (before & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -111,17 +110,14 @@ DWORD openRegular(const QString& path, DWORD access, bool create, Handle& out, b
   // Others may read and write the file meanwhile, as with any file the
   // program does not hold open.
   HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                         nullptr);
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return GetLastError();
-  const bool made = create && GetLastError() != ERROR_ALREADY_EXISTS;
   Handle guard;
   guard.reset(h);
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(h) != FILE_TYPE_DISK) return kNotRegular;
   if (!GetFileInformationByHandle(h, &info)) return GetLastError();
   if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return kNotRegular;
-  if (created) *created = made;
   out.reset(guard.release());
   return 0;
 }
@@ -180,7 +176,7 @@ qint64 SystemPlatform::fileLength(const QString& path) {
 
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
   Handle file;
-  if (const DWORD err = openRegular(path, GENERIC_READ, false, file)) return openFailure(err);
+  if (const DWORD err = openRegular(path, GENERIC_READ, file)) return openFailure(err);
   QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
   qint64 total = 0;
   while (total < maxBytes) {
@@ -196,22 +192,12 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
+FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
   // A fresh handle, written from offset 0, never truncated, flushed to the
   // medium before it is closed.
   Handle file;
-  bool created = false;
-  if (const DWORD err = openRegular(path, GENERIC_WRITE, missing == Missing::Create, file, &created))
-    return openFailure(err);
-  // A file this call made and could not fill goes again (on a full volume it
-  // would stay empty): a later read must not take it for a backup.
-  auto fail = [&](DWORD err) {
-    if (created) {
-      file.reset(INVALID_HANDLE_VALUE);
-      DeleteFileW(native(path).c_str());
-    }
-    return failure(err);
-  };
+  if (const DWORD err = openRegular(path, GENERIC_WRITE, file)) return openFailure(err);
+  auto fail = [](DWORD err) { return failure(err); };
   qint64 done = 0;
   while (done < bytes.size()) {
     OVERLAPPED at{};
@@ -258,7 +244,7 @@ FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
 
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
   Handle handle;
-  if (openRegular(path, GENERIC_READ, false, handle) != 0) return nullptr;
+  if (openRegular(path, GENERIC_READ, handle) != 0) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
   if (fd < 0) return nullptr;
   handle.release();  // the descriptor owns the handle now

@@ -54,8 +54,8 @@ int FakePlatform::ask(const QString& text, const QStringList& answers) {
   return answerQueue.isEmpty() ? unqueuedAnswer : answerQueue.takeFirst();
 }
 
-FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes, Missing missing) {
-  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes, missing);
+FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes) {
+  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes);
 }
 
 std::unique_ptr<QIODevice> FakePlatform::openForReading(const QString& path) {

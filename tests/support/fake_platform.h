@@ -31,7 +31,7 @@ class FakePlatform : public SystemPlatform {
   int ask(const QString& text, const QStringList& answers) override;
   void quit() override { quitRequested = true; }
 
-  FileResult writeFile(const QString& path, const QByteArray& bytes, Missing missing) override;
+  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   FileResult setAttributes(const QString& path, int attributes) override;
 
