@@ -106,7 +106,8 @@ void TestWindow::pageSwitching() {
     QPushButton* pageButton = w->findChild<QPushButton*>(name);
     QVERIFY(pageButton->isCheckable());
     QCOMPARE(pageButton->isChecked(), button == name);
-    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().checked), button == name);
+    // A page tab: the one shown is selected.
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().selected), button == name);
   }
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
   QVERIFY(w->findChild<QPushButton*>(button)->isChecked());

@@ -13,7 +13,9 @@ OptionArray::OptionArray(const QString& name, QObject* parent) : QObject(parent)
   connect(&group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (!checked) return;
     // Tab enters the group at its selected button; the arrows move from there.
-    for (QRadioButton* b : buttons_) b->setFocusPolicy(b == buttons_.at(id) ? Qt::StrongFocus : Qt::ClickFocus);
+    // A disabled button takes no focus (nor says that it could).
+    for (QRadioButton* b : buttons_)
+      b->setFocusPolicy(!b->isEnabled() ? Qt::NoFocus : b == buttons_.at(id) ? Qt::StrongFocus : Qt::ClickFocus);
     emit chosen(id);
   });
 }

@@ -22,6 +22,7 @@ class OptionArray : public QObject {
   void add(QRadioButton* button);
 
   QRadioButton* button(int i) const { return buttons_.at(i); }
+  QList<QAbstractButton*> buttons() const { return {buttons_.cbegin(), buttons_.cend()}; }
   int count() const { return int(buttons_.size()); }
   int selected() const { return group_.checkedId(); }
   // Selects button i; runs the chosen handlers when that changes the selection.

@@ -183,6 +183,7 @@ class SettingsWindow : public QWidget {
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
+  void showHint(const QString& hint);  // into the hint line
 
   // Commands.
   void writeToPlayer();  // "Ecrire ovaro"
@@ -205,6 +206,8 @@ class SettingsWindow : public QWidget {
   // the image's.
   QStringList unvalidatedFmRows() const;
   void chooseTargetBox(int box);
+  // The target box (nextFmBox) tells a screen reader that it is the target.
+  void describeTargetBox();
   void selectCity();  // cityList: an entry chosen
   void fillStationList();
   void transferStation();  // stationList: a double-click
