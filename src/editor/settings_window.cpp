@@ -229,6 +229,12 @@ void SettingsWindow::setUpHints() {
   statusLine->setMouseTracking(true);
 }
 
+void SettingsWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
 void SettingsWindow::mouseMoveEvent(QMouseEvent* event) {
   // Moves over the window itself and those passed up by the tracking controls.
   hoverOver(childAt(event->position().toPoint()));

@@ -157,6 +157,9 @@ class SettingsWindow : public QWidget {
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The window keeps its one size: a maximise asked for all the same (Qt's
+  // own title bar on Wayland offers one whatever the window says) is undone.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Building, each page in its own file with its part of the loading.
