@@ -339,10 +339,12 @@ void TestAccessibility::activeModeButtonsInANamedGroup() {
   QVERIFY(option->state().checked);
 }
 
-void TestAccessibility::treeHoldsTogether() {
-  // Every object a screen reader can reach from the window: it knows its
-  // parent and its place there, its name is not a blank, and a disabled
-  // control does not say that it takes the focus.
+namespace {
+
+// Every object a screen reader can reach from the window: it knows its
+// parent and its place there, its name is not a blank, and a disabled
+// control does not say that it takes the focus. The faults found.
+QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
   QStringList faults;
   int reached = 0;
   std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
@@ -365,12 +367,32 @@ void TestAccessibility::treeHoldsTogether() {
       walk(child, here);
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&w_->form()), "Form1");
+  walk(QAccessible::queryAccessibleInterface(&form), "Form1");
+  if (reachedOut) *reachedOut = reached;
+  return faults;
+}
+
+}  // namespace
+
+void TestAccessibility::treeHoldsTogether() {
+  int reached = 0;
+  const QStringList faults = faultsOfTheTree(w_->form(), &reached);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
   QVERIFY(reached > 190);  // every page's controls
   // The ones that were announced focusable.
   QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmBoxes[10])->state().focusable);
   QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmPresetGroup->button(0))->state().focusable);
+
+  // The commands that go off: "Ecrire ovaro" after a bad value (repeat mode
+  // 9), "Lire sauvegarde" with no backup; a backup written turns it on again.
+  QByteArray bad = cleanSettingsFile(23);
+  bad[213] = 9;
+  StartedWindow other(bad);
+  QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
+  QVERIFY2(faultsOfTheTree(other.form()).isEmpty(), qPrintable(faultsOfTheTree(other.form()).join("\n")));
+  QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
+  QVERIFY(other->readBackupButton->isEnabled());
+  QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {

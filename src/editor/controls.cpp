@@ -95,6 +95,27 @@ void FrequencyBox::paintEvent(QPaintEvent* event) {
   painter.fillRect(rect().adjusted(1, 1, -1, -1), veil);
 }
 
+namespace {
+
+class FocusWhenEnabled : public QObject {
+ public:
+  explicit FocusWhenEnabled(QWidget* control) : QObject(control), policy_(control->focusPolicy()) { apply(control); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  void apply(QWidget* control) const { control->setFocusPolicy(control->isEnabled() ? policy_ : Qt::NoFocus); }
+  Qt::FocusPolicy policy_;
+};
+
+}  // namespace
+
+void takeFocusOnlyWhenEnabled(QWidget* control) { control->installEventFilter(new FocusWhenEnabled(control)); }
+
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
   QLabel::mouseReleaseEvent(event);

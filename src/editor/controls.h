@@ -106,6 +106,11 @@ class FrequencyBox : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
 };
 
+// Keeps a control's focus policy with its enabled state: disabled, it takes
+// no focus and does not tell a screen reader that it could; enabled again,
+// it has its policy back.
+void takeFocusOnlyWhenEnabled(QWidget* control);
+
 // The status line: a label that screen readers know as a status bar.
 class StatusLine : public QLabel {
   Q_OBJECT

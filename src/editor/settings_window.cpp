@@ -61,8 +61,13 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
     page->hide();
   }
   hintLine->raise();
-  // Enter acts on a command button as Space does.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
+  // Enter acts on a command button as Space does; a disabled one ("Ecrire
+  // ovaro" after a bad value, "Lire sauvegarde" with no backup) is not
+  // announced as taking the focus.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(true);
+    takeFocusOnlyWhenEnabled(button);
+  }
 }
 
 void SettingsWindow::buildCommandButtons() {
