@@ -182,6 +182,7 @@ if [[ $mode == deb ]]; then
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] \
       || fault "Depends lacks $lib: $depends"
   done
+  [[ $(field Recommends) == qt6-wayland ]] || fault "Recommends: $(field Recommends)"
   # Everything in the package belongs to root.
   if dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep -q .; then
     fault "entries not owned by root/root: $(dpkg-deb --contents "$deb" | awk '$2 != "root/root"')"

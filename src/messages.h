@@ -155,6 +155,14 @@ inline const QString kQuitHint =
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
 
+// --- What a screen reader is told beyond the captions ----------------------------
+// The row of page buttons, heard as the tabs of one tab list.
+inline const QString kPageTabsName = QStringLiteral("Pages");
+// The hint line, whose text (a blank at first) is its description.
+inline const QString kHintLineName = QStringLiteral("Aide");
+// The FM box the next station transfer fills.
+inline const QString kTargetBoxDescription = QStringLiteral("Case choisie : la prochaine station transférée y va");
+
 // The title of every message box.
 inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");
 

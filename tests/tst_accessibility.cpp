@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <functional>
+
 using namespace ovaro;
 using namespace ovaro::test;
 
@@ -64,6 +66,12 @@ class TestAccessibility : public QObject {
   void slidersAnnounceTheirLevel();
   void statusLineIsAStatusBar();
   void hintsDescribeTheirControls();
+  void pageButtonsAreTabsOfOneList();
+  void tabActionShowsItsPage_data();
+  void tabActionShowsItsPage();
+  void activeModeButtonsInANamedGroup();
+  void treeHoldsTogether();
+  void hintLineNamedAsSuch();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
   void keysAct();
@@ -216,6 +224,188 @@ void TestAccessibility::hintsDescribeTheirControls() {
                                                      {form.contactLine, text::kContactHint}};
   for (const auto& [control, hint] : hints)
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), hint);
+}
+
+void TestAccessibility::pageButtonsAreTabsOfOneList() {
+  SettingsWindow& form = w_->form();
+  const QList<QPushButton*> buttons = {form.generalPageButton, form.fmPageButton, form.parametersPageButton,
+                                       form.equalizerPageButton, form.srsPageButton};
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.generalPageButton)->parent();
+  QVERIFY(list);
+  QCOMPARE(list->role(), QAccessible::PageTabList);
+  QCOMPARE(list->text(QAccessible::Name), text::kPageTabsName);
+  QCOMPARE(list->parent(), QAccessible::queryAccessibleInterface(&form));
+  QCOMPARE(list->childCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    QAccessibleInterface* tab = list->child(i);
+    QCOMPARE(tab->object(), buttons[i]);
+    QCOMPARE(tab->role(), QAccessible::PageTab);
+    QCOMPARE(tab->text(QAccessible::Name), buttons[i]->text());
+    QCOMPARE(tab->parent(), list);
+    QCOMPARE(list->indexOfChild(tab), i);
+    QVERIFY(tab->state().selectable);
+    QCOMPARE(bool(tab->state().selected), i == 0);  // the window opens on the home page
+    QVERIFY(!tab->state().checkable);               // a tab, not a check box
+    QVERIFY(list->rect().contains(tab->rect()));
+  }
+  // The list stands once among the window's children, the buttons not at all.
+  QAccessibleInterface* window = list->parent();
+  int lists = 0;
+  for (int i = 0; i < window->childCount(); ++i) {
+    QVERIFY(!buttons.contains(window->child(i)->object()));
+    lists += window->child(i) == list;
+  }
+  QCOMPARE(lists, 1);
+  QCOMPARE(window->child(window->indexOfChild(list)), list);
+}
+
+void TestAccessibility::tabActionShowsItsPage_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("shown");  // the frame that the page shows
+  QTest::newRow("Fréquences FM") << "Command6"
+                                 << "Freq_FM";
+  QTest::newRow("Paramètres") << "Command3"
+                              << "parametre";
+  QTest::newRow("Egaliseur") << "show_egal"
+                             << "egaliseur";
+  QTest::newRow("WOW-SRS-3D") << "Command9"
+                              << "srs";
+}
+
+void TestAccessibility::tabActionShowsItsPage() {
+  QFETCH(QString, button);
+  QFETCH(QString, shown);
+  SettingsWindow& form = w_->form();
+  QList<QWidget*> frames;
+  for (const char* name : {"Frame13", "Freq_FM", "parametre", "egaliseur", "srs"})
+    frames << form.findChild<QWidget*>(name);
+  auto showing = [&frames] {
+    QStringList names;
+    for (QWidget* frame : frames)
+      if (frame->isVisible()) names << frame->objectName();
+    return names.join(", ");
+  };
+  // As a screen reader does it: the tab's first action, by its name.
+  auto press = [](QPushButton* tab) {
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(tab)->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    actions->doAction(actions->actionNames().first());
+  };
+  auto* tab = form.findChild<QPushButton*>(button);
+  press(tab);
+  QCOMPARE(showing(), shown);
+  QVERIFY(QAccessible::queryAccessibleInterface(tab)->state().selected);
+  QVERIFY(!QAccessible::queryAccessibleInterface(form.generalPageButton)->state().selected);
+  // Pressing the tab shown changes nothing; "Général" brings the home page back.
+  press(tab);
+  QCOMPARE(showing(), shown);
+  press(form.generalPageButton);
+  QCOMPARE(showing(), QStringLiteral("Frame13"));
+  QVERIFY(form.contrastFrame->isVisible());
+  // The keys that move between checked buttons move between pages too.
+  form.generalPageButton->setFocus();
+  QTest::keyClick(form.generalPageButton, Qt::Key_Right);
+  QCOMPARE(showing(), QStringLiteral("Freq_FM"));
+}
+
+void TestAccessibility::activeModeButtonsInANamedGroup() {
+  SettingsWindow& form = w_->form();
+  OptionArray* modes = form.activeModeGroup;
+  QAccessibleInterface* group = QAccessible::queryAccessibleInterface(modes->button(0))->parent();
+  QVERIFY(group);
+  QCOMPARE(group->role(), QAccessible::Grouping);
+  QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Egaliseur actif"));
+  QCOMPARE(group->parent()->text(QAccessible::Name), QStringLiteral("Egaliseur"));
+  QCOMPARE(group->childCount(), modes->count());
+  QVERIFY(group->state().invisible);  // on a page not shown
+  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  QVERIFY(!group->state().invisible);
+  for (int i = 0; i < modes->count(); ++i) {
+    QAccessibleInterface* option = group->child(i);
+    QCOMPARE(option->object(), modes->button(i));
+    QCOMPARE(option->role(), QAccessible::RadioButton);
+    QCOMPARE(option->text(QAccessible::Name), modes->button(i)->text());
+    QCOMPARE(bool(option->state().checked), i == modes->selected());
+    QVERIFY(group->rect().contains(option->rect()));
+    QCOMPARE(group->childAt(option->rect().center().x(), option->rect().center().y()), option);
+  }
+  // Its action chooses the mode, as a click does.
+  const int other = modes->selected() == 3 ? 4 : 3;
+  QAccessibleInterface* option = group->child(other);
+  option->actionInterface()->doAction(option->actionInterface()->actionNames().first());
+  QCOMPARE(modes->selected(), other);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QVERIFY(option->state().checked);
+}
+
+namespace {
+
+// Every object a screen reader can reach from the window: it knows its
+// parent and its place there, its name is not a blank, and a disabled
+// control does not say that it takes the focus. The faults found.
+QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
+  QStringList faults;
+  int reached = 0;
+  std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
+                                                                        const QString& path) {
+    ++reached;
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child) {
+        faults << path + QStringLiteral(": child %1 missing").arg(i);
+        continue;
+      }
+      const QString name = child->text(QAccessible::Name);
+      const QString here =
+          path + " / " + (child->object() ? child->object()->objectName() : QString()) + " \"" + name + "\"";
+      if (child->parent() != node) faults << here + ": another parent";
+      if (node->indexOfChild(child) != i)
+        faults << here + QStringLiteral(": index %1").arg(node->indexOfChild(child));
+      if (!name.isEmpty() && name.trimmed().isEmpty()) faults << here + ": named by blanks";
+      if (child->state().disabled && child->state().focusable) faults << here + ": disabled but focusable";
+      walk(child, here);
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&form), "Form1");
+  if (reachedOut) *reachedOut = reached;
+  return faults;
+}
+
+}  // namespace
+
+void TestAccessibility::treeHoldsTogether() {
+  int reached = 0;
+  const QStringList faults = faultsOfTheTree(w_->form(), &reached);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  QVERIFY(reached > 190);  // every page's controls
+  // The ones that were announced focusable.
+  QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmBoxes[10])->state().focusable);
+  QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmPresetGroup->button(0))->state().focusable);
+
+  // The commands that go off: "Ecrire ovaro" after a bad value (repeat mode
+  // 9), "Lire sauvegarde" with no backup; a backup written turns it on again.
+  QByteArray bad = cleanSettingsFile(23);
+  bad[213] = 9;
+  StartedWindow other(bad);
+  QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
+  QVERIFY2(faultsOfTheTree(other.form()).isEmpty(), qPrintable(faultsOfTheTree(other.form()).join("\n")));
+  QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
+  QVERIFY(other->readBackupButton->isEnabled());
+  QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
+}
+
+void TestAccessibility::hintLineNamedAsSuch() {
+  SettingsWindow& form = w_->form();
+  QAccessibleInterface* hint = QAccessible::queryAccessibleInterface(form.hintLine);
+  QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
+  QCOMPARE(form.hintLine->text(), QStringLiteral(" "));  // what the window shows at first
+  QTest::mouseMove(form.quitButton);
+  QCOMPARE(form.hintLine->text(), text::kQuitHint);
+  QCOMPARE(hint->text(QAccessible::Description), text::kQuitHint);
+  QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
+  QTest::mouseMove(form.statusLine);
+  QCOMPARE(hint->text(QAccessible::Description), QString());
 }
 
 void TestAccessibility::tabOrderOfEachPage_data() {

@@ -55,6 +55,7 @@ class TestFm : public QObject {
   void rowsKToTLookDisabled();
   void choosingTheTargetBox();
   void loadingChangesNoColour();
+  void keyboardChoosesTheTargetBox();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -354,6 +355,60 @@ void TestFm::loadingChangesNoColour() {
   w_->reload(cleanSettingsFile(13));
   QCOMPARE(form.nextFmBox, qint16(4));
   QCOMPARE(boxColour(form.fmBoxes[4]), kBoxChosen);
+}
+
+void TestFm::keyboardChoosesTheTargetBox() {
+  // The keyboard's way, with no mouse: Tab to box "J", on to the station
+  // list, a station, Return: it lands in "J".
+  StartedWindow w(cleanSettingsFile(12), {},
+                  windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\n")));
+  SettingsWindow& form = w.form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
+  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
+  form.fmPageButton->setFocus();
+  auto target = [&form] {
+    // The box a screen reader hears as the target, checked against nextFmBox.
+    QStringList described;
+    for (int k = 0; k < kFmBoxes; ++k)
+      if (form.fmBoxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
+    return described.join(',') == QString::number(form.nextFmBox) ? int(form.nextFmBox) : -1;
+  };
+  QCOMPARE(target(), 0);  // box "A" at first
+  auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+  for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != form.fmBoxes[9]; ++tabs) {
+    press(Qt::Key_Tab);
+    // Each box Tab enters is chosen as a click chooses it, colour and all.
+    for (int k = 0; k < kFmSlots; ++k) {
+      if (QApplication::focusWidget() != form.fmBoxes[k]) continue;
+      QCOMPARE(target(), k);
+      QCOMPARE(boxColour(form.fmBoxes[k]), kBoxChosen);
+    }
+  }
+  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[9]);
+  QCOMPARE(target(), 9);
+  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.stationList; ++tabs) press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form.stationList);
+  QCOMPARE(target(), 9);  // passing on leaves the choice
+  press(Qt::Key_Down);    // a station chosen from the keyboard
+  QVERIFY(form.stationList->currentItem() && form.stationList->currentItem()->isSelected());
+  const QString station = form.stationList->currentItem()->text();
+  press(Qt::Key_Return);
+  QCOMPARE(form.fmBoxes[9]->text(), station.section(' ', 0, 0));
+  QCOMPARE(target(), 10);  // the next box, as after a double-click
+  // Shift+Tab back into "J" chooses it again.
+  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fmBoxes[9]; ++tabs) press(Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[9]);
+  QCOMPARE(target(), 9);
+  press(Qt::Key_Backtab);
+  QCOMPARE(target(), 8);
+  // Focus that comes back with the window, or from code, chooses nothing.
+  QApplication::setActiveWindow(nullptr);
+  form.fmBoxes[3]->setFocus();
+  QApplication::setActiveWindow(&form);
+  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[3]);
+  QCOMPARE(target(), 8);
 }
 
 QTEST_MAIN(TestFm)

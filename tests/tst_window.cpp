@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -56,6 +57,18 @@ void TestWindow::fixedWindow() {
   QCOMPARE(w->windowTitle(), QStringLiteral("Paramètrage ovaro plus 3.296"));
   QCOMPARE(w->minimumSize(), w->maximumSize());
   QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+  // Maximised all the same (Qt's title bar on Wayland has the button whatever
+  // the flags say), it stays as it is.
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  const QRect before = w->geometry();
+  for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    w->setWindowState(state);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->windowState(), Qt::WindowNoState);
+    QCOMPARE(w->windowHandle()->windowStates(), Qt::WindowNoState);
+    QCOMPARE(w->geometry().size(), before.size());
+  }
   QCOMPARE(w->palette().color(QPalette::Window), QColor(192, 255, 192));
   QVERIFY(w->abRecFrame->isVisibleTo(&w.form()));
   QVERIFY(w->contrastFrame->isVisibleTo(&w.form()));
@@ -106,7 +119,8 @@ void TestWindow::pageSwitching() {
     QPushButton* pageButton = w->findChild<QPushButton*>(name);
     QVERIFY(pageButton->isCheckable());
     QCOMPARE(pageButton->isChecked(), button == name);
-    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().checked), button == name);
+    // A page tab: the one shown is selected.
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().selected), button == name);
   }
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
   QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
@@ -256,12 +270,19 @@ void TestWindow::messageBoxesBelongToTheWindow() {
     QString defaultButton;
   };
   QList<Seen> seen;
+  int titleRoomMissing = -1;
   auto answerWith = [&](Qt::Key key) {
     QTimer::singleShot(0, [&, key] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
       seen.append(
           {box->parentWidget(), box->text(), box->defaultButton() ? box->defaultButton()->text() : QString()});
+      // Wide enough for its whole title between the title bar's buttons, as
+      // Qt's own title bar on Wayland draws it (14 px, 77 px of buttons).
+      QFont titleFont = box->font();
+      titleFont.setPixelSize(14);
+      titleRoomMissing = qMax(titleRoomMissing,
+                              QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 2 * 77 - box->width());
       QTest::keyClick(box, key);
     });
   };
@@ -285,6 +306,7 @@ void TestWindow::messageBoxesBelongToTheWindow() {
   QCOMPARE(seen[1].text, QStringLiteral("après"));
   QCOMPARE(seen[2].text, QStringLiteral("une question"));
   QCOMPARE(seen[2].defaultButton, answers.first());
+  QVERIFY2(titleRoomMissing <= 0, qPrintable(QStringLiteral("%1 px too narrow").arg(titleRoomMissing)));
 }
 
 QTEST_MAIN(TestWindow)

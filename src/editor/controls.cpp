@@ -13,7 +13,9 @@ OptionArray::OptionArray(const QString& name, QObject* parent) : QObject(parent)
   connect(&group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (!checked) return;
     // Tab enters the group at its selected button; the arrows move from there.
-    for (QRadioButton* b : buttons_) b->setFocusPolicy(b == buttons_.at(id) ? Qt::StrongFocus : Qt::ClickFocus);
+    // A disabled button takes no focus (nor says that it could).
+    for (QRadioButton* b : buttons_)
+      b->setFocusPolicy(!b->isEnabled() ? Qt::NoFocus : b == buttons_.at(id) ? Qt::StrongFocus : Qt::ClickFocus);
     emit chosen(id);
   });
 }
@@ -92,6 +94,27 @@ void FrequencyBox::paintEvent(QPaintEvent* event) {
   veil.setAlpha(150);
   painter.fillRect(rect().adjusted(1, 1, -1, -1), veil);
 }
+
+namespace {
+
+class FocusWhenEnabled : public QObject {
+ public:
+  explicit FocusWhenEnabled(QWidget* control) : QObject(control), policy_(control->focusPolicy()) { apply(control); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) apply(static_cast<QWidget*>(watched));
+    return false;
+  }
+
+ private:
+  void apply(QWidget* control) const { control->setFocusPolicy(control->isEnabled() ? policy_ : Qt::NoFocus); }
+  Qt::FocusPolicy policy_;
+};
+
+}  // namespace
+
+void takeFocusOnlyWhenEnabled(QWidget* control) { control->installEventFilter(new FocusWhenEnabled(control)); }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();

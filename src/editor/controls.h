@@ -22,6 +22,7 @@ class OptionArray : public QObject {
   void add(QRadioButton* button);
 
   QRadioButton* button(int i) const { return buttons_.at(i); }
+  QList<QAbstractButton*> buttons() const { return {buttons_.cbegin(), buttons_.cend()}; }
   int count() const { return int(buttons_.size()); }
   int selected() const { return group_.checkedId(); }
   // Selects button i; runs the chosen handlers when that changes the selection.
@@ -104,6 +105,11 @@ class FrequencyBox : public QLineEdit {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// Keeps a control's focus policy with its enabled state: disabled, it takes
+// no focus and does not tell a screen reader that it could; enabled again,
+// it has its policy back.
+void takeFocusOnlyWhenEnabled(QWidget* control);
 
 // The status line: a label that screen readers know as a status bar.
 class StatusLine : public QLabel {

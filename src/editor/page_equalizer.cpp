@@ -2,6 +2,7 @@
 // the eleven presets.
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "layout.h"
 #include "messages.h"
 
@@ -49,6 +50,8 @@ void SettingsWindow::buildEqualizerPage() {
   bold.setBold(true);
   activeModeHeading->setFont(bold);
   activeModeGroup = makeOptionArray(equalizerPage, optionGroupInfo(field::equalizerMode), 4800, 600, 360, 1815);
+  // Under a heading, not in a frame: a screen reader hears them in a group of that name.
+  presentAsGroup(activeModeGroup, activeModeGroup->buttons(), QAccessible::Grouping, activeModeHeading->text());
 
   // Click: an entry chosen from the list. Change: the text typed.
   connect(presetList, &QComboBox::currentIndexChanged, this, &SettingsWindow::showPresetGains);

@@ -15,19 +15,29 @@ namespace {
 
 constexpr int kFmBoxesWhitenedOnChoice = 15;
 
-// Chooses the target box on a click or double-click in an FM box.
-class BoxClicks : public QObject {
+// Chooses the target box on a click or double-click in an FM box, and when
+// Tab or Shift+Tab enters it (the keyboard's way to reach a box).
+class BoxChoice : public QObject {
  public:
-  BoxClicks(QObject* parent, std::function<void(QObject*)> clicked) : QObject(parent), clicked_(std::move(clicked)) {}
+  BoxChoice(QObject* parent, std::function<void(QObject*)> chosen) : QObject(parent), chosen_(std::move(chosen)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) clicked_(watched);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: chosen_(watched); break;
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) chosen_(watched);
+        break;
+      }
+      default: break;
+    }
     return false;
   }
 
  private:
-  std::function<void(QObject*)> clicked_;
+  std::function<void(QObject*)> chosen_;
 };
 
 // Runs an action when Enter (or Return) is pressed in the watched widget.
@@ -52,7 +62,7 @@ class EnterAction : public QObject {
 
 void SettingsWindow::buildFmPage() {
   fmPresetGroup = new OptionArray(QStringLiteral("Option2"), fmPage);
-  auto* clicks = new BoxClicks(this, [this](QObject* box) {
+  auto* choice = new BoxChoice(this, [this](QObject* box) {
     for (int k = 0; k < kFmBoxes; ++k)
       if (fmBoxes[k] == box) chooseTargetBox(k);
   });
@@ -67,7 +77,8 @@ void SettingsWindow::buildFmPage() {
     // From the keyboard, Enter in a box makes it the target, as a click does.
     connect(fmBoxes[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
     fmBoxes[k]->setEnabled(k < kFmSlots);
-    fmBoxes[k]->installEventFilter(clicks);
+    if (k >= kFmSlots) fmBoxes[k]->setFocusPolicy(Qt::NoFocus);  // nor announced as taking it
+    fmBoxes[k]->installEventFilter(choice);
     setBoxColour(fmBoxes[k], kBoxWhite);
     connect(fmBoxes[k], &QLineEdit::textChanged, this, &SettingsWindow::warnUnsaved);
     auto* button = new QRadioButton(fmPage);
@@ -77,6 +88,7 @@ void SettingsWindow::buildFmPage() {
     fmPresetGroup->add(button);
   }
   fmPresetGroup->select(0);
+  describeTargetBox();
 
   validateFmButton = place(new WrappingButton(QStringLiteral("    valide les fréquences FM"), fmPage), "enreg_f_fm",
                            twipsRect(1920, 3000, 1215, 855));
@@ -142,6 +154,12 @@ void SettingsWindow::chooseTargetBox(int box) {
   // Boxes "P" to "T" keep their colour (a transfer's light cyan stays there).
   for (int k = 0; k < kFmBoxesWhitenedOnChoice; ++k) setBoxColour(fmBoxes[k], kBoxWhite);
   setBoxColour(fmBoxes[box], kBoxChosen);
+  describeTargetBox();
+}
+
+void SettingsWindow::describeTargetBox() {
+  for (int k = 0; k < kFmBoxes; ++k)
+    fmBoxes[k]->setAccessibleDescription(k == nextFmBox ? text::kTargetBoxDescription : QString());
 }
 
 void SettingsWindow::loadFmBoxes() {

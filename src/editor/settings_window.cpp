@@ -61,8 +61,13 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
     page->hide();
   }
   hintLine->raise();
-  // Enter acts on a command button as Space does.
-  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
+  // Enter acts on a command button as Space does; a disabled one ("Ecrire
+  // ovaro" after a bad value, "Lire sauvegarde" with no backup) is not
+  // announced as taking the focus.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(true);
+    takeFocusOnlyWhenEnabled(button);
+  }
 }
 
 void SettingsWindow::buildCommandButtons() {
@@ -115,13 +120,22 @@ void SettingsWindow::buildPageFrames() {
 
 void SettingsWindow::connectCommands() {
   // The page buttons stay pressed while their page is shown: one at a time.
+  // A screen reader hears them as the tabs of one tab list.
   auto* pages = new QButtonGroup(this);
+  QList<QAbstractButton*> tabs;
   for (const auto& [button, page] : pageButtons()) {
     button->setCheckable(true);
     pages->addButton(button);
-    connect(button, &QPushButton::clicked, this, [this, page = page] { showPage(page); });
+    tabs << button;
   }
+  presentAsGroup(pages, tabs, QAccessible::PageTabList, text::kPageTabsName);
   generalPageButton->setChecked(true);  // the window opens on the home page
+  // On the change, not the click: the arrow keys and a screen reader's
+  // action check a button too.
+  for (const auto& [button, page] : pageButtons())
+    connect(button, &QPushButton::toggled, this, [this, page = page](bool checked) {
+      if (checked) showPage(page);
+    });
   connect(reloadButton, &QPushButton::clicked, this, &SettingsWindow::loadControlsFromImage);
   connect(readBackupButton, &QPushButton::clicked, this, &SettingsWindow::readBackup);
   connect(writePlayerButton, &QPushButton::clicked, this, &SettingsWindow::writeToPlayer);
@@ -214,7 +228,16 @@ void SettingsWindow::setUpHints() {
   for (QWidget* control : hints_.keys()) control->setMouseTracking(true);
   // A screen reader tells the hint with its control.
   for (auto hint = hints_.cbegin(); hint != hints_.cend(); ++hint) hint.key()->setAccessibleDescription(hint.value());
+  // The hint line is named as such, and tells its text as its description
+  // (its first text, a blank, would be a name of nothing).
+  hintLine->setAccessibleName(text::kHintLineName);
   statusLine->setMouseTracking(true);
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
 void SettingsWindow::mouseMoveEvent(QMouseEvent* event) {
@@ -225,16 +248,21 @@ void SettingsWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void SettingsWindow::hoverOver(QWidget* control) {
   if (control == nullptr || control == statusLine) {
-    hintLine->setText(QString());
+    showHint(QString());
     return;
   }
   for (QWidget* w = control; w && w != this; w = w->parentWidget()) {
     const auto hint = hints_.constFind(w);
     if (hint != hints_.cend()) {
-      hintLine->setText(*hint);
+      showHint(*hint);
       return;
     }
   }
+}
+
+void SettingsWindow::showHint(const QString& hint) {
+  hintLine->setText(hint);
+  hintLine->setAccessibleDescription(hint);
 }
 
 }  // namespace ovaro

@@ -157,6 +157,9 @@ class SettingsWindow : public QWidget {
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
+  // The window keeps its one size: a maximise asked for all the same (Qt's
+  // own title bar on Wayland offers one whatever the window says) is undone.
+  void changeEvent(QEvent* event) override;
 
  private:
   // Building, each page in its own file with its part of the loading.
@@ -183,6 +186,7 @@ class SettingsWindow : public QWidget {
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
+  void showHint(const QString& hint);  // into the hint line
 
   // Commands.
   void writeToPlayer();  // "Ecrire ovaro"
@@ -205,6 +209,8 @@ class SettingsWindow : public QWidget {
   // the image's.
   QStringList unvalidatedFmRows() const;
   void chooseTargetBox(int box);
+  // The target box (nextFmBox) tells a screen reader that it is the target.
+  void describeTargetBox();
   void selectCity();  // cityList: an entry chosen
   void fillStationList();
   void transferStation();  // stationList: a double-click

@@ -136,6 +136,7 @@ void SettingsWindow::transferStation() {
   nextFmBox = static_cast<qint16>((filled + 1) % kFmBoxes);
   setBoxColour(fmBoxes[nextFmBox], kBoxNextTarget);
   setBoxColour(fmBoxes[filled], kBoxWhite);
+  describeTargetBox();
 }
 
 }  // namespace ovaro

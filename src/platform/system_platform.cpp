@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,26 @@
 #include <cstdlib>
 
 namespace ovaro {
+namespace {
+
+// A message box as narrow as its text cuts its title: the title bar gives
+// the window's icon and its buttons room on both sides. Qt's own title bar
+// on Wayland centres the title at 14 pixels between 77 pixels of buttons on
+// the right (close, maximise, minimise) and as many kept on the left; Qt's
+// message box itself allows its title 50 pixels beside it at most.
+void leaveRoomForTitle(QMessageBox& box) {
+  constexpr int kTitlePixelSize = 14;
+  constexpr int kTitleBarButtons = 77;
+  QFont titleFont = box.font();
+  titleFont.setPixelSize(kTitlePixelSize);
+  const int title = qMax(QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()),
+                         box.fontMetrics().horizontalAdvance(box.windowTitle()));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(title + 2 * kTitleBarButtons, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 QStringList SystemPlatform::settingsFiles(const QString& folder) {
   // Without QDir::CaseSensitive the name filter ignores case: a FAT volume
@@ -75,6 +96,7 @@ QWidget* SystemPlatform::shownDialogParent() const {
 
 void SystemPlatform::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, text::kMessageTitle, text, QMessageBox::Ok, shownDialogParent());
+  leaveRoomForTitle(box);
   box.exec();
 }
 
@@ -89,6 +111,7 @@ int SystemPlatform::ask(const QString& text, const QStringList& answers) {
                                                 : QMessageBox::DestructiveRole);
   }
   box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  leaveRoomForTitle(box);
   box.setEscapeButton(buttons.last());
   box.exec();
   const qsizetype chosen = buttons.indexOf(box.clickedButton());
