@@ -181,14 +181,17 @@ void SettingsWindow::fillPresetList() {
   presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 
-void SettingsWindow::attachPlayer(const QString& filePath, bool recognised) {
-  storage.playerFilePath = filePath;
+void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot,
+                                  bool recognised) {
+  storage.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
-    writePlayerButton->setEnabled(false);
+    rejectFile();
   }
   storage.nextReadPath = filePath;
 }
+
+void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }
 
 void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setEnabled(available); }
 
