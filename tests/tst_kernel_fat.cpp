@@ -186,9 +186,9 @@ int guestMain(int argc, char** argv) {
     result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
     bool pulled = false;
     if (what == "pull-before") pulled = ask(out, "pull", "pulled");
-    platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+    platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       if (!pulled) pulled = ask(out, "pull", "pulled");
-      return platform.SystemPlatform::writeFile(path, bytes);
+      return write(bytes);
     };
     click(widget<QPushButton>(form, "enreg_ovaro"));
     result["pulled"] = pulled;

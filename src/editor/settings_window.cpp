@@ -167,7 +167,10 @@ void SettingsWindow::showPage(Page page) {
   srsPage->setVisible(page == Page::Srs);
 }
 
-void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning); }
+void SettingsWindow::warnUnsaved() {
+  // While the player is away the status line keeps saying so.
+  statusLine->setText(playerAway_ ? text::playerAway(true) : text::kUnsavedWarning);
+}
 
 // --- What start-up tells the window ------------------------------------------
 

@@ -58,6 +58,9 @@ struct FileIdentity {
   quint64 device = 0;
   quint64 mount = 0;
   quint64 file = 0;
+  // When the file was made, where the system tells (0 elsewhere): a file
+  // removed and made again may get the number of the old one, not its time.
+  qint64 born = 0;
   // Something is mounted over the file itself (a bind mount on the name):
   // whatever it is, it is not a file of the volume found there.
   bool mountedOver = false;
@@ -66,7 +69,7 @@ struct FileIdentity {
 // The very same file, as long as its volume stays mounted.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.serial == b.serial && a.device == b.device && a.mount == b.mount && a.file == b.file &&
-         a.mountedOver == b.mountedOver;
+         a.born == b.born && a.mountedOver == b.mountedOver;
 }
 
 // A file held open for one command: every step works through this one

@@ -112,10 +112,12 @@ int identityOf(int fd, FileIdentity& identity) {
   // unique mount number tells a new mount at the same place from the old one.
   constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
   struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID | kUniqueMountId, &sx) != 0) return errno;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &sx) != 0)
+    return errno;
   identity.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   identity.file = sx.stx_ino;
   if (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) identity.mount = sx.stx_mnt_id;
+  if (sx.stx_mask & STATX_BTIME) identity.born = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
   identity.mountedOver =
       (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 #else
@@ -133,9 +135,9 @@ int identityOf(int fd, FileIdentity& identity) {
   return 0;
 }
 
-// The player's file held open: read-only, the attributes set through the
-// same descriptor, and written through a second descriptor opened on the
-// same file (not the path) when the first write comes.
+// The player's file held open: its identity and attributes through the
+// descriptor opened on the path; every read and the writes through
+// descriptors opened again on that same file, never on the path.
 class PosixOpenFile : public OpenFile {
  public:
   PosixOpenFile(int fd, FileIdentity identity) : fd_(fd), identity_(std::move(identity)) {}
@@ -143,14 +145,19 @@ class PosixOpenFile : public OpenFile {
   const FileIdentity& identity() const override { return identity_; }
 
   FileResult read(qint64 maxBytes, QByteArray& bytes) override {
+    // Each read through a descriptor of its own, opened on this same file:
+    // the FUSE FAT driver serves a descriptor that has read the file stale
+    // bytes after another one wrote it.
+    Fd reader(-1);
+    if (const FileResult opened = reopen(O_RDONLY, reader); !opened) return opened;
     // From the medium, not from what the system keeps of the file: after a
     // write that failed (the player pulled out), the cache still holds the
     // bytes that never reached it, and reading them back would prove nothing.
-    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(reader.get(), 0, 0, POSIX_FADV_DONTNEED);
     QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
     qint64 total = 0;
     while (total < maxBytes) {
-      const ssize_t n = ::pread(fd_.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total),
+      const ssize_t n = ::pread(reader.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total),
                                 static_cast<off_t>(total));
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -159,6 +166,7 @@ class PosixOpenFile : public OpenFile {
       if (n == 0) break;
       total += n;
     }
+    if (const int err = reader.close()) return failureFromErrno(err);
     buffer.truncate(static_cast<qsizetype>(total));
     bytes = buffer;
     return FileResult::success();
@@ -189,7 +197,7 @@ class PosixOpenFile : public OpenFile {
     // A handle of its own, written from offset 0, never truncated: this is
     // also the one pattern that the FUSE FAT driver carries out correctly.
     if (writer_.get() < 0) {
-      if (const FileResult opened = openWriter(); !opened) return opened;
+      if (const FileResult opened = reopen(O_WRONLY, writer_); !opened) return opened;
     }
     qint64 done = 0;
     while (done < bytes.size()) {
@@ -208,12 +216,13 @@ class PosixOpenFile : public OpenFile {
   }
 
  private:
-  FileResult openWriter() {
-    // /proc/self/fd/N is the open file itself, whatever its path now names:
-    // a disk mounted over the folder or a file renamed in since cannot be
-    // reached through it. The new descriptor must still be the same file.
+  // Opens this same file again with other flags. /proc/self/fd/N is the
+  // open file itself, whatever its path names now: a disk mounted over the
+  // folder or a file renamed in since cannot be reached through it. What is
+  // opened must still be this file.
+  FileResult reopen(int flags, Fd& out) {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
-    const int fd = ::open(self.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(self.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failureFromErrno(errno);
     Fd guard(fd);
     FileIdentity reopened;
@@ -221,7 +230,7 @@ class PosixOpenFile : public OpenFile {
     if (!sameFile(reopened, identity_)) return FileResult::failure(text::kPlayerUnplugged);
     const int fl = ::fcntl(fd, F_GETFL);
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    writer_.reset(guard.release());
+    out.reset(guard.release());
     return FileResult::success();
   }
 
