@@ -40,8 +40,13 @@ class FakePlatform : public SystemPlatform {
   void setSerial(const QString& root, quint32 serial) { serials_[withTrailingSlash(root)] = serial; }
   void clearSerial(const QString& root) { serials_.remove(withTrailingSlash(root)); }
 
-  // Volumes come and go when the test says so: volumesChanged() tells the window.
-  void watchVolumes(std::function<void()> changed) override { volumesChanged_ = std::move(changed); }
+  // Volumes come and go when the test says so: volumesChanged() tells the
+  // window; with watchRealMounts, so does the machine's mount table.
+  void watchVolumes(std::function<void()> changed) override {
+    volumesChanged_ = changed;
+    if (watchRealMounts) SystemPlatform::watchVolumes(std::move(changed));
+  }
+  bool watchRealMounts = false;
   void volumesChanged() {
     if (volumesChanged_) volumesChanged_();
   }
