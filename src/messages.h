@@ -109,8 +109,9 @@ inline QString playerGone(const QString& root) {
 }
 // The write landed, but hidden, system and read-only could not be set again.
 inline QString writtenButNotProtected(const QString& reason) {
-  return QStringLiteral(" vos modifications on été effectués sur l'ovaro, mais le fichier n'a pas pu être "
-                        "remis en lecture seule (%1)")
+  return QStringLiteral(
+             " vos modifications on été effectués sur l'ovaro, mais le fichier n'a pas pu être "
+             "remis en lecture seule (%1)")
       .arg(reason);
 }
 

@@ -66,32 +66,44 @@ void TestFollow::followsThePlayer_data() {
   // (a setting changed), "write", "unplug", "plug PLACE" (the player back at
   // PLACE), "other PLACE" (another player at PLACE); then what the window
   // shows and where "Ecrire ovaro" writes.
-  QTest::addColumn<bool>("serial");      // the player's volume has one
-  QTest::addColumn<bool>("badFile");     // its file has a value out of range
+  QTest::addColumn<bool>("serial");   // the player's volume has one
+  QTest::addColumn<bool>("badFile");  // its file has a value out of range
   QTest::addColumn<QStringList>("steps");
-  QTest::addColumn<QString>("status");   // "away", "back", "other" or "loaded" (unchanged)
-  QTest::addColumn<QString>("writesTo"); // the place "Ecrire ovaro" writes to; empty: disabled
+  QTest::addColumn<QString>("status");    // "away", "back", "other" or "loaded" (unchanged)
+  QTest::addColumn<QString>("writesTo");  // the place "Ecrire ovaro" writes to; empty: disabled
   QTest::addColumn<QString>("rootShown");
 
-  QTest::newRow("unplugged") << true << false << QStringList{"edit", "unplug"} << "away" << "" << "OVARO";
-  QTest::newRow("unplugged once written") << true << false << QStringList{"edit", "write", "unplug"}
-                                          << "away" << "" << "OVARO";
-  QTest::newRow("back at the same place") << true << false << QStringList{"edit", "unplug", "plug OVARO"}
-                                          << "back" << "OVARO" << "OVARO";
+  QTest::newRow("unplugged") << true << false << QStringList{"edit", "unplug"} << "away"
+                             << ""
+                             << "OVARO";
+  QTest::newRow("unplugged once written") << true << false << QStringList{"edit", "write", "unplug"} << "away"
+                                          << ""
+                                          << "OVARO";
+  QTest::newRow("back at the same place") << true << false << QStringList{"edit", "unplug", "plug OVARO"} << "back"
+                                          << "OVARO"
+                                          << "OVARO";
   QTest::newRow("back elsewhere") << true << false << QStringList{"edit", "unplug", "plug OVARO1"} << "back"
-                                  << "OVARO1" << "OVARO1";
-  QTest::newRow("back elsewhere, its old place taken") << true << false
-                                                       << QStringList{"edit", "unplug", "other OVARO", "plug OVARO1"}
-                                                       << "back" << "OVARO1" << "OVARO1";
-  QTest::newRow("another player in its place") << true << false << QStringList{"edit", "unplug", "other OVARO"}
-                                               << "other" << "" << "OVARO";
+                                  << "OVARO1"
+                                  << "OVARO1";
+  QTest::newRow("back elsewhere, its old place taken")
+      << true << false << QStringList{"edit", "unplug", "other OVARO", "plug OVARO1"} << "back"
+      << "OVARO1"
+      << "OVARO1";
+  QTest::newRow("another player in its place")
+      << true << false << QStringList{"edit", "unplug", "other OVARO"} << "other"
+      << ""
+      << "OVARO";
   QTest::newRow("a bad file's switch stays off") << true << true << QStringList{"unplug", "plug OVARO1"} << "back"
-                                                 << "" << "OVARO1";
-  QTest::newRow("no serial: another mount is another volume") << false << false
-                                                               << QStringList{"edit", "unplug", "plug OVARO"}
-                                                               << "away" << "" << "OVARO";
-  QTest::newRow("another disk mounted, the player stays") << true << false << QStringList{"edit", "other OTHER"}
-                                                          << "loaded" << "OVARO" << "OVARO";
+                                                 << ""
+                                                 << "OVARO1";
+  QTest::newRow("no serial: another mount is another volume")
+      << false << false << QStringList{"edit", "unplug", "plug OVARO"} << "away"
+      << ""
+      << "OVARO";
+  QTest::newRow("another disk mounted, the player stays")
+      << true << false << QStringList{"edit", "other OTHER"} << "loaded"
+      << "OVARO"
+      << "OVARO";
 }
 
 void TestFollow::followsThePlayer() {
@@ -123,9 +135,10 @@ void TestFollow::followsThePlayer() {
   // Changed and not written since: the texts about the player say so too.
   const bool unsaved = steps.contains("edit") && steps.lastIndexOf("edit") > steps.lastIndexOf("write");
   const QString root = m.path(rootShown) + "/";
-  const QString expected = status == "away"  ? text::playerAway(unsaved)
-                           : status == "back"  ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
-                           : status == "other" ? text::otherPlayer(QDir::toNativeSeparators(m.path("OVARO") + "/"), unsaved)
+  const QString expected = status == "away"   ? text::playerAway(unsaved)
+                           : status == "back" ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
+                           : status == "other"
+                               ? text::otherPlayer(QDir::toNativeSeparators(m.path("OVARO") + "/"), unsaved)
                            : status == "written" ? text::kWrittenToPlayer
                                                  : text::kFileLoaded;
   QCOMPARE(form.statusLine->text(), expected);

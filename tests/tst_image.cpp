@@ -566,7 +566,7 @@ void TestImage::asksBeforeWritingOverAChangedFile() {
   const auto ask = [&](const QByteArray& onPlayer) {
     ++asked;
     seen = onPlayer;
-    return answer == "write" ? ChangedFileAnswer::kWrite
+    return answer == "write"  ? ChangedFileAnswer::kWrite
            : answer == "read" ? ChangedFileAnswer::kRead
                               : ChangedFileAnswer::kCancel;
   };

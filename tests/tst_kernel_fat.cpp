@@ -730,9 +730,9 @@ void TestKernelFat::pulledOut() {
 }
 
 void TestKernelFat::followsThePlayer_data() {
-  QTest::addColumn<QString>("what");       // the guest's case
-  QTest::addColumn<bool>("written");       // the player's file holds the change after "Ecrire ovaro"
-  QTest::addColumn<QString>("status");     // "other", "away" or "written"
+  QTest::addColumn<QString>("what");    // the guest's case
+  QTest::addColumn<bool>("written");    // the player's file holds the change after "Ecrire ovaro"
+  QTest::addColumn<QString>("status");  // "other", "away" or "written"
   QTest::newRow("another disk at its folder, from the same device") << "swap" << false << "other";
   QTest::newRow("a file of the player mounted over its settings.dat") << "bind" << false << "away";
   QTest::newRow("unmounted and mounted again at the same folder") << "remount" << true << "written";
@@ -777,7 +777,7 @@ void TestKernelFat::followsThePlayer() {
   }
   if (what == "remount" || what == "move") QVERIFY(r["writeEnabledAfter"].toBool());
   if (what == "move") QCOMPARE(r["rootShown"].toString(), scratch_->filePath("PLAYER1/"));
-  const QString expected = status == "other" ? text::otherPlayer(root, true)
+  const QString expected = status == "other"  ? text::otherPlayer(root, true)
                            : status == "away" ? text::playerAway(true)
                                               : text::kWrittenToPlayer;
   QCOMPARE(r["status"].toString(), expected);
@@ -790,8 +790,10 @@ void TestKernelFat::followsThePlayer() {
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
   }
   qInfo("seen: status \"%s\" | player: %s bytes | other disk: %s | %lld ms", qPrintable(r["status"].toString()),
-        after == original ? "its old" : after == edited ? "the new" : "other", otherAfter == others ? "unchanged" : "CHANGED",
-        guest.elapsedMs);
+        after == original ? "its old"
+        : after == edited ? "the new"
+                          : "other",
+        otherAfter == others ? "unchanged" : "CHANGED", guest.elapsedMs);
 }
 
 void TestKernelFat::writeOverAChangedFile() {

@@ -184,8 +184,7 @@ void SettingsWindow::fillPresetList() {
   presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 
-void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot,
-                                  bool recognised) {
+void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised) {
   storage.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);

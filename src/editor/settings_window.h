@@ -226,7 +226,7 @@ class SettingsWindow : public QWidget {
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read
-  bool writeSwitchedOff_ = false;  // a bad file: off until the program ends
+  bool writeSwitchedOff_ = false;                               // a bad file: off until the program ends
   bool playerAway_ = false;
   QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;

@@ -93,7 +93,8 @@ PlayerWrite Storage::writeToPlayer(const ChangedFileQuestion& changed) {
   // Once the player is unplugged its mount point is a folder of another disk,
   // or another disk is mounted there, maybe with a settings.dat of its own.
   if (!file)
-    return platform_.fileLength(playerFilePath) < 0 ? gone : PlayerWrite{false, opened.reason, PlayerWrite::Left::kOldBytes};
+    return platform_.fileLength(playerFilePath) < 0 ? gone
+                                                    : PlayerWrite{false, opened.reason, PlayerWrite::Left::kOldBytes};
   if (!isPlayersFile(file->identity(), playerAtVolumeRoot_)) return gone;
   playerIdentity_ = file->identity();
 

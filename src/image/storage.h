@@ -36,9 +36,9 @@ using ChangedFileQuestion = std::function<ChangedFileAnswer(const QByteArray& on
 
 // Where the player is, looked for again once the volumes changed.
 struct PlayerSearch {
-  bool found = false;         // the player's file is there, where it was or where it now is
-  bool moved = false;         // ... at another place than before (playerRoot() says where)
-  QStringList otherPlayers;   // roots of volumes holding the file of another player (another serial)
+  bool found = false;        // the player's file is there, where it was or where it now is
+  bool moved = false;        // ... at another place than before (playerRoot() says where)
+  QStringList otherPlayers;  // roots of volumes holding the file of another player (another serial)
 };
 
 // The four storage operations, the two paths that say where the player's

@@ -68,8 +68,8 @@ struct FileIdentity {
 
 // The very same file, as long as its volume stays mounted.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.serial == b.serial && a.device == b.device && a.mount == b.mount && a.file == b.file &&
-         a.born == b.born && a.mountedOver == b.mountedOver;
+  return a.serial == b.serial && a.device == b.device && a.mount == b.mount && a.file == b.file && a.born == b.born &&
+         a.mountedOver == b.mountedOver;
 }
 
 // A file held open for one command: every step works through this one

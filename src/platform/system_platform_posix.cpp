@@ -112,8 +112,7 @@ int identityOf(int fd, FileIdentity& identity) {
   // unique mount number tells a new mount at the same place from the old one.
   constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
   struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &sx) != 0)
-    return errno;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &sx) != 0) return errno;
   identity.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   identity.file = sx.stx_ino;
   if (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) identity.mount = sx.stx_mnt_id;
@@ -201,8 +200,8 @@ class PosixOpenFile : public OpenFile {
     }
     qint64 done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(writer_.get(), bytes.constData() + done,
-                                 static_cast<size_t>(bytes.size() - done), static_cast<off_t>(done));
+      const ssize_t n = ::pwrite(writer_.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done),
+                                 static_cast<off_t>(done));
       if (n < 0) {
         if (errno == EINTR) continue;
         return failureFromErrno(errno);

@@ -85,9 +85,9 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   // named may be one too.
   const bool atVolumeRoot = !playerFolder || isVolumeRoot(platform, root);
   window.attachPlayer(root, playerFile, atVolumeRoot, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
-  window.loadControlsFromImage();                                                          // 11
-  window.loadStationDirectory();                                                           // 12
-  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
+  window.loadControlsFromImage();                                                                    // 11
+  window.loadStationDirectory();                                                                     // 12
+  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);            // 13
   window.followPlayer();
   return true;
 }
