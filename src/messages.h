@@ -99,12 +99,61 @@ inline const QString kPlayerFileUnknown = QStringLiteral(
     "Réessayez « Ecrire ovaro », et gardez vos réglages avec « Sauvegarde ».");
 // Why a write to the player was not even tried.
 inline const QString kPlayerUnplugged = QStringLiteral("l'ovaro n'est plus branché");
-// The volume found at start-up is no longer mounted at root: nothing was written.
+// The file at the player's place is not the player's (unplugged, another
+// disk mounted there): nothing was written.
 inline QString playerGone(const QString& root) {
   return QStringLiteral(
-             "L'ovaro trouvé au démarrage (%1) n'est plus branché : rien n'a été écrit. "
-             "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché.")
+             "L'ovaro n'est plus branché sur %1 : rien n'a été écrit. "
+             "Rebranchez-le : le programme le retrouvera, et vos réglages sont toujours là.")
       .arg(root);
+}
+// The write landed, but hidden, system and read-only could not be set again.
+inline QString writtenButNotProtected(const QString& reason) {
+  return QStringLiteral(
+             " vos modifications on été effectués sur l'ovaro, mais le fichier n'a pas pu être "
+             "remis en lecture seule (%1)")
+      .arg(reason);
+}
+
+// --- Following the player ------------------------------------------------------------
+// In the status line; each says when the changes shown are not on the player yet.
+inline QString withUnsavedWarning(const QString& said, bool unsaved) {
+  return unsaved ? said + QStringLiteral(" — ") + kUnsavedWarning : said;
+}
+inline QString playerAway(bool unsaved) {
+  return withUnsavedWarning(QStringLiteral("l'ovaro a été débranché : « Ecrire ovaro » attend son retour"), unsaved);
+}
+inline QString playerBack(const QString& root, bool unsaved) {
+  return withUnsavedWarning(QStringLiteral("l'ovaro est de retour (%1)").arg(root), unsaved);
+}
+inline QString otherPlayer(const QString& root, bool unsaved) {
+  return withUnsavedWarning(
+      QStringLiteral("un autre ovaro est branché (%1) : ce n'est pas celui-ci, il n'est pas utilisé").arg(root),
+      unsaved);
+}
+
+// --- Writing over a player's file that changed since it was read --------------------
+// One setting that differs: "Paramètres, Modes répétition : Répéter un sur l'ovaro, Répéter tout à écrire".
+inline QString changedSetting(const QString& setting, const QString& onPlayer, const QString& toWrite) {
+  return QStringLiteral("%1 : %2 sur l'ovaro, %3 à écrire").arg(setting, onPlayer, toWrite);
+}
+inline QString playerFileChanged(const QStringList& settings) {
+  constexpr qsizetype kShown = 12;
+  QString said = QStringLiteral(
+      "Le fichier de l'ovaro a changé depuis qu'il a été lu ou écrit ici (l'ovaro a peut-être enregistré ses "
+      "propres réglages, ou un autre programme l'a modifié).");
+  if (settings.isEmpty()) {
+    said += QStringLiteral(" Seuls des octets que le programme ne montre pas diffèrent.");
+  } else {
+    said += QStringLiteral(" Réglages qui diffèrent :\n");
+    said += settings.mid(0, kShown).join(QLatin1Char('\n'));
+    if (settings.size() > kShown) said += QStringLiteral("\n… et %1 autres").arg(settings.size() - kShown);
+  }
+  return said + QStringLiteral("\n\nÉcrire vos réglages par-dessus ?");
+}
+// The answers, in this order: write anyway, read the player's file instead, cancel.
+inline QStringList playerFileChangedAnswers() {
+  return {QStringLiteral("Écrire quand même"), QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
 }
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);

@@ -87,7 +87,7 @@ void TestFatVolume::findReadAndWriteInPlace() {
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   form.image.encodeGain(4, 2, -7);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(platform.messages, QStringList());
+  QCOMPARE(platform.messages.join("|"), QString());
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   const QByteArray expected = form.image.fileBytes();
   form.image = SettingsImage();

@@ -84,8 +84,10 @@ class TestImage : public QObject {
   void refusesWhatIsNotARegularFile();
   void writeToPlayer();
   void writeToPlayerFaults_data();
-  void writesOnlyToTheVolumeFoundAtStartup_data();
-  void writesOnlyToTheVolumeFoundAtStartup();
+  void writesOnlyToThePlayersFile_data();
+  void writesOnlyToThePlayersFile();
+  void asksBeforeWritingOverAChangedFile_data();
+  void asksBeforeWritingOverAChangedFile();
   void writeToPlayerFaults();
   void backupPath_data();
   void backupPath();
@@ -413,8 +415,7 @@ void TestImage::writeToPlayer() {
   FakePlatform platform;
   SettingsImage image = filledImage(4);
   Storage storage(platform, image);
-  storage.playerFilePath = player;
-  storage.recordPlayerVolume(dir.filePath("player/"));
+  storage.recordPlayer(dir.filePath("player/"), player, true);
   storage.nextReadPath = dir.filePath("backup/settings.dat");
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(result.ok);
@@ -450,11 +451,8 @@ void TestImage::writeToPlayerFaults() {
   SettingsImage image = filledImage(4);
   const QByteArray wanted = image.fileBytes();
   int writes = 0;
-  platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+  platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& real) {
     const bool first = writes++ == 0;
-    auto real = [&](const QByteArray& b) {
-      return platform.SystemPlatform::writeFile(path, b);
-    };
     const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == "refused") return full;
     if (fault == "silent") return FileResult::success();
@@ -463,54 +461,129 @@ void TestImage::writeToPlayerFaults() {
     if (fault == "half-always") return full;  // the medium takes nothing more
     return real(bytes);
   };
-  if (fault == "gone") QVERIFY(QFile::remove(player));
   Storage storage(platform, image);
-  storage.playerFilePath = player;
-  storage.recordPlayerVolume(dir.path() + "/");
+  storage.recordPlayer(dir.path() + "/", player, true);
+  if (fault == "gone") QVERIFY(QFile::remove(player));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
-  QVERIFY(!result.playerGone);
   QVERIFY(!result.reason.isEmpty());
   QCOMPARE(result.left, left);
   if (fault == "gone") {
+    QVERIFY(result.playerGone);
     QVERIFY(!QFile::exists(player));  // never created where the player was
     return;
   }
+  QVERIFY(!result.playerGone);
   QCOMPARE(platform.attributeCalls.last(), kHidden | kSystem | kReadOnly);  // given back after a failure too
   if (left == PlayerWrite::Left::kOldBytes) QCOMPARE(readBytes(player), old);
   if (left == PlayerWrite::Left::kNewBytes) QCOMPARE(readBytes(player), wanted);
 }
 
-void TestImage::writesOnlyToTheVolumeFoundAtStartup_data() {
+void TestImage::writesOnlyToThePlayersFile_data() {
+  // What happens between start-up and "Ecrire ovaro", whether the player's
+  // file was at a volume's root, and whether its volume has a serial.
   QTest::addColumn<QString>("change");
-  QTest::newRow("the volume's root is gone") << "gone";
-  QTest::newRow("a file stands where the root was") << "file";
-  QTest::newRow("no volume was noted at start-up") << "unrecorded";
+  QTest::addColumn<bool>("atVolumeRoot");
+  QTest::addColumn<bool>("serial");
+  QTest::addColumn<bool>("written");
+  QTest::newRow("nothing") << "none" << true << false << true;
+  QTest::newRow("nothing, a serial") << "none" << true << true << true;
+  QTest::newRow("the volume's root is gone") << "gone" << true << true << false;
+  QTest::newRow("a file stands where the root was") << "file" << true << true << false;
+  QTest::newRow("no file at start-up, one made since") << "unrecorded" << true << true << false;
+  QTest::newRow("another file in its place, no serial") << "recreated" << true << false << false;
+  QTest::newRow("plugged in again: the serial, at the root") << "recreated" << true << true << true;
+  QTest::newRow("the serial, but in a folder the user named") << "recreated" << false << true << false;
+  QTest::newRow("another disk's serial at the same place") << "other-serial" << true << true << false;
+  QTest::newRow("the folder swapped for another of the volume") << "swapped" << false << false << false;
 }
 
-void TestImage::writesOnlyToTheVolumeFoundAtStartup() {
+void TestImage::writesOnlyToThePlayersFile() {
   QFETCH(QString, change);
+  QFETCH(bool, atVolumeRoot);
+  QFETCH(bool, serial);
+  QFETCH(bool, written);
   QTemporaryDir dir;
   const QString root = dir.filePath("player/");
   const QString player = root + "settings.dat";
-  writeBytes(player, patternBytes(621, 3));
+  const QByteArray old = patternBytes(621, 3);
+  if (change != "unrecorded") writeBytes(player, old);
+  writeBytes(dir.filePath("other/settings.dat"), old);
   FakePlatform platform;
+  if (serial) platform.setSerial(root, 0x1234ABCD);
   SettingsImage image = filledImage(7);
   Storage storage(platform, image);
-  storage.playerFilePath = player;
+  storage.recordPlayer(root, player, atVolumeRoot);
   storage.nextReadPath = dir.filePath("backup/settings.dat");
-  if (change != "unrecorded") storage.recordPlayerVolume(root);
-  if (change != "unrecorded") QVERIFY(QDir(root).removeRecursively());
-  if (change == "file") writeBytes(dir.filePath("player"), patternBytes(621, 3));
+  if (change == "gone" || change == "file") QVERIFY(QDir(root).removeRecursively());
+  if (change == "file") writeBytes(dir.filePath("player"), old);
+  if (change == "unrecorded") writeBytes(player, old);
+  if (change == "recreated" || change == "other-serial") {
+    QVERIFY(QFile::remove(player));
+    writeBytes(player, old);  // a new file: another inode
+  }
+  if (change == "other-serial") platform.setSerial(root, 0x5678EF01);
+  if (change == "swapped") {
+    QVERIFY(QDir(dir.path()).rename("player", "was-player"));
+    QVERIFY(QDir(dir.path()).rename("other", "player"));
+  }
   const PlayerWrite result = storage.writeToPlayer();
-  QVERIFY(!result.ok);
-  QVERIFY(result.playerGone);
-  QCOMPARE(result.left, PlayerWrite::Left::kOldBytes);
   QCOMPARE(storage.nextReadPath, player);
+  QCOMPARE(result.ok, written);
+  QCOMPARE(result.playerGone, !written);
+  if (written) {
+    QCOMPARE(readBytes(player), image.fileBytes());
+    return;
+  }
+  QCOMPARE(result.left, PlayerWrite::Left::kOldBytes);
   QCOMPARE(platform.attributeCalls, QList<int>());  // nothing was even tried
-  if (change == "unrecorded") QCOMPARE(readBytes(player), patternBytes(621, 3));
   if (change == "gone") QVERIFY(!QFileInfo::exists(dir.filePath("player")));
-  if (change == "file") QCOMPARE(readBytes(dir.filePath("player")), patternBytes(621, 3));
+  if (change != "gone") QCOMPARE(readBytes(change == "file" ? dir.filePath("player") : player), old);
+  if (change == "swapped") QCOMPARE(readBytes(dir.filePath("was-player/settings.dat")), old);
+}
+
+void TestImage::asksBeforeWritingOverAChangedFile_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("write anyway") << "write";
+  QTest::newRow("read it instead") << "read";
+  QTest::newRow("cancel") << "cancel";
+}
+
+void TestImage::asksBeforeWritingOverAChangedFile() {
+  QFETCH(QString, answer);
+  QTemporaryDir dir;
+  const QString player = dir.filePath("settings.dat");
+  writeBytes(player, patternBytes(621, 3));
+  FakePlatform platform;
+  SettingsImage image;
+  Storage storage(platform, image);
+  storage.recordPlayer(dir.path() + "/", player, true);
+  QVERIFY(storage.readImage(player));
+  image[300] = 42;
+  // Unchanged on the player: no question.
+  int asked = 0;
+  QByteArray seen;
+  const auto ask = [&](const QByteArray& onPlayer) {
+    ++asked;
+    seen = onPlayer;
+    return answer == "write"  ? ChangedFileAnswer::kWrite
+           : answer == "read" ? ChangedFileAnswer::kRead
+                              : ChangedFileAnswer::kCancel;
+  };
+  QVERIFY(storage.writeToPlayer(ask).ok);
+  QCOMPARE(asked, 0);
+  // The player saves its own settings meanwhile.
+  const QByteArray theirs = patternBytes(621, 9);
+  writeBytes(player, theirs);
+  image[301] = 43;
+  const PlayerWrite result = storage.writeToPlayer(ask);
+  QCOMPARE(asked, 1);
+  QCOMPARE(seen, theirs);
+  QCOMPARE(result.ok, answer == "write");
+  QCOMPARE(result.cancelled, answer != "write");
+  QCOMPARE(result.readInstead, answer == "read");
+  QCOMPARE(readBytes(player), answer == "write" ? image.fileBytes() : theirs);
+  if (answer != "write") QCOMPARE(platform.attributeCalls.size(), 2);  // only the first write's
 }
 
 void TestImage::backupPath_data() {

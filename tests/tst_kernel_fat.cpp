@@ -37,6 +37,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -135,6 +136,30 @@ bool ask(const QString& out, const QString& request, const QString& done) {
   return true;
 }
 
+// Asks guest-init for one of its requests (out/do-NAME) and waits for it.
+bool request(const QString& out, const QString& name) {
+  writeBytes(out + "/do-" + name, {});
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 20000) {
+    if (QFileInfo::exists(out + "/done-" + name)) return true;
+    if (QFileInfo::exists(out + "/failed-" + name)) return false;
+    QThread::msleep(10);
+  }
+  return false;
+}
+
+// The device and the mount number of a folder, as Linux gives them.
+QString deviceAndMount(const QString& folder) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_MNT_ID, &sx) != 0) return {};
+  return QStringLiteral("%1:%2 mount %3").arg(sx.stx_dev_major).arg(sx.stx_dev_minor).arg(sx.stx_mnt_id);
+}
+
+// Lets the window hear of a change of the mount table (it waits a moment
+// for more before it looks).
+void letTheWindowLook() { QTest::qWait(1000); }
+
 int guestMain(int argc, char** argv) {
   const QString what = QString::fromLocal8Bit(argv[2]);
   const QString folder = QString::fromLocal8Bit(argv[3]);
@@ -146,6 +171,7 @@ int guestMain(int argc, char** argv) {
 
   FakePlatform platform;  // the real volumes and files; message boxes recorded
   platform.setProgramFolder(folder + "/program");
+  platform.watchRealMounts = true;
   SettingsWindow form(platform);
   const bool started = runStartup(form);
   result["started"] = started;
@@ -186,13 +212,86 @@ int guestMain(int argc, char** argv) {
     result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
     bool pulled = false;
     if (what == "pull-before") pulled = ask(out, "pull", "pulled");
-    platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+    platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       if (!pulled) pulled = ask(out, "pull", "pulled");
-      return platform.SystemPlatform::writeFile(path, bytes);
+      return write(bytes);
     };
     click(widget<QPushButton>(form, "enreg_ovaro"));
     result["pulled"] = pulled;
     result["plugged"] = ask(out, "plug", "plugged");
+    return finish();
+  }
+  if (what == "swap" || what == "bind") {
+    // Another disk takes the player's place after start-up: swap puts one
+    // at its folder from the same device (the same device number and, on
+    // Linux before 6.8, the same mount number); bind mounts another file of
+    // the player's own volume over its settings.dat. A write tried before the
+    // window hears of it goes nowhere; then the window waits for the player.
+    const QString out = folder + "/out";
+    editOneByte(form);
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result["before"] = deviceAndMount(player);
+    result["done"] = request(out, what);
+    result["after"] = deviceAndMount(player);
+    const PlayerWrite early = form.storage.writeToPlayer();
+    result["earlyGone"] = early.playerGone;
+    result["earlyOk"] = early.ok;
+    letTheWindowLook();
+    result["writeEnabledAfter"] = form.writePlayerButton->isEnabled();
+    click(form.writePlayerButton);
+    return finish();
+  }
+  if (what == "remount" || what == "move") {
+    // The player unmounted and mounted again, at the same folder or at
+    // PLAYER1: the window follows it and writes to it.
+    const QString out = folder + "/out";
+    editOneByte(form);
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result["done"] = request(out, what);
+    letTheWindowLook();
+    result["writeEnabledAfter"] = form.writePlayerButton->isEnabled();
+    result["rootShown"] = form.playerRootLabel->path();
+    result["statusBeforeWrite"] = form.statusLine->text();
+    click(form.writePlayerButton);
+    return finish();
+  }
+  if (what == "race") {
+    // A disk mounted over the player's folder once the write has checked
+    // the file and before it writes: the write still goes to the player's
+    // file, never to the disk now mounted there.
+    const QString out = folder + "/out";
+    editOneByte(form);
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    bool mounted = false;
+    platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
+      if (!mounted) mounted = request(out, "mountover");
+      return write(bytes);
+    };
+    click(form.writePlayerButton);
+    result["done"] = mounted;
+    return finish();
+  }
+  if (what == "changed") {
+    // The file changes on the player between the load and the write: each
+    // answer to the question does what it says.
+    const QByteArray first = readBytes(folder + "/changed1.dat");
+    const QByteArray second = readBytes(folder + "/changed2.dat");
+    editOneByte(form);
+    if (!changeOnTheVolume(form.storage.playerFilePath, first)) notes.append("the file could not be changed");
+    platform.answerQueue << 2;  // "Annuler"
+    click(form.writePlayerButton);
+    result["afterCancel"] = QString::fromLatin1(readBytes(form.storage.playerFilePath).toBase64());
+    platform.answerQueue << 1;  // "lire ovaro"
+    click(form.writePlayerButton);
+    result["afterRead"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    editOneByte(form);
+    if (!changeOnTheVolume(form.storage.playerFilePath, second)) notes.append("the file could not be changed");
+    platform.answerQueue << 0;  // "Écrire quand même"
+    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    click(form.writePlayerButton);
+    QJsonArray questions;
+    for (const QString& q : platform.questions) questions.append(q);
+    result["questions"] = questions;
     return finish();
   }
   if (what == "error") {
@@ -258,8 +357,9 @@ QList<int> differences(const QByteArray& a, const QByteArray& b) {
 // A FAT16 image with settings.dat at its root carrying these attributes
 // ("hsr": hidden, system, read-only), and more files when asked.
 QString makeImage(const QString& image, const QString& label, const QByteArray* settings, const QString& attributes,
-                  int kilobytes = 16384) {
-  const Run mkfs = run(findTool("mkfs.fat"), {"-F", "16", "-C", "-n", label, image, QString::number(kilobytes)});
+                  int kilobytes = 16384, const QString& serial = QStringLiteral("0BA70001")) {
+  const Run mkfs =
+      run(findTool("mkfs.fat"), {"-F", "16", "-C", "-i", serial, "-n", label, image, QString::number(kilobytes)});
   if (mkfs.exitCode != 0) return "mkfs.fat: " + QString::fromLocal8Bit(mkfs.output);
   if (!settings) return {};
   writeBytes(image + ".settings", *settings);
@@ -315,6 +415,9 @@ class TestKernelFat : public QObject {
   void lireOvaroAfterAChange();
   void pulledOut_data();
   void pulledOut();
+  void followsThePlayer_data();
+  void followsThePlayer();
+  void writeOverAChangedFile();
 
  private:
   struct Boot {
@@ -624,6 +727,97 @@ void TestKernelFat::pulledOut() {
         qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()), after == original ? "old" : "new",
         qPrintable(attributesBefore), qPrintable(attributesOf(image, "settings.dat")),
         problems.isEmpty() ? "clean" : "dirty bit only", guest.elapsedMs);
+}
+
+void TestKernelFat::followsThePlayer_data() {
+  QTest::addColumn<QString>("what");    // the guest's case
+  QTest::addColumn<bool>("written");    // the player's file holds the change after "Ecrire ovaro"
+  QTest::addColumn<QString>("status");  // "other", "away" or "written"
+  QTest::newRow("another disk at its folder, from the same device") << "swap" << false << "other";
+  QTest::newRow("a file of the player mounted over its settings.dat") << "bind" << false << "away";
+  QTest::newRow("unmounted and mounted again at the same folder") << "remount" << true << "written";
+  QTest::newRow("unmounted and mounted again at another folder") << "move" << true << "written";
+  QTest::newRow("a disk mounted over its folder during the write") << "race" << true << "written";
+}
+
+void TestKernelFat::followsThePlayer() {
+  QFETCH(QString, what);
+  QFETCH(bool, written);
+  QFETCH(QString, status);
+  const QString image = scratch_->filePath("player.img");
+  const QString otherImage = scratch_->filePath("other.img");
+  const QByteArray original = cleanSettingsFile(76);
+  const QByteArray others = cleanSettingsFile(77);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr", 16384, "1234ABCD"), QString());
+  QCOMPARE(makeImage(otherImage, "OTHER", &others, "hsr", 16384, "5678EF01"), QString());
+  writeBytes(scratch_->filePath("other.dat"), others);
+  QCOMPARE(run("mcopy", {"-i", image, scratch_->filePath("other.dat"), "::other.dat"}).exitCode, 0);
+  const bool viaMapper = what == "swap";
+  const Boot guest = boot(what, {image, otherImage}, {viaMapper ? "mapper/player:PLAYER" : "ubda:PLAYER"},
+                          {viaMapper ? "OVARO_PULLABLE=ubda" : "OVARO_PULLABLE=", "OVARO_OTHER=ubdb"});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QVERIFY(r["started"].toBool());
+  QVERIFY2(r["done"].toBool(), "guest-init did not carry out the request");
+  QStringList messages;
+  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
+  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
+  const QByteArray after = imageFile(image, "settings.dat");
+  const QByteArray otherAfter = imageFile(otherImage, "settings.dat");
+  const QString root = scratch_->filePath("PLAYER/");
+  if (what == "swap") {
+    // The same device number: what the program used to go by.
+    QCOMPARE(r["after"].toString().section(' ', 0, 0), r["before"].toString().section(' ', 0, 0));
+    qInfo("before: %s, after: %s", qPrintable(r["before"].toString()), qPrintable(r["after"].toString()));
+  }
+  if (what == "swap" || what == "bind") {
+    QVERIFY(r["earlyGone"].toBool());
+    QVERIFY(!r["earlyOk"].toBool());
+    QVERIFY(!r["writeEnabledAfter"].toBool());
+  }
+  if (what == "remount" || what == "move") QVERIFY(r["writeEnabledAfter"].toBool());
+  if (what == "move") QCOMPARE(r["rootShown"].toString(), scratch_->filePath("PLAYER1/"));
+  const QString expected = status == "other"  ? text::otherPlayer(root, true)
+                           : status == "away" ? text::playerAway(true)
+                                              : text::kWrittenToPlayer;
+  QCOMPARE(r["status"].toString(), expected);
+  QCOMPARE(messages, QStringList());
+  QCOMPARE(after, written ? edited : original);
+  QCOMPARE(otherAfter, others);
+  QCOMPARE(imageFile(image, "other.dat"), others);
+  for (const QString& checked : {image, otherImage}) {
+    const QString problems = fsck(checked);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+  qInfo("seen: status \"%s\" | player: %s bytes | other disk: %s | %lld ms", qPrintable(r["status"].toString()),
+        after == original ? "its old"
+        : after == edited ? "the new"
+                          : "other",
+        otherAfter == others ? "unchanged" : "CHANGED", guest.elapsedMs);
+}
+
+void TestKernelFat::writeOverAChangedFile() {
+  const QString image = scratch_->filePath("player.img");
+  const QByteArray original = cleanSettingsFile(78);
+  const QByteArray first = cleanSettingsFile(79);
+  const QByteArray second = cleanSettingsFile(80);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
+  writeBytes(scratch_->filePath("changed1.dat"), first);
+  writeBytes(scratch_->filePath("changed2.dat"), second);
+  const Boot guest = boot("changed", {image}, {"ubda:PLAYER"});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QCOMPARE(r["notes"].toArray(), QJsonArray());
+  QCOMPARE(r["questions"].toArray().size(), 3);  // once per write over a changed file
+  // "Annuler": the player keeps its own file; "lire ovaro": the window shows
+  // it; "Écrire quand même": the window's settings replace it.
+  QCOMPARE(QByteArray::fromBase64(r["afterCancel"].toString().toLatin1()), first);
+  QCOMPARE(QByteArray::fromBase64(r["afterRead"].toString().toLatin1()), first);
+  QCOMPARE(r["status"].toString(), text::kWrittenToPlayer);
+  QCOMPARE(imageFile(image, "settings.dat"), QByteArray::fromBase64(r["edited"].toString().toLatin1()));
+  QCOMPARE(attributesOf(image, "settings.dat"), QStringLiteral("SHR"));
+  const QString problems = fsck(image);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ovaro;
 using ovaro::test::writeBytes;
@@ -27,7 +28,8 @@ class TestPlatform : public QObject {
   void lengthOfTheEntryItself();
   void readOnlyIsTheWritePermission();
   void volumesFollowTheMountTable();
-  void volumeIdentityTellsMountsApart();
+  void identityTellsFilesApart();
+  void writesTheOpenFileNotThePath();
   void readStopsAtTheLimit();
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
@@ -93,11 +95,15 @@ void TestPlatform::readOnlyIsTheWritePermission() {
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
   };
-  QVERIFY(platform.setAttributes(path, kHidden | kSystem | kReadOnly));
+  FileResult failure;
+  const std::unique_ptr<OpenFile> file = platform.openFile(path, failure);
+  QVERIFY2(file, qPrintable(failure.reason));
+  QVERIFY(file->setAttributes(kHidden | kSystem | kReadOnly));
   QCOMPARE(mode(), mode_t(0444));
-  QVERIFY(platform.setAttributes(path, kHidden | kSystem));
+  QVERIFY(file->setAttributes(kHidden | kSystem));
   QCOMPARE(mode(), mode_t(0644));
-  QVERIFY(!platform.setAttributes(dir.filePath("missing"), kReadOnly));
+  QVERIFY(!platform.openFile(dir.filePath("missing"), failure));
+  QVERIFY(!failure.reason.isEmpty());
 }
 
 void TestPlatform::volumesFollowTheMountTable() {
@@ -125,19 +131,55 @@ void TestPlatform::volumesFollowTheMountTable() {
   }
 }
 
-void TestPlatform::volumeIdentityTellsMountsApart() {
-  SystemPlatform platform;
+void TestPlatform::identityTellsFilesApart() {
   QTemporaryDir dir;
-  const QString here = platform.volumeIdentity(dir.path());
-  QVERIFY(!here.isEmpty());
-  // Any folder of the same volume has the same identity; another mount another.
-  QVERIFY(QDir().mkpath(dir.filePath("sub")));
-  QCOMPARE(platform.volumeIdentity(dir.filePath("sub/")), here);
-  if (QFileInfo::exists("/proc/self")) QVERIFY(platform.volumeIdentity("/proc/") != here);
-  // Nothing to tell by: no folder there, or a file.
-  QCOMPARE(platform.volumeIdentity(dir.filePath("missing/")), QString());
-  writeBytes(dir.filePath("file"), "x");
-  QCOMPARE(platform.volumeIdentity(dir.filePath("file")), QString());
+  writeBytes(dir.filePath("settings.dat"), QByteArray(621, 'a'));
+  writeBytes(dir.filePath("other.dat"), QByteArray(621, 'a'));
+  QVERIFY(QFile::link(dir.filePath("settings.dat"), dir.filePath("link.dat")));
+  QCOMPARE(::link(QFile::encodeName(dir.filePath("settings.dat")).constData(),
+                  QFile::encodeName(dir.filePath("hard.dat")).constData()),
+           0);
+  SystemPlatform platform;
+  auto identity = [&](const QString& name) -> std::optional<FileIdentity> {
+    FileResult failure;
+    const std::unique_ptr<OpenFile> file = platform.openFile(dir.filePath(name), failure);
+    if (!file) return std::nullopt;
+    return file->identity();
+  };
+  const std::optional<FileIdentity> player = identity("settings.dat");
+  QVERIFY(player);
+  QVERIFY(!player->serial);  // no FAT volume here
+  QVERIFY(!player->mountedOver);
+  QVERIFY(sameFile(*identity("settings.dat"), *player));
+  QVERIFY(sameFile(*identity("hard.dat"), *player));  // the same file by another name
+  QVERIFY(!sameFile(*identity("other.dat"), *player));
+  QVERIFY(!identity("link.dat"));  // never through a link
+  // Another file system: another device.
+  if (QFileInfo(QStringLiteral("/proc/self/status")).isReadable()) {
+    FileResult failure;
+    const std::unique_ptr<OpenFile> proc = platform.openFile(QStringLiteral("/proc/self/status"), failure);
+    if (proc) QVERIFY(proc->identity().device != player->device);
+  }
+}
+
+void TestPlatform::writesTheOpenFileNotThePath() {
+  // Once open, the file is written through what was opened: a file put at
+  // its path meanwhile receives nothing.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  writeBytes(path, QByteArray(621, 'o'));
+  SystemPlatform platform;
+  FileResult failure;
+  const std::unique_ptr<OpenFile> file = platform.openFile(path, failure);
+  QVERIFY(file);
+  QVERIFY(QFile::rename(path, dir.filePath("moved.dat")));
+  writeBytes(path, QByteArray(621, 's'));
+  QVERIFY(file->write(QByteArray(10, 'w')));
+  QByteArray bytes;
+  QVERIFY(file->read(800, bytes));
+  QCOMPARE(bytes, QByteArray(10, 'w') + QByteArray(611, 'o'));  // never truncated
+  QCOMPARE(ovaro::test::readBytes(dir.filePath("moved.dat")), bytes);
+  QCOMPARE(ovaro::test::readBytes(path), QByteArray(621, 's'));
 }
 
 void TestPlatform::readStopsAtTheLimit() {
@@ -177,8 +219,7 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   // The user's data folder is made when the backup needs it.
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(
-      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
   QVERIFY(QDir(userData).removeRecursively());
 }
 

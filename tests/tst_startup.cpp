@@ -279,10 +279,12 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
-           QStringList{"L'ovaro trouvé au démarrage (" + player +
-                       ") n'est plus branché : rien n'a été écrit. "
-                       "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."});
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+           QStringList{"L'ovaro n'est plus branché sur " + player +
+                       " : rien n'a été écrit. Rebranchez-le : le programme le retrouvera, et vos réglages sont "
+                       "toujours là."});
+  // The window now waits for it, and still says the change is not written.
+  QCOMPARE(form.statusLine->text(), text::playerAway(true));
+  QVERIFY(!form.writePlayerButton->isEnabled());
   QVERIFY(!QFileInfo::exists(player));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);

@@ -394,9 +394,13 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + "/";
-  const QStringList gone{"L'ovaro trouvé au démarrage (" + root +
-                         ") n'est plus branché : rien n'a été écrit. "
-                         "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."};
+  const QStringList gone{text::playerGone(root)};
+  // Whatever the window has heard of the mounts, a write goes to the
+  // player's file alone.
+  auto refused = [&] {
+    const PlayerWrite write = form.storage.writeToPlayer();
+    return write.playerGone && !write.ok;
+  };
 
   // Unmounted (the user ejected the player): its mount point is a folder of
   // the machine's own disk now, and a stale settings.dat lies in it.
@@ -405,7 +409,8 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   writeBytes(root + "SETTINGS.DAT", stale);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages, gone);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(form.statusLine->text(), text::playerAway(true));
+  QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
   QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
   QVERIFY(QFile::remove(root + "SETTINGS.DAT"));
 
@@ -413,18 +418,20 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   Mount* other = mountTmpfs("PLAYER", 64 * 1024);
   QVERIFY(other);
   writeBytes(root + "SETTINGS.DAT", stale);
-  platform.messages.clear();
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(platform.messages, gone);
+  platform.volumesChanged();
+  QVERIFY(!form.writePlayerButton->isEnabled());
+  QVERIFY(refused());
   QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
   QVERIFY(other->unmount());
 
-  // The player again, at the same place: a new mount, which the window does
-  // not take for the one it found; a new start of the program does.
+  // The player again, at the same place: the FUSE FAT driver gives no
+  // volume serial, so a new mount cannot be told from another disk; a new
+  // start of the program takes it.
   std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
   QVERIFY(again);
-  platform.messages.clear();
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  platform.volumesChanged();
+  QVERIFY(!form.writePlayerButton->isEnabled());
+  QVERIFY(refused());
   QCOMPARE(platform.messages, gone);
   QVERIFY(again->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
@@ -448,8 +455,8 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
     QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
     QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
-  const QString path = player->point() + "/SETTINGS.DAT";
-  QCOMPARE(platform.messages, (QStringList{playerWriteFailed(path, text::kDeviceGone) + kOldBytesLeft, kFailedRead}));
+  // Every access fails, even to the file's name: the player is gone.
+  QCOMPARE(platform.messages, (QStringList{text::playerGone(player->point() + "/"), kFailedRead}));
   QVERIFY(!form.writePlayerButton->isEnabled());  // the failed read switches it off
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, "settings.dat"), original);
@@ -466,9 +473,9 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
   form.image.encodeFrequency(5, 104500);
-  platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
+  platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
     player->killDriver();
-    return platform.SystemPlatform::writeFile(path, bytes);
+    return write(bytes);
   };
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));

@@ -215,7 +215,11 @@ void TestWindow::writeCommands() {
   w.setPlayerBytes(cleanSettingsFile(9));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
   QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  // The player's file changed since the program wrote it: asked first.
+  w.platform().answerQueue << 0;  // "Écrire quand même"
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w.platform().questions.size(), 1);
+  QCOMPARE(w.platform().offeredAnswers, text::playerFileChangedAnswers());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(10));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);

@@ -8,6 +8,8 @@
 
 #include "messages.h"
 
+#include <QDir>
+
 namespace ovaro {
 
 bool SettingsWindow::settleFrequencies(text::Destination to) {
@@ -26,13 +28,21 @@ bool SettingsWindow::settleFrequencies(text::Destination to) {
 
 void SettingsWindow::writeToPlayer() {
   if (!settleFrequencies(text::Destination::kPlayer)) return;
-  const PlayerWrite result = storage.writeToPlayer();
+  const PlayerWrite result =
+      storage.writeToPlayer([this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
   if (result.ok) {
-    statusLine->setText(text::kWrittenToPlayer);
+    statusLine->setText(result.unprotected ? text::writtenButNotProtected(result.reason) : text::kWrittenToPlayer);
     return;
   }
+  if (result.readInstead) {
+    loadControlsFromImage();
+    return;
+  }
+  if (result.cancelled) return;
   if (result.playerGone) {
-    platform_.message(text::playerGone(storage.playerRoot()));
+    platform_.message(text::playerGone(QDir::toNativeSeparators(storage.playerRoot())));
+    // Gone for the write: the window waits for it as when it sees it go.
+    lookForPlayer();
     return;
   }
   QString message = text::playerWriteFailed(storage.playerFilePath, result.reason);

@@ -11,7 +11,7 @@ namespace ovaro {
 void SettingsWindow::loadControlsFromImage() {
   if (!storage.readImage(storage.nextReadPath)) {
     // The pages keep showing what they showed; the image holds what it held.
-    writePlayerButton->setEnabled(false);
+    rejectFile();
     platform_.message(text::kReadFailed);
     return;
   }
@@ -41,6 +41,9 @@ void SettingsWindow::loadOptionGroups() {
   }
 }
 
-void SettingsWindow::rejectFile() { writePlayerButton->setEnabled(false); }
+void SettingsWindow::rejectFile() {
+  writeSwitchedOff_ = true;
+  updateWriteButton();
+}
 
 }  // namespace ovaro

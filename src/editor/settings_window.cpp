@@ -181,7 +181,10 @@ void SettingsWindow::showPage(Page page) {
   srsPage->setVisible(page == Page::Srs);
 }
 
-void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning); }
+void SettingsWindow::warnUnsaved() {
+  // While the player is away the status line keeps saying so.
+  statusLine->setText(playerAway_ ? text::playerAway(true) : text::kUnsavedWarning);
+}
 
 // --- What start-up tells the window ------------------------------------------
 
@@ -195,14 +198,16 @@ void SettingsWindow::fillPresetList() {
   presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 
-void SettingsWindow::attachPlayer(const QString& filePath, bool recognised) {
-  storage.playerFilePath = filePath;
+void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised) {
+  storage.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
-    writePlayerButton->setEnabled(false);
+    rejectFile();
   }
   storage.nextReadPath = filePath;
 }
+
+void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }
 
 void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setEnabled(available); }
 

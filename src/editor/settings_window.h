@@ -54,9 +54,13 @@ class SettingsWindow : public QWidget {
   void showPlayerRoot(const QString& folder);
   // The eleven presets into presetList, the first one chosen.
   void fillPresetList();
-  // The player's file, the file the next load reads. When it does not look
-  // like the player's (wrong length), says so and switches the write off.
-  void attachPlayer(const QString& filePath, bool recognised);
+  // The player's file in root (a volume's root, or a folder the user named),
+  // the file the next load reads. When it does not look like the player's
+  // (wrong length), says so and switches the write off.
+  void attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised);
+  // From now on, follows the player: notices when its volume goes away and
+  // when it comes back, at the same place or another.
+  void followPlayer();
   // Whether "Lire sauvegarde" has a backup to read.
   void setBackupAvailable(bool available);
 
@@ -76,6 +80,10 @@ class SettingsWindow : public QWidget {
   int builtInGain(int preset, int band) const { return builtInGainsKnown_ ? kBuiltInGains[preset][band] : 0; }
   // The option group that edits this field.
   OptionArray* optionGroup(IndexField field) const;
+  // Whether the player's file, as last read or written, differs from the image.
+  bool hasUnwrittenChanges() const;
+  // The player's volume went away and has not come back: "Ecrire ovaro" waits.
+  bool playerAway() const { return playerAway_; }
 
   using Page = ovaro::Page;
   void showPage(Page page);
@@ -181,6 +189,13 @@ class SettingsWindow : public QWidget {
   void loadContrast();
   void loadSrsLevels();
   void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
+  void updateWriteButton();
+
+  // Following the player (player_follow.cpp).
+  void lookForPlayer();  // the volumes changed
+  // Before writing over a player's file that changed since it was read:
+  // what differs, and whether to write anyway, read it, or cancel.
+  ChangedFileAnswer askAboutChangedFile(const QByteArray& onPlayer);
 
   // Each page button and the page it shows.
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
@@ -217,6 +232,9 @@ class SettingsWindow : public QWidget {
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read
+  bool writeSwitchedOff_ = false;                               // a bad file: off until the program ends
+  bool playerAway_ = false;
+  QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;

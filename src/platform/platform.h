@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -43,6 +45,54 @@ struct FileResult {
   explicit operator bool() const { return ok; }
 };
 
+// What tells one file from every other, read on an open descriptor or handle.
+struct FileIdentity {
+  // The serial number of the volume where its file system keeps one (a FAT
+  // volume's id, given when it was formatted; a Windows volume's serial): the
+  // same player plugged in again has the same one, wherever it is mounted.
+  std::optional<quint32> serial;
+  // Where the file is while its volume stays mounted: the device and the
+  // mount it was reached through (the mount's number on Linux, 0 elsewhere),
+  // and the file's number there (the inode; the Windows file index). A volume
+  // mounted again may give the same file other numbers.
+  quint64 device = 0;
+  quint64 mount = 0;
+  quint64 file = 0;
+  // When the file was made, where the system tells (0 elsewhere): a file
+  // removed and made again may get the number of the old one, not its time.
+  qint64 born = 0;
+  // Something is mounted over the file itself (a bind mount on the name):
+  // whatever it is, it is not a file of the volume found there.
+  bool mountedOver = false;
+};
+
+// The very same file, as long as its volume stays mounted.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.serial == b.serial && a.device == b.device && a.mount == b.mount && a.file == b.file && a.born == b.born &&
+         a.mountedOver == b.mountedOver;
+}
+
+// A file held open for one command: every step works through this one
+// descriptor or handle, never through the path again, so that a disk
+// mounted or a file swapped meanwhile receives nothing. Closed when destroyed.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  // What the file is, as read on the descriptor when it was opened.
+  virtual const FileIdentity& identity() const = 0;
+  // Reads at most maxBytes from offset 0. The bytes come from the medium
+  // where the system allows, not from its cache of the file.
+  virtual FileResult read(qint64 maxBytes, QByteArray& bytes) = 0;
+  // Sets exactly these attributes (a FileAttribute combination). Where the
+  // volume has no way to keep them the call succeeds and does nothing.
+  virtual FileResult setAttributes(int attributes) = 0;
+  // Writes bytes at offset 0, never truncating, then flushes them to the
+  // medium. Writing needs another access mode than reading: the first write
+  // opens the same file again (never the path) and checks that what it
+  // opened is still this file before it writes through it.
+  virtual FileResult write(const QByteArray& bytes) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -54,11 +104,6 @@ class Platform {
   // ones included, the name matched without regard to case; folders excluded.
   virtual QStringList settingsFiles(const QString& folder) = 0;
 
-  // What tells the volume mounted at root from any other: on Unix the device
-  // of the root folder and the mount's own number, on Windows the volume's
-  // serial number. Empty when the root cannot be examined (gone, not ready).
-  virtual QString volumeIdentity(const QString& root) = 0;
-
   // Files. Each call opens, works and closes before it returns.
   // Length in bytes of the entry itself (a link is not followed); -1 when unknown.
   virtual qint64 fileLength(const QString& path) = 0;
@@ -66,23 +111,24 @@ class Platform {
   // a link at the last step and never creating the file. The bytes come from
   // the medium where the system allows, not from its cache of the file.
   virtual FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) = 0;
-  // Writes bytes at offset 0 of a regular file that is already there, never
-  // truncating it, then flushes it to the medium. Never follows a link and
-  // never creates the file: the player's file must be there (once the player
-  // is unplugged, its mount point is a plain folder of another disk). A new
-  // file, such as the first backup, is made by replaceFile.
-  virtual FileResult writeFile(const QString& path, const QByteArray& bytes) = 0;
   // Replaces the whole file with bytes, all or nothing: they go to a new
   // file in the same folder, flushed to the medium, which then takes the
   // path's place in one rename. On failure the file at path is as it was
   // and no new file is left behind. An entry at path that is not a regular
   // file (a link, a FIFO, a device, a folder) is refused and left alone.
   virtual FileResult replaceFile(const QString& path, const QByteArray& bytes) = 0;
-  // Sets exactly these attributes (a FileAttribute combination). Where the
-  // volume has no way to keep them the call succeeds and does nothing.
-  virtual FileResult setAttributes(const QString& path, int attributes) = 0;
   // Opens a text file for reading; null when it cannot be opened.
   virtual std::unique_ptr<QIODevice> openForReading(const QString& path) = 0;
+  // Opens the regular file at path (never following a link at the last
+  // step, never creating it) for a command that reads and writes it through
+  // this one descriptor or handle. Null, with failure saying why, when it
+  // cannot be opened.
+  virtual std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) = 0;
+
+  // Calls changed, on the window's thread and soon after, whenever volumes
+  // may have come or gone (a disk mounted or unmounted, a drive letter given
+  // or taken back). The program calls it once; later calls replace changed.
+  virtual void watchVolumes(std::function<void()> changed) = 0;
 
   // Creates a folder and its parents where missing.
   virtual FileResult makeFolder(const QString& folder) = 0;
@@ -113,6 +159,13 @@ class Platform {
   // Ends the program at once. A fake records the wish and returns.
   virtual void quit() = 0;
 };
+
+// How the system compares paths: Windows ignores case, the others do not.
+#ifdef Q_OS_WIN
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
 
 // "dir" with a closing "/" (the separator of every path the program builds).
 inline QString withTrailingSlash(QString dir) {

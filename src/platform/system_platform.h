@@ -23,14 +23,12 @@ class SystemPlatform : public Platform {
   QList<Volume> volumes() override;
   QStringList settingsFiles(const QString& folder) override;
 
-  QString volumeIdentity(const QString& root) override;
-
   qint64 fileLength(const QString& path) override;
   FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) override;
-  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
   FileResult replaceFile(const QString& path, const QByteArray& bytes) override;
-  FileResult setAttributes(const QString& path, int attributes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
+  std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) override;
+  void watchVolumes(std::function<void()> changed) override;
 
   FileResult makeFolder(const QString& folder) override;
   QString backupFolder() override;
@@ -46,6 +44,7 @@ class SystemPlatform : public Platform {
   QWidget* shownDialogParent() const;
   QString programFolder_;
   QPointer<QWidget> dialogParent_;
+  std::unique_ptr<QObject> volumeWatch_;  // what tells of volumes coming and going
 };
 
 }  // namespace ovaro

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -101,6 +103,173 @@ int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullp
 
 FileResult openFailure(int err) { return err == -1 ? notRegular() : failureFromErrno(err); }
 
+// The identity of an open file, read on its descriptor.
+int identityOf(int fd, FileIdentity& identity) {
+  identity = {};
+#ifdef STATX_MNT_ID
+  // Device numbers of removable disks, FUSE and tmpfs are handed out again
+  // once free, and so are mount numbers before Linux 6.8; from 6.8 on, the
+  // unique mount number tells a new mount at the same place from the old one.
+  constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &sx) != 0) return errno;
+  identity.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  identity.file = sx.stx_ino;
+  if (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) identity.mount = sx.stx_mnt_id;
+  if (sx.stx_mask & STATX_BTIME) identity.born = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+  identity.mountedOver =
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+#else
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  identity.device = st.st_dev;
+  identity.file = st.st_ino;
+#endif
+#ifdef __linux__
+  // The FAT volume's id, which any user who can open a file of the volume
+  // may read; other file systems have no such ioctl.
+  __u32 serial = 0;
+  if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) identity.serial = serial;
+#endif
+  return 0;
+}
+
+// The player's file held open: its identity and attributes through the
+// descriptor opened on the path; every read and the writes through
+// descriptors opened again on that same file, never on the path.
+class PosixOpenFile : public OpenFile {
+ public:
+  PosixOpenFile(int fd, FileIdentity identity) : fd_(fd), identity_(std::move(identity)) {}
+
+  const FileIdentity& identity() const override { return identity_; }
+
+  FileResult read(qint64 maxBytes, QByteArray& bytes) override {
+    // Each read through a descriptor of its own, opened on this same file:
+    // the FUSE FAT driver serves a descriptor that has read the file stale
+    // bytes after another one wrote it.
+    Fd reader(-1);
+    if (const FileResult opened = reopen(O_RDONLY, reader); !opened) return opened;
+    // From the medium, not from what the system keeps of the file: after a
+    // write that failed (the player pulled out), the cache still holds the
+    // bytes that never reached it, and reading them back would prove nothing.
+    ::posix_fadvise(reader.get(), 0, 0, POSIX_FADV_DONTNEED);
+    QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < maxBytes) {
+      const ssize_t n = ::pread(reader.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total),
+                                static_cast<off_t>(total));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failureFromErrno(errno);
+      }
+      if (n == 0) break;
+      total += n;
+    }
+    if (const int err = reader.close()) return failureFromErrno(err);
+    buffer.truncate(static_cast<qsizetype>(total));
+    bytes = buffer;
+    return FileResult::success();
+  }
+
+  FileResult setAttributes(int attributes) override {
+#ifdef __linux__
+    // A FAT volume keeps the attributes themselves (same numbering as ours).
+    __u32 fat = static_cast<__u32>(attributes);
+    if (::ioctl(fd_.get(), FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0) return FileResult::success();
+    if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failureFromErrno(errno);
+#endif
+    // Elsewhere read-only is the write permission; hidden and system have no
+    // equivalent. A volume that keeps no permissions (FUSE FAT) is left alone.
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return failureFromErrno(errno);
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t wanted = (attributes & kReadOnly) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+    if (wanted == mode) return FileResult::success();
+    if (::fchmod(fd_.get(), wanted) != 0) {
+      if (errno == ENOSYS || errno == EOPNOTSUPP) return FileResult::success();
+      return failureFromErrno(errno);
+    }
+    return FileResult::success();
+  }
+
+  FileResult write(const QByteArray& bytes) override {
+    // A handle of its own, written from offset 0, never truncated: this is
+    // also the one pattern that the FUSE FAT driver carries out correctly.
+    if (writer_.get() < 0) {
+      if (const FileResult opened = reopen(O_WRONLY, writer_); !opened) return opened;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(writer_.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done),
+                                 static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return failureFromErrno(errno);
+      }
+      if (n == 0) return failureFromErrno(ENOSPC);
+      done += n;
+    }
+    if (::fsync(writer_.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+      return failureFromErrno(errno);
+    return FileResult::success();
+  }
+
+ private:
+  // Opens this same file again with other flags. /proc/self/fd/N is the
+  // open file itself, whatever its path names now: a disk mounted over the
+  // folder or a file renamed in since cannot be reached through it. What is
+  // opened must still be this file.
+  FileResult reopen(int flags, Fd& out) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
+    const int fd = ::open(self.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failureFromErrno(errno);
+    Fd guard(fd);
+    FileIdentity reopened;
+    if (const int err = identityOf(fd, reopened)) return failureFromErrno(err);
+    if (!sameFile(reopened, identity_)) return FileResult::failure(text::kPlayerUnplugged);
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    out.reset(guard.release());
+    return FileResult::success();
+  }
+
+  Fd fd_;
+  Fd writer_{-1};
+  FileIdentity identity_;
+};
+
+// Tells when the mount table changes: the kernel wakes a poll on an open
+// /proc/self/mountinfo with POLLPRI at every mount and unmount, which Qt's
+// event loop hears as an exception on the descriptor. Changes come in bursts
+// (a desktop mounts a disk in several steps): they are told once, shortly
+// after the last one.
+class MountTableWatch : public QObject {
+ public:
+  explicit MountTableWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(200);
+    QObject::connect(&settle_, &QTimer::timeout, this, [this] { changed_(); });
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      table_.reset(fd);
+      notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Exception);
+      QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { settle_.start(); });
+    } else {
+      // No /proc: look every two seconds instead.
+      poll_.setInterval(2000);
+      QObject::connect(&poll_, &QTimer::timeout, this, [this] { changed_(); });
+      poll_.start();
+    }
+  }
+
+ private:
+  std::function<void()> changed_;
+  Fd table_{-1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer settle_;
+  QTimer poll_;
+};
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -113,24 +282,6 @@ QList<Volume> SystemPlatform::volumes() {
     list.append({root, root});
   }
   return list;
-}
-
-QString SystemPlatform::volumeIdentity(const QString& root) {
-  const QByteArray native = QFile::encodeName(root);
-  struct stat st {};
-  if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  QString identity = QStringLiteral("device %1").arg(quint64(st.st_dev));
-#ifdef STATX_MNT_ID
-  // Device numbers of removable disks, FUSE and tmpfs are handed out again
-  // once free: the mount's number tells a new mount at the same place from
-  // the one found at start-up (never reused before a reboot from Linux 6.8 on).
-  constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
-  struct statx sx {};
-  if (::statx(AT_FDCWD, native.constData(), 0, STATX_MNT_ID | kUniqueMountId, &sx) == 0 &&
-      (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)))
-    identity += QStringLiteral(", mount %1").arg(quint64(sx.stx_mnt_id));
-#endif
-  return identity;
 }
 
 qint64 SystemPlatform::fileLength(const QString& path) {
@@ -164,28 +315,6 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
-  // A fresh handle, written from offset 0, never truncated: this is also the
-  // one pattern that the FUSE FAT driver carries out correctly.
-  Fd fd(-1);
-  if (const int err = openRegular(path, O_WRONLY, fd)) return openFailure(err);
-  auto failure = [](int err) { return failureFromErrno(err); };
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done),
-                               static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
-    if (n == 0) return failure(ENOSPC);
-    done += n;
-  }
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
-  if (const int err = fd.close()) return failure(err);
-  return FileResult::success();
-}
-
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
   struct stat st {};
   if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular();
@@ -206,26 +335,23 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   return FileResult::success();
 }
 
-FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
+std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
   Fd fd(-1);
-  struct stat st {};
-  if (const int err = openRegular(path, O_RDONLY, fd, &st)) return openFailure(err);
-#ifdef __linux__
-  // A FAT volume keeps the attributes themselves (same numbering as ours).
-  __u32 fat = static_cast<__u32>(attributes);
-  if (::ioctl(fd.get(), FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0) return FileResult::success();
-  if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failureFromErrno(errno);
-#endif
-  // Elsewhere read-only is the write permission; hidden and system have no
-  // equivalent. A volume that keeps no permissions (FUSE FAT) is left alone.
-  const mode_t mode = st.st_mode & 07777;
-  const mode_t wanted = (attributes & kReadOnly) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
-  if (wanted == mode) return FileResult::success();
-  if (::fchmod(fd.get(), wanted) != 0) {
-    if (errno == ENOSYS || errno == EOPNOTSUPP) return FileResult::success();
-    return failureFromErrno(errno);
+  if (const int err = openRegular(path, O_RDONLY, fd)) {
+    failure = openFailure(err);
+    return nullptr;
   }
-  return FileResult::success();
+  FileIdentity identity;
+  if (const int err = identityOf(fd.get(), identity)) {
+    failure = failureFromErrno(err);
+    return nullptr;
+  }
+  failure = FileResult::success();
+  return std::make_unique<PosixOpenFile>(fd.release(), std::move(identity));
+}
+
+void SystemPlatform::watchVolumes(std::function<void()> changed) {
+  volumeWatch_ = std::make_unique<MountTableWatch>(std::move(changed));
 }
 
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {

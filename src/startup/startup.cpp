@@ -28,6 +28,12 @@ qint64 lengthOf(Platform& platform, const QString& path) {
   return length < 0 ? 0 : length;
 }
 
+bool isVolumeRoot(Platform& platform, const QString& folder) {
+  for (const Volume& volume : platform.volumes())
+    if (QString::compare(volume.root, folder, kPathCase) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<void(const QString&)>& showFolder) {
@@ -75,11 +81,14 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   if (length != kFileSize) platform.message(text::wrongLength(length));
   window.showPlayerRoot(root);  // 7
   window.fillPresetList();      // 8
-  window.storage.recordPlayerVolume(root);
-  window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);            // 9, 10
-  window.loadControlsFromImage();                                                          // 11
-  window.loadStationDirectory();                                                           // 12
-  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
+  // Found by the scan, the player is at a volume's root; a folder the user
+  // named may be one too.
+  const bool atVolumeRoot = !playerFolder || isVolumeRoot(platform, root);
+  window.attachPlayer(root, playerFile, atVolumeRoot, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
+  window.loadControlsFromImage();                                                                    // 11
+  window.loadStationDirectory();                                                                     // 12
+  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);            // 13
+  window.followPlayer();
   return true;
 }
 

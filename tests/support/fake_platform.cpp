@@ -34,7 +34,45 @@ class SlowFile : public QIODevice {
   int delayMs_;
 };
 
+// The real open file, seen through the test's eyes.
+class RecordedFile : public OpenFile {
+ public:
+  RecordedFile(std::unique_ptr<OpenFile> inner, FakePlatform& platform, std::optional<quint32> serial)
+      : inner_(std::move(inner)), platform_(platform), identity_(inner_->identity()) {
+    if (serial) identity_.serial = serial;
+  }
+  const FileIdentity& identity() const override { return identity_; }
+  FileResult read(qint64 maxBytes, QByteArray& bytes) override { return inner_->read(maxBytes, bytes); }
+  FileResult setAttributes(int attributes) override {
+    platform_.attributeCalls << attributes;
+    return inner_->setAttributes(attributes);
+  }
+  FileResult write(const QByteArray& bytes) override {
+    const FakePlatform::RealWrite real = [this](const QByteArray& b) { return inner_->write(b); };
+    return platform_.writeOverride ? platform_.writeOverride(bytes, real) : real(bytes);
+  }
+
+ private:
+  std::unique_ptr<OpenFile> inner_;
+  FakePlatform& platform_;
+  FileIdentity identity_;
+};
+
 }  // namespace
+
+void FakePlatform::removeVolume(const QString& root) {
+  const QString r = withTrailingSlash(root);
+  volumes_.removeIf([&r](const Volume& v) { return v.root == r; });
+}
+
+std::unique_ptr<OpenFile> FakePlatform::openFile(const QString& path, FileResult& failure) {
+  std::unique_ptr<OpenFile> file = SystemPlatform::openFile(path, failure);
+  if (!file) return nullptr;
+  std::optional<quint32> serial;
+  for (auto it = serials_.cbegin(); it != serials_.cend(); ++it)
+    if (path.startsWith(it.key())) serial = it.value();
+  return std::make_unique<RecordedFile>(std::move(file), *this, serial);
+}
 
 void FakePlatform::addVolume(const QString& root, const QString& currentFolder) {
   const QString r = withTrailingSlash(root);
@@ -54,10 +92,6 @@ int FakePlatform::ask(const QString& text, const QStringList& answers) {
   return answerQueue.isEmpty() ? unqueuedAnswer : answerQueue.takeFirst();
 }
 
-FileResult FakePlatform::writeFile(const QString& path, const QByteArray& bytes) {
-  return writeOverride ? writeOverride(path, bytes) : SystemPlatform::writeFile(path, bytes);
-}
-
 std::unique_ptr<QIODevice> FakePlatform::openForReading(const QString& path) {
   std::unique_ptr<QIODevice> device = SystemPlatform::openForReading(path);
   if (device && textReadDelayMs > 0) device = std::make_unique<SlowFile>(std::move(device), textReadDelayMs);
@@ -67,11 +101,6 @@ std::unique_ptr<QIODevice> FakePlatform::openForReading(const QString& path) {
     QObject::connect(device.get(), &QObject::destroyed, [this] { --textFilesOpen; });
   }
   return device;
-}
-
-FileResult FakePlatform::setAttributes(const QString& path, int attributes) {
-  attributeCalls << attributes;
-  return SystemPlatform::setAttributes(path, attributes);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

@@ -5,6 +5,7 @@
 
 #include "platform/system_platform.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,9 +32,26 @@ class FakePlatform : public SystemPlatform {
   int ask(const QString& text, const QStringList& answers) override;
   void quit() override { quitRequested = true; }
 
-  FileResult writeFile(const QString& path, const QByteArray& bytes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
-  FileResult setAttributes(const QString& path, int attributes) override;
+  // The real file, with a serial for the volumes given one, and every write
+  // and attribute change through it recorded or overridden as below.
+  std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) override;
+  // The serial of the volume whose root is root: its files have it.
+  void setSerial(const QString& root, quint32 serial) { serials_[withTrailingSlash(root)] = serial; }
+  void clearSerial(const QString& root) { serials_.remove(withTrailingSlash(root)); }
+
+  // Volumes come and go when the test says so: volumesChanged() tells the
+  // window; with watchRealMounts, so does the machine's mount table.
+  void watchVolumes(std::function<void()> changed) override {
+    volumesChanged_ = changed;
+    if (watchRealMounts) SystemPlatform::watchVolumes(std::move(changed));
+  }
+  bool watchRealMounts = false;
+  void volumesChanged() {
+    if (volumesChanged_) volumesChanged_();
+  }
+  bool watchingVolumes() const { return bool(volumesChanged_); }
+  void removeVolume(const QString& root);
 
   QStringList messages;        // every message box, in order
   QStringList questions;       // every question, in order
@@ -43,18 +61,21 @@ class FakePlatform : public SystemPlatform {
   // to write without the boxes not validated, as they did before asking.
   int unqueuedAnswer = 1;
   bool quitRequested = false;
-  QList<int> attributeCalls;  // every setAttributes, in order
+  QList<int> attributeCalls;  // every OpenFile::setAttributes, in order
   int textFilesOpened = 0;    // openForReading calls that opened a file
   int textFilesOpen = 0;      // of those, still open now
   int mostTextFilesOpen = 0;  // the most ever open at once
   int textReadDelayMs = 0;    // each read of a text file takes at least this long
   // Runs when a message box would be shown (to act while it is "open").
   std::function<void(const QString&)> onMessage;
-  // When set, replaces the real write.
-  std::function<FileResult(const QString&, const QByteArray&)> writeOverride;
+  // When set, replaces every OpenFile::write; realWrite does the real one.
+  using RealWrite = std::function<FileResult(const QByteArray&)>;
+  std::function<FileResult(const QByteArray& bytes, const RealWrite& realWrite)> writeOverride;
 
  private:
   QList<Volume> volumes_;
+  QHash<QString, quint32> serials_;
+  std::function<void()> volumesChanged_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
   QRect screen_{0, 0, 1024, 768};
 };

@@ -1,0 +1,67 @@
+// The window follows the player. Owners change a setting, write, unplug the
+// player, listen, plug it back and adjust: the window notices when the
+// player's volume goes away and when it comes back, at the same place or
+// another, and "Ecrire ovaro" waits meanwhile. Nothing is read on its own:
+// the settings shown stay as they are, written or not.
+#include "settings_window.h"
+
+#include "frequency_text.h"
+#include "messages.h"
+#include "settings_report.h"
+
+#include <QDir>
+
+namespace ovaro {
+
+void SettingsWindow::followPlayer() {
+  platform_.watchVolumes([this] { lookForPlayer(); });
+}
+
+bool SettingsWindow::hasUnwrittenChanges() const {
+  const std::optional<QByteArray>& onPlayer = storage.lastPlayerBytes();
+  return !onPlayer || *onPlayer != image.fileBytes();
+}
+
+void SettingsWindow::lookForPlayer() {
+  const bool wasAway = playerAway_;
+  const PlayerSearch search = storage.lookForPlayer();
+  playerAway_ = !search.found;
+  updateWriteButton();
+  if (search.found) {
+    otherPlayersTold_.clear();
+    if (search.moved) showPlayerRoot(storage.playerRoot());
+    if (wasAway || search.moved)
+      statusLine->setText(text::playerBack(QDir::toNativeSeparators(storage.playerRoot()), hasUnwrittenChanges()));
+    return;
+  }
+  // Another player plugged in is told once, and never taken for this one.
+  QStringList newOthers;
+  for (const QString& root : search.otherPlayers)
+    if (!otherPlayersTold_.contains(root)) newOthers << QDir::toNativeSeparators(root);
+  otherPlayersTold_ = search.otherPlayers;
+  if (!newOthers.isEmpty())
+    statusLine->setText(text::otherPlayer(newOthers.first(), hasUnwrittenChanges()));
+  else if (!wasAway)
+    statusLine->setText(text::playerAway(hasUnwrittenChanges()));
+}
+
+ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer) {
+  // The settings that differ, in the words of the settings report: the
+  // value on the player, then the one about to be written.
+  const QString separator = fmBoxSeparator();
+  const QStringList theirs = reportSettings(onPlayer, separator).lines;
+  const QStringList ours = reportSettings(image.fileBytes(), separator).lines;
+  QStringList differences;
+  for (qsizetype i = 0; i < theirs.size() && i < ours.size(); ++i) {
+    if (theirs[i] == ours[i]) continue;
+    const qsizetype colon = ours[i].indexOf(QStringLiteral(" : "));
+    differences << text::changedSetting(ours[i].left(colon), theirs[i].mid(colon + 3), ours[i].mid(colon + 3));
+  }
+  switch (platform_.ask(text::playerFileChanged(differences), text::playerFileChangedAnswers())) {
+    case 0: return ChangedFileAnswer::kWrite;
+    case 1: return ChangedFileAnswer::kRead;
+    default: return ChangedFileAnswer::kCancel;
+  }
+}
+
+}  // namespace ovaro

@@ -1,0 +1,193 @@
+// The window follows the player: unplugged, it waits for it with "Ecrire
+// ovaro" off; plugged back, at the same place or another, it takes it up
+// again; another player is never taken for it. Volumes come and go on the
+// fake platform, as folders, with serials given by the test.
+#include "messages.h"
+#include "startup/startup.h"
+#include "support/window_fixture.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace ovaro;
+using namespace ovaro::test;
+
+namespace {
+
+constexpr quint32 kPlayerSerial = 0x1234ABCD;
+constexpr quint32 kOtherSerial = 0x5678EF01;
+
+// A machine whose volumes are folders: the player, and a disk that holds no
+// settings.dat (so that the drive list is never empty).
+class Machine {
+ public:
+  explicit Machine(const QByteArray& playerFile) : playerFile_(playerFile) {
+    QDir().mkpath(path("program"));
+    platform.setProgramFolder(path("program"));
+    QDir().mkpath(path("disk"));
+    platform.addVolume(path("disk"));
+  }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  // A volume named name holding a settings.dat of these bytes, with a serial (0 for none).
+  QString plug(const QString& name, quint32 serial, const QByteArray& bytes) {
+    const QString root = path(name) + "/";
+    writeBytes(root + "SETTINGS.DAT", bytes);
+    platform.addVolume(root);
+    if (serial) platform.setSerial(root, serial);
+    return root;
+  }
+  QString plugPlayer(const QString& name, quint32 serial) { return plug(name, serial, playerFile_); }
+  void unplug(const QString& name) {
+    platform.removeVolume(path(name));
+    platform.clearSerial(path(name));
+    QDir(path(name)).removeRecursively();
+  }
+
+  FakePlatform platform;
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray playerFile_;
+};
+
+}  // namespace
+
+class TestFollow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void followsThePlayer_data();
+  void followsThePlayer();
+  void changedFileIsShownBeforeTheWrite();
+};
+
+void TestFollow::followsThePlayer_data() {
+  // steps, done in order after start-up on the player at "OVARO": "edit"
+  // (a setting changed), "write", "unplug", "plug PLACE" (the player back at
+  // PLACE), "other PLACE" (another player at PLACE); then what the window
+  // shows and where "Ecrire ovaro" writes.
+  QTest::addColumn<bool>("serial");   // the player's volume has one
+  QTest::addColumn<bool>("badFile");  // its file has a value out of range
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("status");    // "away", "back", "other" or "loaded" (unchanged)
+  QTest::addColumn<QString>("writesTo");  // the place "Ecrire ovaro" writes to; empty: disabled
+  QTest::addColumn<QString>("rootShown");
+
+  QTest::newRow("unplugged") << true << false << QStringList{"edit", "unplug"} << "away"
+                             << ""
+                             << "OVARO";
+  QTest::newRow("unplugged once written") << true << false << QStringList{"edit", "write", "unplug"} << "away"
+                                          << ""
+                                          << "OVARO";
+  QTest::newRow("back at the same place") << true << false << QStringList{"edit", "unplug", "plug OVARO"} << "back"
+                                          << "OVARO"
+                                          << "OVARO";
+  QTest::newRow("back elsewhere") << true << false << QStringList{"edit", "unplug", "plug OVARO1"} << "back"
+                                  << "OVARO1"
+                                  << "OVARO1";
+  QTest::newRow("back elsewhere, its old place taken")
+      << true << false << QStringList{"edit", "unplug", "other OVARO", "plug OVARO1"} << "back"
+      << "OVARO1"
+      << "OVARO1";
+  QTest::newRow("another player in its place")
+      << true << false << QStringList{"edit", "unplug", "other OVARO"} << "other"
+      << ""
+      << "OVARO";
+  QTest::newRow("a bad file's switch stays off") << true << true << QStringList{"unplug", "plug OVARO1"} << "back"
+                                                 << ""
+                                                 << "OVARO1";
+  QTest::newRow("no serial: another mount is another volume")
+      << false << false << QStringList{"edit", "unplug", "plug OVARO"} << "away"
+      << ""
+      << "OVARO";
+  QTest::newRow("another disk mounted, the player stays")
+      << true << false << QStringList{"edit", "other OTHER"} << "loaded"
+      << "OVARO"
+      << "OVARO";
+}
+
+void TestFollow::followsThePlayer() {
+  QFETCH(bool, serial);
+  QFETCH(bool, badFile);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, status);
+  QFETCH(QString, writesTo);
+  QFETCH(QString, rootShown);
+  QByteArray file = cleanSettingsFile(4);
+  if (badFile) file[field::repeatMode.offset] = 9;
+  Machine m(file);
+  m.plugPlayer("OVARO", serial ? kPlayerSerial : 0);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  QVERIFY(m.platform.watchingVolumes());
+  QCOMPARE(form.writePlayerButton->isEnabled(), !badFile);
+  const QStringList startMessages = m.platform.messages;
+  const QByteArray other = cleanSettingsFile(77);
+  for (const QString& step : steps) {
+    const QString place = step.section(' ', 1);
+    if (step == "edit") form.image.setIndex(field::repeatMode, form.image.index(field::repeatMode) == 1 ? 2 : 1);
+    if (step == "write") QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+    if (step == "unplug") m.unplug("OVARO");
+    if (step.startsWith("plug ")) m.plugPlayer(place, serial ? kPlayerSerial : 0);
+    if (step.startsWith("other ")) m.plug(place, kOtherSerial, other);
+    if (step != "edit" && step != "write") m.platform.volumesChanged();
+  }
+  // Changed and not written since: the texts about the player say so too.
+  const bool unsaved = steps.contains("edit") && steps.lastIndexOf("edit") > steps.lastIndexOf("write");
+  const QString root = m.path(rootShown) + "/";
+  const QString expected = status == "away"   ? text::playerAway(unsaved)
+                           : status == "back" ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
+                           : status == "other"
+                               ? text::otherPlayer(QDir::toNativeSeparators(m.path("OVARO") + "/"), unsaved)
+                           : status == "written" ? text::kWrittenToPlayer
+                                                 : text::kFileLoaded;
+  QCOMPARE(form.statusLine->text(), expected);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(root));
+  QCOMPARE(form.writePlayerButton->isEnabled(), !writesTo.isEmpty());
+  QCOMPARE(m.platform.messages, startMessages);  // the coming and going is told in the status line only
+  if (status == "away") {
+    // A change made meanwhile does not hide that the player is away.
+    QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
+    choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+    QCOMPARE(form.statusLine->text(), text::playerAway(true));
+  }
+  if (writesTo.isEmpty()) return;
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(readBytes(m.path(writesTo) + "/SETTINGS.DAT"), form.image.fileBytes());
+  if (steps.contains("other OVARO")) QCOMPARE(readBytes(m.path("OVARO") + "/SETTINGS.DAT"), other);
+  if (steps.contains("other OTHER")) QCOMPARE(readBytes(m.path("OTHER") + "/SETTINGS.DAT"), other);
+}
+
+void TestFollow::changedFileIsShownBeforeTheWrite() {
+  // The player saved its own settings while it was unplugged: the question
+  // names what differs, in the words of the settings report.
+  Machine m(cleanSettingsFile(4));
+  m.plugPlayer("OVARO", kPlayerSerial);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  const int ours = form.image.index(field::repeatMode) == 1 ? 2 : 1;
+  form.image.setIndex(field::repeatMode, ours);
+  m.unplug("OVARO");
+  m.platform.volumesChanged();
+  QByteArray saved = cleanSettingsFile(4);
+  saved[field::autoOff.offset] = saved[field::autoOff.offset] == 0 ? 1 : 0;
+  m.plug("OVARO1", kPlayerSerial, saved);
+  m.platform.volumesChanged();
+  m.platform.answerQueue << 2;  // "Annuler"
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(m.platform.questions.size(), 1);
+  const QString question = m.platform.questions.first();
+  QVERIFY2(question.contains("Paramètres, Modes répétition : "), qPrintable(question));
+  QVERIFY2(question.contains("Paramètres, extinction automatique : "), qPrintable(question));
+  QCOMPARE(question.count(" sur l'ovaro, "), 2);
+  QCOMPARE(readBytes(m.path("OVARO1") + "/SETTINGS.DAT"), saved);
+  // "lire ovaro" instead: the player's own settings are shown.
+  m.platform.answerQueue << 1;
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(form.image.fileBytes(), saved);
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+}
+
+QTEST_MAIN(TestFollow)
+#include "tst_follow.moc"
