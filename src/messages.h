@@ -7,10 +7,15 @@
 // these same constants.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
 namespace ovaro::text {
+
+// A path as the user's system writes it, wherever a text names a file or a
+// folder: C:\Users\alice\settings.dat on Windows (Qt keeps "/" inside).
+inline QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // --- Start-up ------------------------------------------------------------------
 inline const QString kPlayerNotFound = QStringLiteral("l'ovaro n'a pas été trouvé");
@@ -88,7 +93,7 @@ inline QStringList unvalidatedAnswers(qsizetype rows, Destination to) {
 
 // --- Writing ----------------------------------------------------------------------
 inline QString playerWriteFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
+  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
 // What the player's file holds after a failed write, told after the failure.
 inline const QString kPlayerFileUnchanged = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
@@ -104,10 +109,10 @@ inline QString playerGone(const QString& root) {
   return QStringLiteral(
              "L'ovaro trouvé au démarrage (%1) n'est plus branché : rien n'a été écrit. "
              "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché.")
-      .arg(root);
+      .arg(shownPath(root));
 }
 inline QString backupFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
+  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
 
 // --- Why a file operation failed (the reason in the two texts above) -----------
@@ -126,7 +131,7 @@ inline const QString kHeldByAnotherProgram = QStringLiteral("le fichier est ouve
 inline QString systemError(unsigned long code) { return QStringLiteral("erreur %1 du système").arg(code); }
 inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus de 800 octets");
 inline QString folderNotCreated(const QString& folder) {
-  return QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder);
+  return QStringLiteral("le dossier %1 ne peut pas être créé").arg(shownPath(folder));
 }
 inline QString readBackFailed(const QString& reason) { return QStringLiteral("relecture impossible : ") + reason; }
 inline const QString kReadBackDiffers = QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");

@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -47,6 +49,8 @@ class TestWindow : public QObject {
   void statusLineRules();
   void writeCommands();
   void finEndsWithoutWriting();
+  void failedWritesNameTheirFile_data();
+  void failedWritesNameTheirFile();
   void deviceRootLabel();
   void messageBoxesBelongToTheWindow();
 };
@@ -218,6 +222,36 @@ void TestWindow::finEndsWithoutWriting() {
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));
   QVERIFY(!QFile::exists(w.backupPath()));
+}
+
+void TestWindow::failedWritesNameTheirFile_data() {
+  QTest::addColumn<bool>("toPlayer");
+  QTest::newRow("Ecrire ovaro") << true;
+  QTest::newRow("Sauvegarde") << false;
+}
+
+void TestWindow::failedWritesNameTheirFile() {
+  // A message names the file as the user's system writes paths: with
+  // backslashes on Windows (C:\users\...\settings.dat), as "E:\" beside
+  // "Disque ovaro trouvé :".
+  QFETCH(bool, toPlayer);
+  StartedWindow w(cleanSettingsFile(1));
+  // The backup cannot be written where a folder holds its name; the player's
+  // file is refused by the system.
+  QVERIFY(QDir().mkpath(w.backupPath()));
+  w.platform().writeOverride = [](const QString&, const QByteArray&) { return FileResult::failure(text::kAccessDenied); };
+  QTest::mouseClick(toPlayer ? w->writePlayerButton : w->writeBackupButton, Qt::LeftButton);
+  QCOMPARE(w.platform().messages.size(), 1);
+  const QString message = w.platform().messages.first();
+  const QString path = toPlayer ? w.playerPath() : w.backupPath();
+  QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+#ifdef Q_OS_WIN
+  QVERIFY2(!message.contains(u'/'), qPrintable(message));
+  QVERIFY2(QRegularExpression(QStringLiteral("\\([A-Z]:\\\\[^()]*\\\\settings\\.dat\\)")).match(message).hasMatch(),
+           qPrintable(message));
+#else
+  QVERIFY2(message.contains(path), qPrintable(message));
+#endif
 }
 
 void TestWindow::deviceRootLabel() {

@@ -173,7 +173,7 @@ void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning);
 
 // As the system writes it: E:\ on Windows.
 void SettingsWindow::showPlayerRoot(const QString& folder) {
-  playerRootLabel->setPath(QDir::toNativeSeparators(folder));
+  playerRootLabel->setPath(text::shownPath(folder));
 }
 
 void SettingsWindow::fillPresetList() {
