@@ -1,9 +1,61 @@
 #include "layout.h"
 
-#include <QApplication>
 #include <QRadioButton>
 
+#include <cmath>
+
 namespace ovaro {
+namespace {
+
+// Relative luminance, with the sRGB curve.
+double luminance(const QColor& c) {
+  auto channel = [](double s) { return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Dark texts on light backgrounds, for windows, text boxes and buttons alike.
+bool isLight(const QPalette& p) {
+  const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {{QPalette::Window, QPalette::WindowText},
+                                                                       {QPalette::Base, QPalette::Text},
+                                                                       {QPalette::Button, QPalette::ButtonText}};
+  for (const auto& [back, text] : pairs)
+    if (luminance(p.color(QPalette::Active, back)) <= luminance(p.color(QPalette::Active, text))) return false;
+  return true;
+}
+
+constexpr double kReadableContrast = 4.5;
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette lightPalette(const QPalette& desktop) {
+  // Qt derives the other colours from the button face: black texts, white
+  // boxes, greys for the bevels and the disabled texts.
+  QPalette standard(QColor(240, 240, 240));
+  standard.setColor(QPalette::Highlight, QColor(0, 120, 215));
+  standard.setColor(QPalette::Link, QColor(0, 102, 204));
+  const QPalette& from = isLight(desktop) ? desktop : standard;
+  QPalette out;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+      const auto r = static_cast<QPalette::ColorRole>(role);
+      if (r != QPalette::NoRole) out.setBrush(group, r, from.brush(group, r));
+    }
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    QColor highlight = out.color(group, QPalette::Highlight);
+    const QColor text = out.color(group, QPalette::HighlightedText);
+    const bool darken = luminance(text) > 0.5;
+    for (int step = 0; step < 40 && contrastRatio(highlight, text) < kReadableContrast; ++step)
+      highlight = darken ? highlight.darker(110) : highlight.lighter(110);
+    out.setColor(group, QPalette::Highlight, highlight);
+  }
+  return out;
+}
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry) {
   return place(new QPushButton(caption, parent), name, geometry);
@@ -40,7 +92,7 @@ QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry) {
   auto* label = place(new QLabel(parent), name, geometry);
   label->setAlignment(Qt::AlignCenter);
   label->setFrameShape(QFrame::Box);
-  paintBackground(label, QApplication::palette().color(QPalette::Button));
+  paintBackground(label, parent->palette().color(QPalette::Button));
   return label;
 }
 

@@ -40,6 +40,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   QFont small = font();
   small.setPointSize(8);
   setFont(small);
+  setPalette(lightPalette(QApplication::palette()));
   paintBackground(this, kWindowGreen);
   setMouseTracking(true);
 
@@ -92,7 +93,7 @@ void SettingsWindow::buildHomeLabels() {
   playerRootLabel = place(new PathLabel(this), "Label11", twipsRect(2400, 2760, 1215, 375));
   playerRootLabel->setAlignment(Qt::AlignCenter);
   playerRootLabel->setFrameShape(QFrame::Box);
-  paintBackground(playerRootLabel, QApplication::palette().color(QPalette::Button));
+  paintBackground(playerRootLabel, palette().color(QPalette::Button));
   // The player's root is a mount path here, far longer than a drive letter:
   // the label may grow up to the window's right edge.
   playerRootLabel->setWidthLimits(twipsToPixels(1215), width() - playerRootLabel->x() - 4);
@@ -107,7 +108,7 @@ void SettingsWindow::buildPageFrames() {
   fmPage = makeFrame(this, "Freq_FM", QStringLiteral("Fréquences FM"), twipsRect(0, 1200, 6855, 5535));
   equalizerPage = makeFrame(this, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
   srsPage = makeFrame(this, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
-  paintBackground(parametersPage, QApplication::palette().color(QPalette::Button));
+  paintBackground(parametersPage, palette().color(QPalette::Button));
   paintBackground(fmPage, kFmPageColour);
   paintBackground(equalizerPage, QColor(255, 192, 255));
   paintBackground(srsPage, QColor(255, 192, 192));
