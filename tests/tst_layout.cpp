@@ -1,12 +1,15 @@
 // Where the window and its controls stand: every control whole, inside its
-// frame and the window, and the window placed where the user can reach it.
-// CTest runs this program at scale 1 and again with QT_SCALE_FACTOR=2.
+// frame and the window, and the window placed where the user can reach it,
+// scrolled where the screen is too small for it. CTest runs this program at
+// scale 1, again with QT_SCALE_FACTOR=2, and at scale 2 on a 1366×768
+// screen (the offscreen platform's screen set by tests/screens/1366x768.json).
 #include "editor/layout.h"
 #include "startup/startup.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace ovaro;
@@ -21,7 +24,7 @@ QList<QWidget*> controls(SettingsWindow& form) {
   for (QWidget* w : form.findChildren<QWidget*>()) {
     if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
     QWidget* parent = w->parentWidget();
-    if (parent == &form || qobject_cast<QGroupBox*>(parent)) out << w;
+    if (parent == form.clientArea || qobject_cast<QGroupBox*>(parent)) out << w;
   }
   return out;
 }
@@ -42,6 +45,8 @@ class TestLayout : public QObject {
   void everyCaptionWhole();
   void centring_data();
   void centring();
+  void everyControlReachable_data();
+  void everyControlReachable();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -72,12 +77,13 @@ void TestLayout::everyControlInsideItsFrame() {
   for (QWidget* w : all) {
     QWidget* parent = w->parentWidget();
     // A frame's contents rect lies inside its border and under its caption.
-    const QRect room = parent == &form ? form.rect() : parent->contentsRect();
+    const QRect room = parent == form.clientArea ? form.clientArea->rect() : parent->contentsRect();
     if (!room.contains(w->geometry()))
       outside << w->objectName() + " " + describe(w->geometry()) + " in " + parent->objectName() + " " +
                      describe(room);
-    const QRect inWindow(w->mapTo(&form, QPoint(0, 0)), w->size());
-    if (!form.rect().contains(inWindow)) outside << w->objectName() + " leaves the window " + describe(inWindow);
+    const QRect inWindow(w->mapTo(form.clientArea, QPoint(0, 0)), w->size());
+    if (!form.clientArea->rect().contains(inWindow))
+      outside << w->objectName() + " leaves the window " + describe(inWindow);
   }
   QVERIFY2(outside.isEmpty(), qPrintable(outside.join("\n")));
 }
@@ -111,15 +117,74 @@ void TestLayout::centring() {
   StartedWindow w(cleanSettingsFile(4));
   w.platform().setScreenArea(area);
   SettingsWindow form(w.platform());
-  const QSize outer = form.frameGeometry().size();
+  const QSize size = form.size();
   QVERIFY(runStartup(form));
-  QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
-  // Centred in the free area, halves rounded toward zero; a window wider than
-  // the area sticks out on both sides, one taller starts at the area's top.
-  QCOMPARE(form.x(), area.x() + (area.width() - outer.width()) / 2);
-  QCOMPARE(form.y(), area.y() + qMax(0, (area.height() - outer.height()) / 2));
-  QVERIFY(form.y() >= area.y());
-  if (outer.height() > area.height()) QCOMPARE(form.y(), area.y());
+  // A window that fits is moved, not resized; one too large for the area is
+  // made to fit it (and scrolls: everyControlReachable).
+  const QSize outer = size + (form.frameGeometry().size() - form.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), size);
+  const QSize now = form.frameGeometry().size();
+  QVERIFY2(area.contains(QRect(form.pos(), now)), qPrintable(describe(QRect(form.pos(), now))));
+  // Centred in the free area, halves rounded toward zero.
+  QCOMPARE(form.x(), area.x() + (area.width() - now.width()) / 2);
+  QCOMPARE(form.y(), area.y() + (area.height() - now.height()) / 2);
+}
+
+void TestLayout::everyControlReachable_data() {
+  QTest::addColumn<QRect>("area");  // the screen's free area, in logical pixels
+  QTest::newRow("this screen") << qApp->primaryScreen()->availableGeometry();
+  QTest::newRow("1920×1080, panel at the top") << QRect(0, 27, 1920, 1053);
+  QTest::newRow("1366×768 at scale 2") << QRect(0, 14, 683, 370);
+  QTest::newRow("smaller than the window both ways") << QRect(10, 20, 300, 200);
+}
+
+void TestLayout::everyControlReachable() {
+  // The whole window lies on the screen; where the client area does not fit
+  // in it, the scroll bars reach all of it, and a control that takes the
+  // keyboard is scrolled into sight. Where it fits, nothing scrolls and the
+  // window has the size of its layout.
+  QFETCH(QRect, area);
+  StartedWindow w(cleanSettingsFile(4));
+  w.platform().setScreenArea(area);
+  SettingsWindow form(w.platform());
+  QVERIFY(runStartup(form));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
+  QVERIFY2(area.contains(form.frameGeometry()), qPrintable(describe(form.frameGeometry()) + " on " + describe(area)));
+
+  const QSize client(twipsToPixels(6855), twipsToPixels(7455));
+  QCOMPARE(form.clientArea->size(), client);
+  const QSize outer = client + (form.frameGeometry().size() - form.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), client);
+  const QSize view = form.clientScroll->viewport()->size();
+  QScrollBar* across = form.clientScroll->horizontalScrollBar();
+  QScrollBar* down = form.clientScroll->verticalScrollBar();
+  QCOMPARE(across->maximum(), qMax(0, client.width() - view.width()));
+  QCOMPARE(down->maximum(), qMax(0, client.height() - view.height()));
+  QCOMPARE(across->isVisible(), across->maximum() > 0);
+  QCOMPARE(down->isVisible(), down->maximum() > 0);
+  qInfo("window %dx%d, client area seen %dx%d of %dx%d", form.width(), form.height(), view.width(), view.height(),
+        client.width(), client.height());
+
+  QStringList hidden;
+  for (const auto& [button, page] : {std::pair{form.generalPageButton, Page::General},
+                                     {form.fmPageButton, Page::Fm},
+                                     {form.parametersPageButton, Page::Parameters},
+                                     {form.equalizerPageButton, Page::Equalizer},
+                                     {form.srsPageButton, Page::Srs}}) {
+    form.showPage(page);
+    for (QWidget* control : controls(form)) {
+      if (!control->isVisibleTo(&form) || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) continue;
+      if (QWidget* before = QApplication::focusWidget()) before->clearFocus();
+      control->setFocus(Qt::TabFocusReason);
+      const QRect seen = QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size())
+                             .intersected(form.clientScroll->viewport()->rect());
+      if (seen.width() < qMin(control->width(), view.width()) || seen.height() < qMin(control->height(), view.height()))
+        hidden << pageCaption(page) + ": " + control->objectName() + " seen " + describe(seen);
+    }
+  }
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));
 }
 
 QTEST_MAIN(TestLayout)

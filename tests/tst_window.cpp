@@ -31,7 +31,7 @@ void pointAtBackground(SettingsWindow& form) {
   // Right of the status line's end there is nothing but the window; below the
   // second row of buttons, above the status line, there is a gap.
   const QPoint gap(form.width() - 2, twipsToPixels(1200) - 6);
-  QVERIFY(form.childAt(gap) == nullptr);
+  QVERIFY(form.clientArea->childAt(form.clientArea->mapFrom(&form, gap)) == nullptr);
   QTest::mouseMove(form.windowHandle(), gap - QPoint(1, 0));
   QTest::mouseMove(form.windowHandle(), gap);
 }
