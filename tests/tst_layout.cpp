@@ -4,11 +4,15 @@
 // scale 1, again with QT_SCALE_FACTOR=2, and at scale 2 on a 1366×768
 // screen (the offscreen platform's screen set by tests/screens/1366x768.json).
 #include "editor/layout.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyleOptionButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -33,6 +37,46 @@ QString describe(const QRect& r) {
   return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+
+// Where a control's text is drawn, as its style lays the control out.
+QRect textRoom(QWidget* w) {
+  QStyleOptionButton option;
+  option.initFrom(w);
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect contents = w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    // A wrapping button keeps two more pixels clear on each side.
+    return qobject_cast<WrappingButton*>(w) ? contents.adjusted(2, 2, -2, -2) : contents;
+  }
+  if (auto* option_ = qobject_cast<QRadioButton*>(w)) {
+    option.text = option_->text();
+    return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w);
+  }
+  auto* label = qobject_cast<QLabel*>(w);
+  const int margin = label->margin();
+  return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+// The text of a button, an option or a label, when it does not fit where its
+// control draws it: how much room it needs there, and how much it has.
+std::optional<QString> cutText(QWidget* w, const QString& text) {
+  const QRect room = textRoom(w);
+  const QFontMetrics metrics = w->fontMetrics();
+  int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+  if (auto* label = qobject_cast<QLabel*>(w)) flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+  if (qobject_cast<WrappingButton*>(w)) flags |= Qt::TextWordWrap;
+  if (qobject_cast<QRadioButton*>(w)) flags = Qt::AlignLeft | Qt::AlignVCenter;
+  const QRect needed = metrics.boundingRect(room, flags, text);
+  if (room.contains(needed)) return std::nullopt;
+  return QStringLiteral("%1 \"%2\": needs %3×%4, has %5×%6")
+      .arg(w->objectName(), text)
+      .arg(needed.width())
+      .arg(needed.height())
+      .arg(room.width())
+      .arg(room.height());
+}
+
 }  // namespace
 
 class TestLayout : public QObject {
@@ -43,6 +87,8 @@ class TestLayout : public QObject {
   void windowHoldsTheWholeLayout();
   void everyControlInsideItsFrame();
   void everyCaptionWhole();
+  void everyTextWhole_data();
+  void everyTextWhole();
   void centring_data();
   void centring();
   void everyControlReachable_data();
@@ -100,6 +146,62 @@ void TestLayout::everyCaptionWhole() {
                  .arg(frame->contentsRect().width());
   }
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+}
+
+void TestLayout::everyTextWhole_data() {
+  // The window's font is the desktop's at 8 points: Debian's desktop fonts,
+  // and DejaVu Serif standing in for the wider ones (Windows' Segoe UI, and
+  // the serif that Wine falls back on without Windows fonts).
+  QTest::addColumn<QString>("family");
+  QTest::newRow("the desktop's") << QString();
+  for (const char* family : {"DejaVu Sans", "Liberation Sans", "DejaVu Serif"})
+    QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void TestLayout::everyTextWhole() {
+  // Every caption, label and option text whole within its control (a text
+  // that runs past its control is cut, one that wraps past its height runs
+  // into the next line), and so are the texts the status and hint lines show.
+  QFETCH(QString, family);
+  const QFont desktop = QApplication::font();
+  if (!family.isEmpty()) {
+    if (!QFontDatabase::families().contains(family)) QSKIP(qPrintable(family + " is not installed (fonts-dejavu, fonts-liberation2)"));
+    QApplication::setFont(QFont(family));
+  }
+  StartedWindow w(cleanSettingsFile(6));
+  QApplication::setFont(desktop);
+  SettingsWindow& form = w.form();
+  qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
+  QStringList cut;
+  int texts = 0;
+  for (QWidget* control : controls(form)) {
+    if (qobject_cast<PathLabel*>(control)) continue;  // the player's root is elided in the middle
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+    if (text.trimmed().isEmpty()) continue;
+    ++texts;
+    if (const std::optional<QString> why = cutText(control, text)) cut << *why;
+  }
+  QVERIFY(texts > 100);
+  // What the window did to make them fit, for the log.
+  QStringList fitted;
+  for (QWidget* control : controls(form))
+    if (control->font().pointSizeF() < form.font().pointSizeF())
+      fitted << QStringLiteral("%1 at %2pt").arg(control->objectName()).arg(control->font().pointSizeF());
+  for (QWidget* line : {static_cast<QWidget*>(form.contactLine), static_cast<QWidget*>(form.updatesLine),
+                        static_cast<QWidget*>(form.fmInstructions)})
+    fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
+  qInfo("%s", qPrintable(fitted.join(", ")));
+  const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,
+                                text::kFileLoaded};
+  for (const QString& t : statusTexts)
+    if (const std::optional<QString> why = cutText(form.statusLine, t)) cut << *why;
+  for (const QString& t : {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint,
+                           text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
+                           text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
+    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
 
 void TestLayout::centring_data() {

@@ -1,6 +1,8 @@
 #include "layout.h"
 
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cmath>
 
@@ -24,6 +26,42 @@ bool isLight(const QPalette& p) {
 }
 
 constexpr double kReadableContrast = 4.5;
+
+// Where a control's text is drawn, and how it is laid out there.
+struct TextPlace {
+  QString text;
+  QRect room;
+  int flags = 0;
+};
+
+TextPlace textPlace(QWidget* w) {
+  QStyleOptionButton option;
+  option.initFrom(w);
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect contents = w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    if (qobject_cast<WrappingButton*>(w))  // drawn two pixels inside, wrapped
+      return {button->text(), contents.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap};
+    return {button->text(), contents, Qt::AlignCenter | Qt::TextShowMnemonic};
+  }
+  if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+    option.text = radio->text();
+    return {radio->text(), w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w),
+            Qt::AlignLeft | Qt::AlignVCenter};
+  }
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    const int m = label->margin();
+    return {label->text(), label->contentsRect().adjusted(m, m, -m, -m),
+            int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0)};
+  }
+  return {};
+}
+
+bool textFits(QWidget* w) {
+  const TextPlace place = textPlace(w);
+  return place.text.isEmpty() || place.room.contains(w->fontMetrics().boundingRect(place.room, place.flags, place.text));
+}
 
 }  // namespace
 
@@ -94,6 +132,26 @@ QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry) {
   label->setFrameShape(QFrame::Box);
   paintBackground(label, parent->palette().color(QPalette::Button));
   return label;
+}
+
+void fitText(QWidget* control, const QRect& room) {
+  if (textFits(control)) return;
+  if (qobject_cast<QLabel*>(control) && !room.isEmpty()) {
+    QRect at = control->geometry();
+    while (!textFits(control) && at.right() < room.right()) {
+      at.setRight(at.right() + 1);
+      control->setGeometry(at);
+    }
+    while (!textFits(control) && at.bottom() < room.bottom()) {
+      at.setBottom(at.bottom() + 1);
+      control->setGeometry(at);
+    }
+  }
+  QFont font = control->font();
+  while (!textFits(control) && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    control->setFont(font);
+  }
 }
 
 void setBoxColour(QWidget* box, const QColor& colour) {

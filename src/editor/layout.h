@@ -58,6 +58,14 @@ QPalette lightPalette(const QPalette& desktop);
 // The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
 double contrastRatio(const QColor& a, const QColor& b);
 
+// Makes a control's text whole where its style draws it (a button's or an
+// option's caption, a label's text). A label first grows, to the right and
+// then down, the least its text needs, within `room` (in its parent's
+// coordinates; none when empty); then the font of any of them shrinks half a
+// point at a time, down to 6 points, until the text fits. The layout's sizes
+// are those of the font it was drawn with: a wider one needs this.
+void fitText(QWidget* control, const QRect& room = {});
+
 // The background of a text box.
 void setBoxColour(QWidget* box, const QColor& colour);
 

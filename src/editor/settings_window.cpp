@@ -68,6 +68,9 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   hintLine->raise();
   // Enter acts on a command button as Space does.
   for (QPushButton* button : clientArea->findChildren<QPushButton*>()) button->setAutoDefault(true);
+  // Captions whole in a font wider than the layout's: the rows of buttons
+  // and the option groups have no room to grow, so their font shrinks.
+  for (QAbstractButton* button : clientArea->findChildren<QAbstractButton*>()) fitText(button);
 }
 
 void SettingsWindow::buildClientArea() {
@@ -137,6 +140,10 @@ void SettingsWindow::buildHomeLabels() {
                           twipsRect(0, 1200, 4335, 375));
   updatesLine = makeLabel(clientArea, "Label18", QStringLiteral("Mise à jour éventuelle :") + kUpdatesAddress,
                           twipsRect(0, 1560, 4815, 375));
+  // The two addresses run on to the window's right edge rather than wrap
+  // over the line below.
+  for (QLabel* line : {contactLine, updatesLine})
+    fitText(line, QRect(line->pos(), QSize(clientArea->width() - line->x(), line->height())));
   thanksLine = makeLabel(clientArea, "Label19", QStringLiteral("Merci à Claire et à Julien pour leur aide précieuse"),
                          twipsRect(0, 2040, 4575, 495));
   playerRootLabel = place(new PathLabel(clientArea), "Label11", twipsRect(2400, 2760, 1215, 375));
