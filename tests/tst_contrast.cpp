@@ -126,10 +126,12 @@ class TestContrast : public QObject {
 void TestContrast::initTestCase() {
   desktopPalette_ = QApplication::palette();
   qInfo("platform %s, theme %s, the desktop's palette %s", qPrintable(QGuiApplication::platformName()),
-        qPrintable(qEnvironmentVariable("QT_QPA_PLATFORMTHEME", "(none)")), isDark(desktopPalette_) ? "dark" : "light");
+        qPrintable(qEnvironmentVariable("QT_QPA_PLATFORMTHEME", "(none)")),
+        isDark(desktopPalette_) ? "dark" : "light");
   if (qEnvironmentVariable("GTK_THEME").endsWith(QLatin1String(":dark")) && !isDark(desktopPalette_))
-    QFAIL("GTK_THEME asks for a dark theme, but Qt's palette is light: the GTK platform theme did not load "
-          "(Debian package qt6-gtk-platformtheme, and gnome-themes-extra for Adwaita:dark)");
+    QFAIL(
+        "GTK_THEME asks for a dark theme, but Qt's palette is light: the GTK platform theme did not load "
+        "(Debian package qt6-gtk-platformtheme, and gnome-themes-extra for Adwaita:dark)");
 }
 
 void TestContrast::everyTextReadable_data() {
@@ -139,15 +141,15 @@ void TestContrast::everyTextReadable_data() {
   const bool themed = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
   const QStringList palettes = themed ? QStringList{"desktop"} : QStringList{"desktop", "dark", "dark later"};
   for (const QString& palette : palettes)
-    for (int page = 0; page < 5; ++page)
-      QTest::addRow("%s, %s", pages[page], qPrintable(palette)) << page << palette;
+    for (int page = 0; page < 5; ++page) QTest::addRow("%s, %s", pages[page], qPrintable(palette)) << page << palette;
 }
 
 void TestContrast::everyTextReadable() {
   QFETCH(int, page);
   QFETCH(QString, palette);
   QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : desktopPalette_);
-  StartedWindow w(cleanSettingsFile(5), {}, windows1252(QStringLiteral("PARIS1;Paris;105.1;FIP\r\nPARIS2;Paris;101.5;Nova\r\n")));
+  StartedWindow w(cleanSettingsFile(5), {},
+                  windows1252(QStringLiteral("PARIS1;Paris;105.1;FIP\r\nPARIS2;Paris;101.5;Nova\r\n")));
   w->presetList->setCurrentIndex(3);
   w->stationList->setCurrentRow(0);
   w->show();

@@ -12,8 +12,8 @@
 #include <QFontDatabase>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyleOptionButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace ovaro;
@@ -36,7 +36,6 @@ QList<QWidget*> controls(SettingsWindow& form) {
 QString describe(const QRect& r) {
   return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
-
 
 // Where a control's text is drawn, as its style lays the control out.
 QRect textRoom(QWidget* w) {
@@ -64,7 +63,8 @@ std::optional<QString> cutText(QWidget* w, const QString& text) {
   const QRect room = textRoom(w);
   const QFontMetrics metrics = w->fontMetrics();
   int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-  if (auto* label = qobject_cast<QLabel*>(w)) flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+  if (auto* label = qobject_cast<QLabel*>(w))
+    flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
   if (qobject_cast<WrappingButton*>(w)) flags |= Qt::TextWordWrap;
   if (qobject_cast<QRadioButton*>(w)) flags = Qt::AlignLeft | Qt::AlignVCenter;
   const QRect needed = metrics.boundingRect(room, flags, text);
@@ -165,7 +165,8 @@ void TestLayout::everyTextWhole() {
   QFETCH(QString, family);
   const QFont desktop = QApplication::font();
   if (!family.isEmpty()) {
-    if (!QFontDatabase::families().contains(family)) QSKIP(qPrintable(family + " is not installed (fonts-dejavu, fonts-liberation2)"));
+    if (!QFontDatabase::families().contains(family))
+      QSKIP(qPrintable(family + " is not installed (fonts-dejavu, fonts-liberation2)"));
     QApplication::setFont(QFont(family));
   }
   StartedWindow w(cleanSettingsFile(6));
@@ -282,7 +283,8 @@ void TestLayout::everyControlReachable() {
       control->setFocus(Qt::TabFocusReason);
       const QRect seen = QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size())
                              .intersected(form.clientScroll->viewport()->rect());
-      if (seen.width() < qMin(control->width(), view.width()) || seen.height() < qMin(control->height(), view.height()))
+      if (seen.width() < qMin(control->width(), view.width()) ||
+          seen.height() < qMin(control->height(), view.height()))
         hidden << pageCaption(page) + ": " + control->objectName() + " seen " + describe(seen);
     }
   }

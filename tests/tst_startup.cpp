@@ -210,7 +210,7 @@ void TestStartup::centring() {
   const QSize outer = size + (form.frameGeometry().size() - form.size());
   if (screen.width() >= outer.width() && screen.height() >= outer.height())
     QCOMPARE(form.size(), size);  // moved, not resized
-  else  // made as large as the screen lets it be, and scrolled (tst_layout)
+  else                            // made as large as the screen lets it be, and scrolled (tst_layout)
     QVERIFY(QRect(QPoint(0, 0), screen).contains(form.frameGeometry()));
   const QSize now = form.frameGeometry().size();
   QCOMPARE(form.pos(), QPoint((screen.width() - now.width()) / 2, (screen.height() - now.height()) / 2));

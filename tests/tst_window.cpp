@@ -8,9 +8,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
-#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -239,7 +239,9 @@ void TestWindow::failedWritesNameTheirFile() {
   // The backup cannot be written where a folder holds its name; the player's
   // file is refused by the system.
   QVERIFY(QDir().mkpath(w.backupPath()));
-  w.platform().writeOverride = [](const QString&, const QByteArray&) { return FileResult::failure(text::kAccessDenied); };
+  w.platform().writeOverride = [](const QString&, const QByteArray&) {
+    return FileResult::failure(text::kAccessDenied);
+  };
   QTest::mouseClick(toPlayer ? w->writePlayerButton : w->writeBackupButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages.size(), 1);
   const QString message = w.platform().messages.first();

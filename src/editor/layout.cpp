@@ -60,7 +60,8 @@ TextPlace textPlace(QWidget* w) {
 
 bool textFits(QWidget* w) {
   const TextPlace place = textPlace(w);
-  return place.text.isEmpty() || place.room.contains(w->fontMetrics().boundingRect(place.room, place.flags, place.text));
+  return place.text.isEmpty() ||
+         place.room.contains(w->fontMetrics().boundingRect(place.room, place.flags, place.text));
 }
 
 }  // namespace

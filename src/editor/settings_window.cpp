@@ -121,14 +121,18 @@ void SettingsWindow::fitInto(const QRect& area) {
 void SettingsWindow::buildCommandButtons() {
   generalPageButton = makeButton(clientArea, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
   fmPageButton = makeButton(clientArea, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
-  parametersPageButton = makeButton(clientArea, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));
-  equalizerPageButton = makeButton(clientArea, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
+  parametersPageButton =
+      makeButton(clientArea, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));
+  equalizerPageButton =
+      makeButton(clientArea, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
   srsPageButton = makeButton(clientArea, "Command9", pageCaption(Page::Srs), twipsRect(5400, 0, 1455, 375));
   reloadButton = makeButton(clientArea, "Command1", QStringLiteral("lire ovaro"), twipsRect(0, 360, 1335, 375));
   writePlayerButton =
       makeButton(clientArea, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
-  readBackupButton = makeButton(clientArea, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
-  writeBackupButton = makeButton(clientArea, "Command8", QStringLiteral("Sauvegarde "), twipsRect(3960, 360, 1455, 375));
+  readBackupButton =
+      makeButton(clientArea, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
+  writeBackupButton =
+      makeButton(clientArea, "Command8", QStringLiteral("Sauvegarde "), twipsRect(3960, 360, 1455, 375));
   quitButton = makeButton(clientArea, "fin", QStringLiteral("Fin"), twipsRect(5400, 360, 1455, 375));
 }
 
@@ -229,9 +233,7 @@ void SettingsWindow::warnUnsaved() { statusLine->setText(text::kUnsavedWarning);
 // --- What start-up tells the window ------------------------------------------
 
 // As the system writes it: E:\ on Windows.
-void SettingsWindow::showPlayerRoot(const QString& folder) {
-  playerRootLabel->setPath(text::shownPath(folder));
-}
+void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(text::shownPath(folder)); }
 
 void SettingsWindow::fillPresetList() {
   presetList->addItems(presetNames());
