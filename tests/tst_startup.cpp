@@ -283,7 +283,7 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
-           QStringList{"L'ovaro trouvé au démarrage (" + player +
+           QStringList{"L'ovaro trouvé au démarrage (" + QDir::toNativeSeparators(player) +
                        ") n'est plus branché : rien n'a été écrit. "
                        "Gardez vos réglages avec « Sauvegarde », puis relancez le programme avec l'ovaro branché."});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
