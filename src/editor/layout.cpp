@@ -27,6 +27,13 @@ bool isLight(const QPalette& p) {
 
 constexpr double kReadableContrast = 4.5;
 
+// The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Where a control's text is drawn, and how it is laid out there.
 struct TextPlace {
   QString text;
@@ -65,12 +72,6 @@ bool textFits(QWidget* w) {
 }
 
 }  // namespace
-
-double contrastRatio(const QColor& a, const QColor& b) {
-  const double la = luminance(a);
-  const double lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QPalette lightPalette(const QPalette& desktop) {
   // Qt derives the other colours from the button face: black texts, white

@@ -55,8 +55,6 @@ QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry);
 // so a palette the desktop changes later leaves the window as it is; a
 // selection is darkened until its text stands out from it (4.5:1).
 QPalette lightPalette(const QPalette& desktop);
-// The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
-double contrastRatio(const QColor& a, const QColor& b);
 
 // Makes a control's text whole where its style draws it (a button's or an
 // option's caption, a label's text). A label first grows, to the right and

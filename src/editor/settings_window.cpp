@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStyle>
