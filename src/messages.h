@@ -7,10 +7,15 @@
 // these same constants.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
 namespace ovaro::text {
+
+// A path as the user's system writes it, wherever a text names a file or a
+// folder: C:\Users\alice\settings.dat on Windows (Qt keeps "/" inside).
+inline QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // --- Start-up ------------------------------------------------------------------
 inline const QString kPlayerNotFound = QStringLiteral("l'ovaro n'a pas été trouvé");
@@ -88,7 +93,7 @@ inline QStringList unvalidatedAnswers(qsizetype rows, Destination to) {
 
 // --- Writing ----------------------------------------------------------------------
 inline QString playerWriteFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(path, reason);
+  return QStringLiteral("L'écriture sur l'ovaro a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
 // What the player's file holds after a failed write, told after the failure.
 inline const QString kPlayerFileUnchanged = QStringLiteral(" Le fichier de l'ovaro n'a pas été modifié.");
@@ -105,7 +110,7 @@ inline QString playerGone(const QString& root) {
   return QStringLiteral(
              "L'ovaro n'est plus branché sur %1 : rien n'a été écrit. "
              "Rebranchez-le : le programme le retrouvera, et vos réglages sont toujours là.")
-      .arg(root);
+      .arg(shownPath(root));
 }
 // The write landed, but hidden, system and read-only could not be set again.
 inline QString writtenButNotProtected(const QString& reason) {
@@ -124,11 +129,12 @@ inline QString playerAway(bool unsaved) {
   return withUnsavedWarning(QStringLiteral("l'ovaro a été débranché : « Ecrire ovaro » attend son retour"), unsaved);
 }
 inline QString playerBack(const QString& root, bool unsaved) {
-  return withUnsavedWarning(QStringLiteral("l'ovaro est de retour (%1)").arg(root), unsaved);
+  return withUnsavedWarning(QStringLiteral("l'ovaro est de retour (%1)").arg(shownPath(root)), unsaved);
 }
 inline QString otherPlayer(const QString& root, bool unsaved) {
   return withUnsavedWarning(
-      QStringLiteral("un autre ovaro est branché (%1) : ce n'est pas celui-ci, il n'est pas utilisé").arg(root),
+      QStringLiteral("un autre ovaro est branché (%1) : ce n'est pas celui-ci, il n'est pas utilisé")
+          .arg(shownPath(root)),
       unsaved);
 }
 
@@ -156,7 +162,7 @@ inline QStringList playerFileChangedAnswers() {
   return {QStringLiteral("Écrire quand même"), QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
 }
 inline QString backupFailed(const QString& path, const QString& reason) {
-  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(path, reason);
+  return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
 
 // --- Why a file operation failed (the reason in the two texts above) -----------
@@ -175,7 +181,7 @@ inline const QString kHeldByAnotherProgram = QStringLiteral("le fichier est ouve
 inline QString systemError(unsigned long code) { return QStringLiteral("erreur %1 du système").arg(code); }
 inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus de 800 octets");
 inline QString folderNotCreated(const QString& folder) {
-  return QStringLiteral("le dossier %1 ne peut pas être créé").arg(folder);
+  return QStringLiteral("le dossier %1 ne peut pas être créé").arg(shownPath(folder));
 }
 inline QString readBackFailed(const QString& reason) { return QStringLiteral("relecture impossible : ") + reason; }
 inline const QString kReadBackDiffers = QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");

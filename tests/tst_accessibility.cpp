@@ -230,11 +230,13 @@ void TestAccessibility::pageButtonsAreTabsOfOneList() {
   SettingsWindow& form = w_->form();
   const QList<QPushButton*> buttons = {form.generalPageButton, form.fmPageButton, form.parametersPageButton,
                                        form.equalizerPageButton, form.srsPageButton};
+  // The window is what a screen reader lists as the program's frame.
+  QCOMPARE(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.generalPageButton)->parent();
   QVERIFY(list);
   QCOMPARE(list->role(), QAccessible::PageTabList);
   QCOMPARE(list->text(QAccessible::Name), text::kPageTabsName);
-  QCOMPARE(list->parent(), QAccessible::queryAccessibleInterface(&form));
+  QCOMPARE(list->parent(), QAccessible::queryAccessibleInterface(form.generalPageButton->parentWidget()));
   QCOMPARE(list->childCount(), 5);
   for (int i = 0; i < 5; ++i) {
     QAccessibleInterface* tab = list->child(i);

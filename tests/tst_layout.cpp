@@ -1,12 +1,19 @@
 // Where the window and its controls stand: every control whole, inside its
-// frame and the window, and the window placed where the user can reach it.
-// CTest runs this program at scale 1 and again with QT_SCALE_FACTOR=2.
+// frame and the window, and the window placed where the user can reach it,
+// scrolled where the screen is too small for it. CTest runs this program at
+// scale 1, again with QT_SCALE_FACTOR=2, and at scale 2 on a 1366×768
+// screen (the offscreen platform's screen set by tests/screens/1366x768.json).
 #include "editor/layout.h"
+#include "messages.h"
 #include "startup/startup.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 
 using namespace ovaro;
@@ -21,13 +28,53 @@ QList<QWidget*> controls(SettingsWindow& form) {
   for (QWidget* w : form.findChildren<QWidget*>()) {
     if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
     QWidget* parent = w->parentWidget();
-    if (parent == &form || qobject_cast<QGroupBox*>(parent)) out << w;
+    if (parent == form.clientArea || qobject_cast<QGroupBox*>(parent)) out << w;
   }
   return out;
 }
 
 QString describe(const QRect& r) {
   return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where a control's text is drawn, as its style lays the control out.
+QRect textRoom(QWidget* w) {
+  QStyleOptionButton option;
+  option.initFrom(w);
+  if (auto* button = qobject_cast<QPushButton*>(w)) {
+    option.text = button->text();
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect contents = w->style()->subElementRect(QStyle::SE_PushButtonContents, &option, w);
+    // A wrapping button keeps two more pixels clear on each side.
+    return qobject_cast<WrappingButton*>(w) ? contents.adjusted(2, 2, -2, -2) : contents;
+  }
+  if (auto* option_ = qobject_cast<QRadioButton*>(w)) {
+    option.text = option_->text();
+    return w->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, w);
+  }
+  auto* label = qobject_cast<QLabel*>(w);
+  const int margin = label->margin();
+  return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+}
+
+// The text of a button, an option or a label, when it does not fit where its
+// control draws it: how much room it needs there, and how much it has.
+std::optional<QString> cutText(QWidget* w, const QString& text) {
+  const QRect room = textRoom(w);
+  const QFontMetrics metrics = w->fontMetrics();
+  int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+  if (auto* label = qobject_cast<QLabel*>(w))
+    flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+  if (qobject_cast<WrappingButton*>(w)) flags |= Qt::TextWordWrap;
+  if (qobject_cast<QRadioButton*>(w)) flags = Qt::AlignLeft | Qt::AlignVCenter;
+  const QRect needed = metrics.boundingRect(room, flags, text);
+  if (room.contains(needed)) return std::nullopt;
+  return QStringLiteral("%1 \"%2\": needs %3×%4, has %5×%6")
+      .arg(w->objectName(), text)
+      .arg(needed.width())
+      .arg(needed.height())
+      .arg(room.width())
+      .arg(room.height());
 }
 
 }  // namespace
@@ -40,8 +87,12 @@ class TestLayout : public QObject {
   void windowHoldsTheWholeLayout();
   void everyControlInsideItsFrame();
   void everyCaptionWhole();
+  void everyTextWhole_data();
+  void everyTextWhole();
   void centring_data();
   void centring();
+  void everyControlReachable_data();
+  void everyControlReachable();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -72,12 +123,13 @@ void TestLayout::everyControlInsideItsFrame() {
   for (QWidget* w : all) {
     QWidget* parent = w->parentWidget();
     // A frame's contents rect lies inside its border and under its caption.
-    const QRect room = parent == &form ? form.rect() : parent->contentsRect();
+    const QRect room = parent == form.clientArea ? form.clientArea->rect() : parent->contentsRect();
     if (!room.contains(w->geometry()))
       outside << w->objectName() + " " + describe(w->geometry()) + " in " + parent->objectName() + " " +
                      describe(room);
-    const QRect inWindow(w->mapTo(&form, QPoint(0, 0)), w->size());
-    if (!form.rect().contains(inWindow)) outside << w->objectName() + " leaves the window " + describe(inWindow);
+    const QRect inWindow(w->mapTo(form.clientArea, QPoint(0, 0)), w->size());
+    if (!form.clientArea->rect().contains(inWindow))
+      outside << w->objectName() + " leaves the window " + describe(inWindow);
   }
   QVERIFY2(outside.isEmpty(), qPrintable(outside.join("\n")));
 }
@@ -96,6 +148,63 @@ void TestLayout::everyCaptionWhole() {
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
 }
 
+void TestLayout::everyTextWhole_data() {
+  // The window's font is the desktop's at 8 points: Debian's desktop fonts,
+  // and DejaVu Serif standing in for the wider ones (Windows' Segoe UI, and
+  // the serif that Wine falls back on without Windows fonts).
+  QTest::addColumn<QString>("family");
+  QTest::newRow("the desktop's") << QString();
+  for (const char* family : {"DejaVu Sans", "Liberation Sans", "DejaVu Serif"})
+    QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void TestLayout::everyTextWhole() {
+  // Every caption, label and option text whole within its control (a text
+  // that runs past its control is cut, one that wraps past its height runs
+  // into the next line), and so are the texts the status and hint lines show.
+  QFETCH(QString, family);
+  const QFont desktop = QApplication::font();
+  if (!family.isEmpty()) {
+    if (!QFontDatabase::families().contains(family))
+      QSKIP(qPrintable(family + " is not installed (fonts-dejavu, fonts-liberation2)"));
+    QApplication::setFont(QFont(family));
+  }
+  StartedWindow w(cleanSettingsFile(6));
+  QApplication::setFont(desktop);
+  SettingsWindow& form = w.form();
+  qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
+  QStringList cut;
+  int texts = 0;
+  for (QWidget* control : controls(form)) {
+    if (qobject_cast<PathLabel*>(control)) continue;  // the player's root is elided in the middle
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+    if (text.trimmed().isEmpty()) continue;
+    ++texts;
+    if (const std::optional<QString> why = cutText(control, text)) cut << *why;
+  }
+  QVERIFY(texts > 100);
+  // What the window did to make them fit, for the log.
+  QStringList fitted;
+  for (QWidget* control : controls(form))
+    if (control->font().pointSizeF() < form.font().pointSizeF())
+      fitted << QStringLiteral("%1 at %2pt").arg(control->objectName()).arg(control->font().pointSizeF());
+  for (QWidget* line : {static_cast<QWidget*>(form.contactLine), static_cast<QWidget*>(form.updatesLine),
+                        static_cast<QWidget*>(form.fmInstructions)})
+    fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
+  qInfo("%s", qPrintable(fitted.join(", ")));
+  const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,
+                                text::kFileLoaded};
+  for (const QString& t : statusTexts)
+    if (const std::optional<QString> why = cutText(form.statusLine, t)) cut << *why;
+  for (const QString& t : {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint,
+                           text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
+                           text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
+    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+}
+
 void TestLayout::centring_data() {
   QTest::addColumn<QRect>("area");  // the screen's free area, in logical pixels
   QTest::newRow("1920×1080, panel at the top") << QRect(0, 27, 1920, 1053);
@@ -111,15 +220,75 @@ void TestLayout::centring() {
   StartedWindow w(cleanSettingsFile(4));
   w.platform().setScreenArea(area);
   SettingsWindow form(w.platform());
-  const QSize outer = form.frameGeometry().size();
+  const QSize size = form.size();
   QVERIFY(runStartup(form));
-  QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
-  // Centred in the free area, halves rounded toward zero; a window wider than
-  // the area sticks out on both sides, one taller starts at the area's top.
-  QCOMPARE(form.x(), area.x() + (area.width() - outer.width()) / 2);
-  QCOMPARE(form.y(), area.y() + qMax(0, (area.height() - outer.height()) / 2));
-  QVERIFY(form.y() >= area.y());
-  if (outer.height() > area.height()) QCOMPARE(form.y(), area.y());
+  // A window that fits is moved, not resized; one too large for the area is
+  // made to fit it (and scrolls: everyControlReachable).
+  const QSize outer = size + (form.frameGeometry().size() - form.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), size);
+  const QSize now = form.frameGeometry().size();
+  QVERIFY2(area.contains(QRect(form.pos(), now)), qPrintable(describe(QRect(form.pos(), now))));
+  // Centred in the free area, halves rounded toward zero.
+  QCOMPARE(form.x(), area.x() + (area.width() - now.width()) / 2);
+  QCOMPARE(form.y(), area.y() + (area.height() - now.height()) / 2);
+}
+
+void TestLayout::everyControlReachable_data() {
+  QTest::addColumn<QRect>("area");  // the screen's free area, in logical pixels
+  QTest::newRow("this screen") << qApp->primaryScreen()->availableGeometry();
+  QTest::newRow("1920×1080, panel at the top") << QRect(0, 27, 1920, 1053);
+  QTest::newRow("1366×768 at scale 2") << QRect(0, 14, 683, 370);
+  QTest::newRow("smaller than the window both ways") << QRect(10, 20, 300, 200);
+}
+
+void TestLayout::everyControlReachable() {
+  // The whole window lies on the screen; where the client area does not fit
+  // in it, the scroll bars reach all of it, and a control that takes the
+  // keyboard is scrolled into sight. Where it fits, nothing scrolls and the
+  // window has the size of its layout.
+  QFETCH(QRect, area);
+  StartedWindow w(cleanSettingsFile(4));
+  w.platform().setScreenArea(area);
+  SettingsWindow form(w.platform());
+  QVERIFY(runStartup(form));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
+  QVERIFY2(area.contains(form.frameGeometry()), qPrintable(describe(form.frameGeometry()) + " on " + describe(area)));
+
+  const QSize client(twipsToPixels(6855), twipsToPixels(7455));
+  QCOMPARE(form.clientArea->size(), client);
+  const QSize outer = client + (form.frameGeometry().size() - form.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), client);
+  const QSize view = form.clientScroll->viewport()->size();
+  QScrollBar* across = form.clientScroll->horizontalScrollBar();
+  QScrollBar* down = form.clientScroll->verticalScrollBar();
+  QCOMPARE(across->maximum(), qMax(0, client.width() - view.width()));
+  QCOMPARE(down->maximum(), qMax(0, client.height() - view.height()));
+  QCOMPARE(across->isVisible(), across->maximum() > 0);
+  QCOMPARE(down->isVisible(), down->maximum() > 0);
+  qInfo("window %dx%d, client area seen %dx%d of %dx%d", form.width(), form.height(), view.width(), view.height(),
+        client.width(), client.height());
+
+  QStringList hidden;
+  for (const auto& [button, page] : {std::pair{form.generalPageButton, Page::General},
+                                     {form.fmPageButton, Page::Fm},
+                                     {form.parametersPageButton, Page::Parameters},
+                                     {form.equalizerPageButton, Page::Equalizer},
+                                     {form.srsPageButton, Page::Srs}}) {
+    form.showPage(page);
+    for (QWidget* control : controls(form)) {
+      if (!control->isVisibleTo(&form) || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) continue;
+      if (QWidget* before = QApplication::focusWidget()) before->clearFocus();
+      control->setFocus(Qt::TabFocusReason);
+      const QRect seen = QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size())
+                             .intersected(form.clientScroll->viewport()->rect());
+      if (seen.width() < qMin(control->width(), view.width()) ||
+          seen.height() < qMin(control->height(), view.height()))
+        hidden << pageCaption(page) + ": " + control->objectName() + " seen " + describe(seen);
+    }
+  }
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));
 }
 
 QTEST_MAIN(TestLayout)

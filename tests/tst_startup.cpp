@@ -205,11 +205,15 @@ void TestStartup::centring() {
   m.volume("player", 621);
   m.platform.setScreenSize(screen);
   SettingsWindow form(m.platform);
-  const QSize outer = form.frameGeometry().size();
+  const QSize size = form.size();
   QVERIFY(runStartup(form));
-  QCOMPARE(form.frameGeometry().size(), outer);  // moved, not resized
-  // Never above the screen: a window taller than it starts at its top.
-  QCOMPARE(form.pos(), QPoint((screen.width() - outer.width()) / 2, qMax(0, (screen.height() - outer.height()) / 2)));
+  const QSize outer = size + (form.frameGeometry().size() - form.size());
+  if (screen.width() >= outer.width() && screen.height() >= outer.height())
+    QCOMPARE(form.size(), size);  // moved, not resized
+  else                            // made as large as the screen lets it be, and scrolled (tst_layout)
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(form.frameGeometry()));
+  const QSize now = form.frameGeometry().size();
+  QCOMPARE(form.pos(), QPoint((screen.width() - now.width()) / 2, (screen.height() - now.height()) / 2));
 }
 
 void TestStartup::writeToPlayerCommand() {
@@ -279,7 +283,7 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
-           QStringList{"L'ovaro n'est plus branché sur " + player +
+           QStringList{"L'ovaro n'est plus branché sur " + QDir::toNativeSeparators(player) +
                        " : rien n'a été écrit. Rebranchez-le : le programme le retrouvera, et vos réglages sont "
                        "toujours là."});
   // The window now waits for it, and still says the change is not written.

@@ -7,8 +7,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -30,7 +32,7 @@ void pointAtBackground(SettingsWindow& form) {
   // Right of the status line's end there is nothing but the window; below the
   // second row of buttons, above the status line, there is a gap.
   const QPoint gap(form.width() - 2, twipsToPixels(1200) - 6);
-  QVERIFY(form.childAt(gap) == nullptr);
+  QVERIFY(form.clientArea->childAt(form.clientArea->mapFrom(&form, gap)) == nullptr);
   QTest::mouseMove(form.windowHandle(), gap - QPoint(1, 0));
   QTest::mouseMove(form.windowHandle(), gap);
 }
@@ -48,6 +50,8 @@ class TestWindow : public QObject {
   void statusLineRules();
   void writeCommands();
   void finEndsWithoutWriting();
+  void failedWritesNameTheirFile_data();
+  void failedWritesNameTheirFile();
   void deviceRootLabel();
   void messageBoxesBelongToTheWindow();
 };
@@ -236,6 +240,38 @@ void TestWindow::finEndsWithoutWriting() {
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));
   QVERIFY(!QFile::exists(w.backupPath()));
+}
+
+void TestWindow::failedWritesNameTheirFile_data() {
+  QTest::addColumn<bool>("toPlayer");
+  QTest::newRow("Ecrire ovaro") << true;
+  QTest::newRow("Sauvegarde") << false;
+}
+
+void TestWindow::failedWritesNameTheirFile() {
+  // A message names the file as the user's system writes paths: with
+  // backslashes on Windows (C:\users\...\settings.dat), as "E:\" beside
+  // "Disque ovaro trouvé :".
+  QFETCH(bool, toPlayer);
+  StartedWindow w(cleanSettingsFile(1));
+  // The backup cannot be written where a folder holds its name; the player's
+  // file is refused by the system.
+  QVERIFY(QDir().mkpath(w.backupPath()));
+  w.platform().writeOverride = [](const QByteArray&, const FakePlatform::RealWrite&) {
+    return FileResult::failure(text::kAccessDenied);
+  };
+  QTest::mouseClick(toPlayer ? w->writePlayerButton : w->writeBackupButton, Qt::LeftButton);
+  QCOMPARE(w.platform().messages.size(), 1);
+  const QString message = w.platform().messages.first();
+  const QString path = toPlayer ? w.playerPath() : w.backupPath();
+  QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+#ifdef Q_OS_WIN
+  QVERIFY2(!message.contains(u'/'), qPrintable(message));
+  QVERIFY2(QRegularExpression(QStringLiteral("\\([A-Z]:\\\\[^()]*\\\\settings\\.dat\\)")).match(message).hasMatch(),
+           qPrintable(message));
+#else
+  QVERIFY2(message.contains(path), qPrintable(message));
+#endif
 }
 
 void TestWindow::deviceRootLabel() {

@@ -1,5 +1,7 @@
 #include "accessibility.h"
 
+#include "settings_window.h"
+
 #include "controls.h"
 
 #include <QAbstractButton>
@@ -199,6 +201,10 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object) {
                                                                        : QAccessible::Client;
     return new ContainerInterface(container, role);
   }
+  // The window itself: Qt would take a plain widget for a panel, while a
+  // screen reader looks for its frame.
+  if (className == QLatin1String(SettingsWindow::staticMetaObject.className()))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
   if (className == QLatin1String(LevelScrollBar::staticMetaObject.className()))
     return new LevelSliderInterface(static_cast<LevelScrollBar*>(object));
   if (className == QLatin1String(StatusLine::staticMetaObject.className()))

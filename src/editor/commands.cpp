@@ -8,8 +8,6 @@
 
 #include "messages.h"
 
-#include <QDir>
-
 namespace ovaro {
 
 bool SettingsWindow::settleFrequencies(text::Destination to) {
@@ -40,7 +38,7 @@ void SettingsWindow::writeToPlayer() {
   }
   if (result.cancelled) return;
   if (result.playerGone) {
-    platform_.message(text::playerGone(QDir::toNativeSeparators(storage.playerRoot())));
+    platform_.message(text::playerGone(storage.playerRoot()));
     // Gone for the write: the window waits for it as when it sees it go.
     lookForPlayer();
     return;

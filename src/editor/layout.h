@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
@@ -45,6 +46,23 @@ OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int 
 // A value label under a slider: single-line border, text centred, the
 // default control colour.
 QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry);
+
+// The colours the window is drawn in. Its pages have light backgrounds of
+// their own, so their texts, buttons, frames and selections must be light
+// theme colours too, whatever the desktop's: the desktop's palette when it
+// is light, otherwise the light one of Windows (black on a light grey; the
+// style's standard palette follows the desktop's theme). Every colour is set,
+// so a palette the desktop changes later leaves the window as it is; a
+// selection is darkened until its text stands out from it (4.5:1).
+QPalette lightPalette(const QPalette& desktop);
+
+// Makes a control's text whole where its style draws it (a button's or an
+// option's caption, a label's text). A label first grows, to the right and
+// then down, the least its text needs, within `room` (in its parent's
+// coordinates; none when empty); then the font of any of them shrinks half a
+// point at a time, down to 6 points, until the text fits. The layout's sizes
+// are those of the font it was drawn with: a wider one needs this.
+void fitText(QWidget* control, const QRect& room = {});
 
 // The background of a text box.
 void setBoxColour(QWidget* box, const QColor& colour);

@@ -99,6 +99,9 @@ void SettingsWindow::buildFmPage() {
                                "de la station  choisie  pour transférer la fréquence radio. dans la case "
                                "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
                 twipsRect(1920, 3960, 4575, 1335));
+  // Its last words go below it in a wider font, down to the page's border.
+  fitText(fmInstructions,
+          QRect(fmInstructions->pos(), QPoint(fmInstructions->geometry().right(), fmPage->contentsRect().bottom())));
   connect(validateFmButton, &QPushButton::clicked, this, &SettingsWindow::validateFrequencies);
   cityList = place(new QComboBox(fmPage), "Combo2", twipsRect(3360, 360, 3132, 315));
   stationList = place(new QListWidget(fmPage), "List1", twipsRect(3360, 960, 3132, 3012));

@@ -7,11 +7,11 @@
 namespace ovaro {
 
 void SettingsWindow::buildGeneralPage() {
-  abRecFrame = makeFrame(this, "Frame13", QStringLiteral("A<>B-Rec"), twipsRect(0, 3840, 2295, 2895));
+  abRecFrame = makeFrame(clientArea, "Frame13", QStringLiteral("A<>B-Rec"), twipsRect(0, 3840, 2295, 2895));
   abRecGroup = makeOptionArray(abRecFrame, optionGroupInfo(field::abRecKey), 120, 360, 240, 1935,
                                375);  // all as wide as the longest captions
 
-  contrastFrame = makeFrame(this, "Frame8", kContrastCaption, twipsRect(2280, 3840, 2175, 2895));
+  contrastFrame = makeFrame(clientArea, "Frame8", kContrastCaption, twipsRect(2280, 3840, 2175, 2895));
   contrastSlider =
       place(new LevelScrollBar(0, kMaxContrast, contrastFrame), "VScroll2", twipsRect(240, 360, 375, 2055));
   contrastSlider->setLevel(kMiddleLevel);

@@ -9,7 +9,6 @@
 #include "messages.h"
 #include "settings_report.h"
 
-#include <QDir>
 
 namespace ovaro {
 
@@ -30,14 +29,13 @@ void SettingsWindow::lookForPlayer() {
   if (search.found) {
     otherPlayersTold_.clear();
     if (search.moved) showPlayerRoot(storage.playerRoot());
-    if (wasAway || search.moved)
-      statusLine->setText(text::playerBack(QDir::toNativeSeparators(storage.playerRoot()), hasUnwrittenChanges()));
+    if (wasAway || search.moved) statusLine->setText(text::playerBack(storage.playerRoot(), hasUnwrittenChanges()));
     return;
   }
   // Another player plugged in is told once, and never taken for this one.
   QStringList newOthers;
   for (const QString& root : search.otherPlayers)
-    if (!otherPlayersTold_.contains(root)) newOthers << QDir::toNativeSeparators(root);
+    if (!otherPlayersTold_.contains(root)) newOthers << root;
   otherPlayersTold_ = search.otherPlayers;
   if (!newOthers.isEmpty())
     statusLine->setText(text::otherPlayer(newOthers.first(), hasUnwrittenChanges()));

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDir>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace ovaro {
 namespace {
@@ -40,8 +42,10 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   QFont small = font();
   small.setPointSize(8);
   setFont(small);
+  setPalette(lightPalette(QApplication::palette()));
   paintBackground(this, kWindowGreen);
   setMouseTracking(true);
+  buildClientArea();
 
   buildCommandButtons();
   buildHomeLabels();
@@ -64,55 +68,111 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   // Enter acts on a command button as Space does; a disabled one ("Ecrire
   // ovaro" after a bad value, "Lire sauvegarde" with no backup) is not
   // announced as taking the focus.
-  for (QPushButton* button : findChildren<QPushButton*>()) {
+  for (QPushButton* button : clientArea->findChildren<QPushButton*>()) {
     button->setAutoDefault(true);
     takeFocusOnlyWhenEnabled(button);
   }
+  // Captions whole in a font wider than the layout's: the rows of buttons
+  // and the option groups have no room to grow, so their font shrinks.
+  for (QAbstractButton* button : clientArea->findChildren<QAbstractButton*>()) fitText(button);
+}
+
+void SettingsWindow::buildClientArea() {
+  // The controls stand on the client area, in a scroll area that fills the
+  // window: where the window at its size does not fit the screen, fitInto
+  // makes it smaller and the scroll bars reach the rest.
+  clientScroll = new QScrollArea(this);
+  clientScroll->setFrameShape(QFrame::NoFrame);
+  clientScroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control
+  clientScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  clientArea = new QWidget;
+  clientArea->setFixedSize(size());
+  clientScroll->setWidget(clientArea);
+  auto* fill = new QVBoxLayout(this);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(clientScroll);
+  // Pointer moves reach the window through the client area (hint line).
+  for (QWidget* w : {static_cast<QWidget*>(clientScroll), clientScroll->viewport(), clientArea})
+    w->setMouseTracking(true);
+  // The control that takes the keyboard is scrolled into sight, whole
+  // (ensureWidgetVisible would show a text box's cursor only).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !clientArea->isAncestorOf(now)) return;
+    // One larger than the view is centred in it.
+    const QRect control(now->mapTo(clientArea, QPoint(0, 0)), now->size());
+    const QSize view = clientScroll->viewport()->size();
+    clientScroll->ensureVisible(control.center().x(), control.center().y(),
+                                qMin(control.width() / 2 + 4, view.width() / 2),
+                                qMin(control.height() / 2 + 4, view.height() / 2));
+  });
+}
+
+void SettingsWindow::fitInto(const QRect& area) {
+  if (area.isEmpty()) return;
+  winId();  // the native window, with the frame that the platform knows before it is shown
+  const QSize client = clientArea->size();
+  const QSize room = area.size() - (frameGeometry().size() - size());
+  const int bar = clientScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clientScroll);
+  // A scroll bar takes room from the other direction, which may then need one too.
+  bool vertical = client.height() > room.height();
+  const bool horizontal = client.width() + (vertical ? bar : 0) > room.width();
+  vertical = vertical || (horizontal && client.height() + bar > room.height());
+  const int least = 4 * bar;  // a window too small to be of use is no smaller than this
+  setFixedSize(qMax(least, qMin(client.width() + (vertical ? bar : 0), room.width())),
+               qMax(least, qMin(client.height() + (horizontal ? bar : 0), room.height())));
 }
 
 void SettingsWindow::buildCommandButtons() {
-  generalPageButton = makeButton(this, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
-  fmPageButton = makeButton(this, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
-  parametersPageButton = makeButton(this, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));
-  equalizerPageButton = makeButton(this, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
-  srsPageButton = makeButton(this, "Command9", pageCaption(Page::Srs), twipsRect(5400, 0, 1455, 375));
-  reloadButton = makeButton(this, "Command1", QStringLiteral("lire ovaro"), twipsRect(0, 360, 1335, 375));
+  generalPageButton = makeButton(clientArea, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
+  fmPageButton = makeButton(clientArea, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
+  parametersPageButton =
+      makeButton(clientArea, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));
+  equalizerPageButton =
+      makeButton(clientArea, "show_egal", pageCaption(Page::Equalizer), twipsRect(3960, 0, 1455, 375));
+  srsPageButton = makeButton(clientArea, "Command9", pageCaption(Page::Srs), twipsRect(5400, 0, 1455, 375));
+  reloadButton = makeButton(clientArea, "Command1", QStringLiteral("lire ovaro"), twipsRect(0, 360, 1335, 375));
   writePlayerButton =
-      makeButton(this, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
-  readBackupButton = makeButton(this, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
-  writeBackupButton = makeButton(this, "Command8", QStringLiteral("Sauvegarde "), twipsRect(3960, 360, 1455, 375));
-  quitButton = makeButton(this, "fin", QStringLiteral("Fin"), twipsRect(5400, 360, 1455, 375));
+      makeButton(clientArea, "enreg_ovaro", QStringLiteral("Ecrire ovaro"), twipsRect(1320, 360, 1335, 375));
+  readBackupButton =
+      makeButton(clientArea, "Command2", QStringLiteral("Lire sauvegarde"), twipsRect(2640, 360, 1335, 375));
+  writeBackupButton =
+      makeButton(clientArea, "Command8", QStringLiteral("Sauvegarde "), twipsRect(3960, 360, 1455, 375));
+  quitButton = makeButton(clientArea, "fin", QStringLiteral("Fin"), twipsRect(5400, 360, 1455, 375));
 }
 
 void SettingsWindow::buildHomeLabels() {
-  statusLine = place(new StatusLine(this), "Label10", twipsRect(0, 720, 6855, 375));
+  statusLine = place(new StatusLine(clientArea), "Label10", twipsRect(0, 720, 6855, 375));
   statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   statusLine->setWordWrap(true);
-  contactLine = makeLabel(this, "Label14", QStringLiteral("questions et bugs :") + kContactAddress,
+  contactLine = makeLabel(clientArea, "Label14", QStringLiteral("questions et bugs :") + kContactAddress,
                           twipsRect(0, 1200, 4335, 375));
-  updatesLine = makeLabel(this, "Label18", QStringLiteral("Mise à jour éventuelle :") + kUpdatesAddress,
+  updatesLine = makeLabel(clientArea, "Label18", QStringLiteral("Mise à jour éventuelle :") + kUpdatesAddress,
                           twipsRect(0, 1560, 4815, 375));
-  thanksLine = makeLabel(this, "Label19", QStringLiteral("Merci à Claire et à Julien pour leur aide précieuse"),
+  // The two addresses run on to the window's right edge rather than wrap
+  // over the line below.
+  for (QLabel* line : {contactLine, updatesLine})
+    fitText(line, QRect(line->pos(), QSize(clientArea->width() - line->x(), line->height())));
+  thanksLine = makeLabel(clientArea, "Label19", QStringLiteral("Merci à Claire et à Julien pour leur aide précieuse"),
                          twipsRect(0, 2040, 4575, 495));
-  playerRootLabel = place(new PathLabel(this), "Label11", twipsRect(2400, 2760, 1215, 375));
+  playerRootLabel = place(new PathLabel(clientArea), "Label11", twipsRect(2400, 2760, 1215, 375));
   playerRootLabel->setAlignment(Qt::AlignCenter);
   playerRootLabel->setFrameShape(QFrame::Box);
-  paintBackground(playerRootLabel, QApplication::palette().color(QPalette::Button));
+  paintBackground(playerRootLabel, palette().color(QPalette::Button));
   // The player's root is a mount path here, far longer than a drive letter:
   // the label may grow up to the window's right edge.
-  playerRootLabel->setWidthLimits(twipsToPixels(1215), width() - playerRootLabel->x() - 4);
+  playerRootLabel->setWidthLimits(twipsToPixels(1215), clientArea->width() - playerRootLabel->x() - 4);
   playerRootLabel->setPath(QStringLiteral("Label11"));
   playerRootCaption =
-      makeLabel(this, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
-  hintLine = makeLabel(this, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
+      makeLabel(clientArea, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
+  hintLine = makeLabel(clientArea, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
 }
 
 void SettingsWindow::buildPageFrames() {
-  parametersPage = makeFrame(this, "parametre", QStringLiteral("Parametres"), twipsRect(0, 1200, 6855, 5535));
-  fmPage = makeFrame(this, "Freq_FM", QStringLiteral("Fréquences FM"), twipsRect(0, 1200, 6855, 5535));
-  equalizerPage = makeFrame(this, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
-  srsPage = makeFrame(this, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
-  paintBackground(parametersPage, QApplication::palette().color(QPalette::Button));
+  parametersPage = makeFrame(clientArea, "parametre", QStringLiteral("Parametres"), twipsRect(0, 1200, 6855, 5535));
+  fmPage = makeFrame(clientArea, "Freq_FM", QStringLiteral("Fréquences FM"), twipsRect(0, 1200, 6855, 5535));
+  equalizerPage = makeFrame(clientArea, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
+  srsPage = makeFrame(clientArea, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
+  paintBackground(parametersPage, palette().color(QPalette::Button));
   paintBackground(fmPage, kFmPageColour);
   paintBackground(equalizerPage, QColor(255, 192, 255));
   paintBackground(srsPage, QColor(255, 192, 192));
@@ -189,9 +249,7 @@ void SettingsWindow::warnUnsaved() {
 // --- What start-up tells the window ------------------------------------------
 
 // As the system writes it: E:\ on Windows.
-void SettingsWindow::showPlayerRoot(const QString& folder) {
-  playerRootLabel->setPath(QDir::toNativeSeparators(folder));
-}
+void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(text::shownPath(folder)); }
 
 void SettingsWindow::fillPresetList() {
   presetList->addItems(presetNames());
@@ -252,7 +310,8 @@ void SettingsWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SettingsWindow::hoverOver(QWidget* control) {
-  if (control == nullptr || control == statusLine) {
+  // Where no control is, the window's bare background shows.
+  if (control == nullptr || control == statusLine || control == clientArea || !clientArea->isAncestorOf(control)) {
     showHint(QString());
     return;
   }

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <array>
@@ -87,6 +88,15 @@ class SettingsWindow : public QWidget {
 
   using Page = ovaro::Page;
   void showPage(Page page);
+
+  // Makes the window, frame included, fit this area of the screen when it is
+  // too large for it: the client area then scrolls. A window that fits keeps
+  // its size.
+  void fitInto(const QRect& area);
+
+  // Every control stands on clientArea, which clientScroll shows.
+  QScrollArea* clientScroll;
+  QWidget* clientArea;
 
   // --- Controls directly on the window -----------------------------------------
   QPushButton* generalPageButton;     // "Général"
@@ -171,6 +181,7 @@ class SettingsWindow : public QWidget {
 
  private:
   // Building, each page in its own file with its part of the loading.
+  void buildClientArea();
   void buildCommandButtons();
   void buildHomeLabels();
   void buildPageFrames();

@@ -11,12 +11,12 @@
 namespace ovaro {
 namespace {
 
-void centre(QWidget& window, Platform& platform) {
+void centre(SettingsWindow& window, Platform& platform) {
   // In the part of the screen that panels leave free, with outer sizes; the
-  // differences are halved with the remainder dropped, so a window wider than
-  // that area gets a negative offset. A taller one starts at the area's top,
-  // where its buttons can be reached, and runs off at the bottom.
+  // differences are halved with the remainder dropped. A window too large
+  // for that area is first made to fit it, and scrolls.
   const QRect area = platform.screenArea();
+  window.fitInto(area);
   const QSize outer = window.frameGeometry().size();
   window.move(area.x() + (area.width() - outer.width()) / 2,
               area.y() + qMax(0, (area.height() - outer.height()) / 2));
