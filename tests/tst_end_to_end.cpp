@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -30,7 +30,6 @@ namespace {
 // sees the player, and the program sees neither the machine's own volumes
 // (but those it runs from) nor any other test's.
 const bool kPrivateMounts = enterPrivateMounts();
-
 
 // The titles, as regular expressions that need no locale to match "è".
 const QString kWindowTitle = QStringLiteral("^Param.+trage ovaro plus 3\\.296$");
@@ -83,9 +82,9 @@ void TestEndToEnd::initTestCase() {
   if (kPrivateMounts) {
     // The program finds the players among the mounts: leave it only those
     // it needs to run and, later, the test's own player.
-    const QStringList left = keepOnlyMountsFor(
-        {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
-         "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
+    const QStringList left =
+        keepOnlyMountsFor({QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(),
+                           QDir::homePath(), "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
     qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
   } else {
     qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
@@ -98,8 +97,7 @@ void TestEndToEnd::initTestCase() {
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
   xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  xvfb_.start(findTool("Xvfb"),
-              {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  xvfb_.start(findTool("Xvfb"), {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
   QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
   QElapsedTimer waited;
   waited.start();
@@ -185,12 +183,14 @@ void TestEndToEnd::startProgram(const QStringList& args) {
 QString TestEndToEnd::whatTheProgramDid() {
   const bool running = program_->state() != QProcess::NotRunning;
   QString text = running ? QStringLiteral("still running")
-                         : QStringLiteral("ended with %1 (%2)").arg(program_->exitCode()).arg(
-                               program_->exitStatus() == QProcess::NormalExit ? "normal exit" : "crashed");
+                         : QStringLiteral("ended with %1 (%2)")
+                               .arg(program_->exitCode())
+                               .arg(program_->exitStatus() == QProcess::NormalExit ? "normal exit" : "crashed");
   text += "; printed: " + QString::fromLocal8Bit(program_->readAll());
-  text += QStringLiteral("; Xvfb %1").arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
-                                               ? QStringLiteral("running")
-                                               : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
+  text += QStringLiteral("; Xvfb %1")
+              .arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
+                       ? QStringLiteral("running")
+                       : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
   const Run tree = xdotool({"search", "--name", "."});
   text += "; windows with a name: " + QString::fromLocal8Bit(tree.output).simplified();
   for (const QString& id : QString::fromLatin1(tree.output).split('\n', Qt::SkipEmptyParts))
@@ -218,8 +218,8 @@ void TestEndToEnd::finEndsTheProgram() {
 
   // "Fin", at its place in the window.
   const QPoint fin = twipsRect(5400, 360, 1455, 375).center();
-  const Run click = xdotool({"mousemove", "--window", window, QString::number(fin.x()), QString::number(fin.y()),
-                             "click", "1"});
+  const Run click =
+      xdotool({"mousemove", "--window", window, QString::number(fin.x()), QString::number(fin.y()), "click", "1"});
   QVERIFY2(click.exitCode == 0, click.output.constData());
   QVERIFY2(program_->waitForFinished(20000), "the program did not end on \"Fin\"");
   QVERIFY2(program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == 0,
@@ -265,7 +265,8 @@ void TestEndToEnd::folderArgumentNamesThePlayer() {
 
   // A desktop ties the window to its menu entry by the class of WM_CLASS.
   if (const QString missing = missingTool({"xprop"}); !missing.isEmpty())
-    QSKIP(qPrintable("the window's properties cannot be read: " + missing + " is missing (Debian package x11-utils)"));
+    QSKIP(
+        qPrintable("the window's properties cannot be read: " + missing + " is missing (Debian package x11-utils)"));
   auto property = [this, &window](const QString& name) {
     QProcess xprop;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -452,9 +452,7 @@ void TestImage::writeToPlayerFaults() {
   int writes = 0;
   platform.writeOverride = [&](const QString& path, const QByteArray& bytes) {
     const bool first = writes++ == 0;
-    auto real = [&](const QByteArray& b) {
-      return platform.SystemPlatform::writeFile(path, b);
-    };
+    auto real = [&](const QByteArray& b) { return platform.SystemPlatform::writeFile(path, b); };
     const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == "refused") return full;
     if (fault == "silent") return FileResult::success();

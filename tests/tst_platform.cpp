@@ -177,8 +177,7 @@ void TestPlatform::programFilesOfAnInstalledProgram() {
   // The user's data folder is made when the backup needs it.
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(
-      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
   QVERIFY(QDir(userData).removeRecursively());
 }
 

@@ -278,8 +278,7 @@ void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
   QCOMPARE(platform.backupFolder(), userData + "/");
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(
-      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
   QCOMPARE(platform.fileLength(platform.backupFolder() + "settings.dat"), 621);
   QVERIFY(QDir(userData).removeRecursively());
 }

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,10 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace ovaro::test {
 namespace {
@@ -272,8 +272,8 @@ Mount::~Mount() {
 bool Mount::unmount() {
   const QByteArray native = QFile::encodeName(point_);
   for (int i = 0; i < 20 && isMounted(point_); ++i) {
-    const bool done = fuse_ ? run(findTool("fusermount"), {"-u", point_}).exitCode == 0
-                            : ::umount2(native.constData(), 0) == 0;
+    const bool done =
+        fuse_ ? run(findTool("fusermount"), {"-u", point_}).exitCode == 0 : ::umount2(native.constData(), 0) == 0;
     if (!done) QThread::msleep(250);  // busy: a handle is still open
   }
   if (isMounted(point_)) ::umount2(native.constData(), MNT_DETACH);
