@@ -273,7 +273,7 @@ void TestImage::readingFiles() {
   QFETCH(int, length);
   QFETCH(bool, succeeds);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray content = patternBytes(qMax(length, 0), 3);
   if (length >= 0) writeBytes(path, content);
   FakePlatform platform;
@@ -294,10 +294,10 @@ void TestImage::failedReadThenGoodRead() {
   FakePlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
-  writeBytes(dir.filePath("long.dat"), patternBytes(801, 1));
-  writeBytes(dir.filePath("good.dat"), patternBytes(621, 2));
-  QVERIFY(!storage.readImage(dir.filePath("long.dat")));
-  QVERIFY(storage.readImage(dir.filePath("good.dat")));
+  writeBytes(dir.filePath(QStringLiteral("long.dat")), patternBytes(801, 1));
+  writeBytes(dir.filePath(QStringLiteral("good.dat")), patternBytes(621, 2));
+  QVERIFY(!storage.readImage(dir.filePath(QStringLiteral("long.dat"))));
+  QVERIFY(storage.readImage(dir.filePath(QStringLiteral("good.dat"))));
   QCOMPARE(image.fileBytes(), patternBytes(621, 2));
 }
 
@@ -314,7 +314,7 @@ void TestImage::writingFiles() {
   QFETCH(int, existing);
   QFETCH(int, lengthAfter);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray old = patternBytes(qMax(existing, 0), 11);
   if (existing >= 0) {
     writeBytes(path, old);
@@ -330,7 +330,7 @@ void TestImage::writingFiles() {
   if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
   // A new file took the old one's place; nothing else is left in the folder.
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList{"settings.dat"});
+           QStringList{QStringLiteral("settings.dat")});
 #ifndef Q_OS_WIN  // permission bits as POSIX has them
   if (existing >= 0)
     QCOMPARE(QFile::permissions(path) & 0x7077,  // owner, group, others: kept
@@ -348,8 +348,8 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
     QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
 #endif
   QTemporaryDir dir;
-  const QString folder = dir.filePath("program");
-  const QString path = folder + "/settings.dat";
+  const QString folder = dir.filePath(QStringLiteral("program"));
+  const QString path = folder + QStringLiteral("/settings.dat");
   const QByteArray old = patternBytes(700, 12);
   writeBytes(path, old);
   QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -362,7 +362,7 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
   QCOMPARE(written.reason, text::kAccessDenied);
   QCOMPARE(readBytes(path), old);
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList{"settings.dat"});
+           QStringList{QStringLiteral("settings.dat")});
 }
 
 void TestImage::refusesWhatIsNotARegularFile_data() {
@@ -378,17 +378,17 @@ void TestImage::refusesWhatIsNotARegularFile_data() {
 void TestImage::refusesWhatIsNotARegularFile() {
   QFETCH(QString, kind);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
-  const QString elsewhere = dir.filePath("elsewhere/target.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
+  const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/target.dat"));
   const QByteArray targetBytes = patternBytes(621, 9);
-  if (kind == "directory") {
+  if (kind == QStringLiteral("directory")) {
     QVERIFY(QDir().mkpath(path));
 #ifndef Q_OS_WIN
-  } else if (kind == "fifo") {
+  } else if (kind == QStringLiteral("fifo")) {
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 #endif
   } else {
-    if (kind == "symlink") writeBytes(elsewhere, targetBytes);
+    if (kind == QStringLiteral("symlink")) writeBytes(elsewhere, targetBytes);
     QVERIFY(QFile::link(elsewhere, path));
   }
   FakePlatform platform;
@@ -401,21 +401,21 @@ void TestImage::refusesWhatIsNotARegularFile() {
   const FileResult written = storage.writeImage(path);
   QVERIFY(!written);
   QVERIFY(!written.reason.isEmpty());
-  if (kind == "symlink") QCOMPARE(readBytes(elsewhere), targetBytes);
-  if (kind == "dangling") QVERIFY(!QFile::exists(elsewhere));
+  if (kind == QStringLiteral("symlink")) QCOMPARE(readBytes(elsewhere), targetBytes);
+  if (kind == QStringLiteral("dangling")) QVERIFY(!QFile::exists(elsewhere));
 }
 
 void TestImage::writeToPlayer() {
   QTemporaryDir dir;
-  const QString player = dir.filePath("player/settings.dat");
+  const QString player = dir.filePath(QStringLiteral("player/settings.dat"));
   writeBytes(player, patternBytes(621, 1));
   QFile::setPermissions(player, QFile::ReadOwner | QFile::ReadGroup);  // read-only, as on the player
   FakePlatform platform;
   SettingsImage image = filledImage(4);
   Storage storage(platform, image);
   storage.playerFilePath = player;
-  storage.recordPlayerVolume(dir.filePath("player/"));
-  storage.nextReadPath = dir.filePath("backup/settings.dat");
+  storage.recordPlayerVolume(dir.filePath(QStringLiteral("player/")));
+  storage.nextReadPath = dir.filePath(QStringLiteral("backup/settings.dat"));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(result.ok);
   QCOMPARE(result.left, PlayerWrite::Left::kNewBytes);
@@ -443,7 +443,7 @@ void TestImage::writeToPlayerFaults() {
   QFETCH(QString, fault);
   QFETCH(PlayerWrite::Left, left);
   QTemporaryDir dir;
-  const QString player = dir.filePath("settings.dat");
+  const QString player = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray old = patternBytes(621, 1);
   writeBytes(player, old);
   FakePlatform platform;
@@ -454,23 +454,23 @@ void TestImage::writeToPlayerFaults() {
     const bool first = writes++ == 0;
     auto real = [&](const QByteArray& b) { return platform.SystemPlatform::writeFile(path, b); };
     const FileResult full = FileResult::failure(text::kMediumFull);
-    if (fault == "refused") return full;
-    if (fault == "silent") return FileResult::success();
-    if (fault == "late-error") return real(bytes), full;
-    if (fault.startsWith("half") && first) return real(bytes.left(300) + old.mid(300)), full;
-    if (fault == "half-always") return full;  // the medium takes nothing more
+    if (fault == QStringLiteral("refused")) return full;
+    if (fault == QStringLiteral("silent")) return FileResult::success();
+    if (fault == QStringLiteral("late-error")) return real(bytes), full;
+    if (fault.startsWith(QStringLiteral("half")) && first) return real(bytes.left(300) + old.mid(300)), full;
+    if (fault == QStringLiteral("half-always")) return full;  // the medium takes nothing more
     return real(bytes);
   };
-  if (fault == "gone") QVERIFY(QFile::remove(player));
+  if (fault == QStringLiteral("gone")) QVERIFY(QFile::remove(player));
   Storage storage(platform, image);
   storage.playerFilePath = player;
-  storage.recordPlayerVolume(dir.path() + "/");
+  storage.recordPlayerVolume(dir.path() + QStringLiteral("/"));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
   QVERIFY(!result.playerGone);
   QVERIFY(!result.reason.isEmpty());
   QCOMPARE(result.left, left);
-  if (fault == "gone") {
+  if (fault == QStringLiteral("gone")) {
     QVERIFY(!QFile::exists(player));  // never created where the player was
     return;
   }
@@ -489,26 +489,27 @@ void TestImage::writesOnlyToTheVolumeFoundAtStartup_data() {
 void TestImage::writesOnlyToTheVolumeFoundAtStartup() {
   QFETCH(QString, change);
   QTemporaryDir dir;
-  const QString root = dir.filePath("player/");
-  const QString player = root + "settings.dat";
+  const QString root = dir.filePath(QStringLiteral("player/"));
+  const QString player = root + QStringLiteral("settings.dat");
   writeBytes(player, patternBytes(621, 3));
   FakePlatform platform;
   SettingsImage image = filledImage(7);
   Storage storage(platform, image);
   storage.playerFilePath = player;
-  storage.nextReadPath = dir.filePath("backup/settings.dat");
-  if (change != "unrecorded") storage.recordPlayerVolume(root);
-  if (change != "unrecorded") QVERIFY(QDir(root).removeRecursively());
-  if (change == "file") writeBytes(dir.filePath("player"), patternBytes(621, 3));
+  storage.nextReadPath = dir.filePath(QStringLiteral("backup/settings.dat"));
+  if (change != QStringLiteral("unrecorded")) storage.recordPlayerVolume(root);
+  if (change != QStringLiteral("unrecorded")) QVERIFY(QDir(root).removeRecursively());
+  if (change == QStringLiteral("file")) writeBytes(dir.filePath(QStringLiteral("player")), patternBytes(621, 3));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
   QVERIFY(result.playerGone);
   QCOMPARE(result.left, PlayerWrite::Left::kOldBytes);
   QCOMPARE(storage.nextReadPath, player);
   QCOMPARE(platform.attributeCalls, QList<int>());  // nothing was even tried
-  if (change == "unrecorded") QCOMPARE(readBytes(player), patternBytes(621, 3));
-  if (change == "gone") QVERIFY(!QFileInfo::exists(dir.filePath("player")));
-  if (change == "file") QCOMPARE(readBytes(dir.filePath("player")), patternBytes(621, 3));
+  if (change == QStringLiteral("unrecorded")) QCOMPARE(readBytes(player), patternBytes(621, 3));
+  if (change == QStringLiteral("gone")) QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("player"))));
+  if (change == QStringLiteral("file"))
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("player"))), patternBytes(621, 3));
 }
 
 void TestImage::backupPath_data() {

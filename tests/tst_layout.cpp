@@ -19,7 +19,7 @@ namespace {
 QList<QWidget*> controls(SettingsWindow& form) {
   QList<QWidget*> out;
   for (QWidget* w : form.findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
     QWidget* parent = w->parentWidget();
     if (parent == &form || qobject_cast<QGroupBox*>(parent)) out << w;
   }
@@ -61,7 +61,8 @@ void TestLayout::windowHoldsTheWholeLayout() {
   for (QWidget* w : {static_cast<QWidget*>(form.srsPageButton), static_cast<QWidget*>(form.quitButton),
                      static_cast<QWidget*>(form.statusLine), static_cast<QWidget*>(form.parametersPage),
                      static_cast<QWidget*>(form.hintLine)})
-    QVERIFY2(w->geometry().right() < form.width(), qPrintable(w->objectName() + " " + describe(w->geometry())));
+    QVERIFY2(w->geometry().right() < form.width(),
+             qPrintable(w->objectName() + QStringLiteral(" ") + describe(w->geometry())));
 }
 
 void TestLayout::everyControlInsideItsFrame() {
@@ -74,12 +75,13 @@ void TestLayout::everyControlInsideItsFrame() {
     // A frame's contents rect lies inside its border and under its caption.
     const QRect room = parent == &form ? form.rect() : parent->contentsRect();
     if (!room.contains(w->geometry()))
-      outside << w->objectName() + " " + describe(w->geometry()) + " in " + parent->objectName() + " " +
-                     describe(room);
+      outside << w->objectName() + QStringLiteral(" ") + describe(w->geometry()) + QStringLiteral(" in ") +
+                     parent->objectName() + QStringLiteral(" ") + describe(room);
     const QRect inWindow(w->mapTo(&form, QPoint(0, 0)), w->size());
-    if (!form.rect().contains(inWindow)) outside << w->objectName() + " leaves the window " + describe(inWindow);
+    if (!form.rect().contains(inWindow))
+      outside << w->objectName() + QStringLiteral(" leaves the window ") + describe(inWindow);
   }
-  QVERIFY2(outside.isEmpty(), qPrintable(outside.join("\n")));
+  QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("\n"))));
 }
 
 void TestLayout::everyCaptionWhole() {
@@ -93,7 +95,7 @@ void TestLayout::everyCaptionWhole() {
                  .arg(needed)
                  .arg(frame->contentsRect().width());
   }
-  QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
 }
 
 void TestLayout::centring_data() {

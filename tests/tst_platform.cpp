@@ -37,13 +37,17 @@ class TestPlatform : public QObject {
 void TestPlatform::settingsFilesIgnoreCase_data() {
   QTest::addColumn<QStringList>("entries");  // a trailing "/" makes a folder
   QTest::addColumn<QStringList>("found");
-  QTest::newRow("lower case") << QStringList{"settings.dat", "music.mp3"} << QStringList{"settings.dat"};
-  QTest::newRow("FAT upper case") << QStringList{"SETTINGS.DAT"} << QStringList{"SETTINGS.DAT"};
-  QTest::newRow("mixed case") << QStringList{"Settings.Dat"} << QStringList{"Settings.Dat"};
-  QTest::newRow("a folder of that name") << QStringList{"settings.dat/"} << QStringList{};
-  QTest::newRow("other names") << QStringList{"settings.dat.bak", "xsettings.dat"} << QStringList{};
-  QTest::newRow("two spellings") << QStringList{"settings.dat", "SETTINGS.DAT"}
-                                 << QStringList{"SETTINGS.DAT", "settings.dat"};
+  QTest::newRow("lower case") << QStringList{QStringLiteral("settings.dat"), QStringLiteral("music.mp3")}
+                              << QStringList{QStringLiteral("settings.dat")};
+  QTest::newRow("FAT upper case") << QStringList{QStringLiteral("SETTINGS.DAT")}
+                                  << QStringList{QStringLiteral("SETTINGS.DAT")};
+  QTest::newRow("mixed case") << QStringList{QStringLiteral("Settings.Dat")}
+                              << QStringList{QStringLiteral("Settings.Dat")};
+  QTest::newRow("a folder of that name") << QStringList{QStringLiteral("settings.dat/")} << QStringList{};
+  QTest::newRow("other names") << QStringList{QStringLiteral("settings.dat.bak"), QStringLiteral("xsettings.dat")}
+                               << QStringList{};
+  QTest::newRow("two spellings") << QStringList{QStringLiteral("settings.dat"), QStringLiteral("SETTINGS.DAT")}
+                                 << QStringList{QStringLiteral("SETTINGS.DAT"), QStringLiteral("settings.dat")};
 }
 
 void TestPlatform::settingsFilesIgnoreCase() {
@@ -51,7 +55,7 @@ void TestPlatform::settingsFilesIgnoreCase() {
   QFETCH(QStringList, found);
   QTemporaryDir dir;
   for (const QString& e : entries) {
-    if (e.endsWith('/'))
+    if (e.endsWith(QLatin1Char('/')))
       QVERIFY(QDir(dir.path()).mkpath(e));
     else
       writeBytes(dir.filePath(e), "x");
@@ -69,22 +73,22 @@ void TestPlatform::settingsFilesIgnoreCase() {
 
 void TestPlatform::settingsFilesOfAMissingFolder() {
   SystemPlatform platform;
-  QVERIFY(platform.settingsFiles("/nonexistent/folder/").isEmpty());
+  QVERIFY(platform.settingsFiles(QStringLiteral("/nonexistent/folder/")).isEmpty());
 }
 
 void TestPlatform::lengthOfTheEntryItself() {
   QTemporaryDir dir;
-  writeBytes(dir.filePath("target"), QByteArray(621, 'x'));
-  QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("settings.dat")));
+  writeBytes(dir.filePath(QStringLiteral("target")), QByteArray(621, 'x'));
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("settings.dat"))));
   SystemPlatform platform;
-  QCOMPARE(platform.fileLength(dir.filePath("target")), 621);
-  QVERIFY(platform.fileLength(dir.filePath("settings.dat")) != 621);  // the link, not its target
-  QCOMPARE(platform.fileLength(dir.filePath("missing")), -1);
+  QCOMPARE(platform.fileLength(dir.filePath(QStringLiteral("target"))), 621);
+  QVERIFY(platform.fileLength(dir.filePath(QStringLiteral("settings.dat"))) != 621);  // the link, not its target
+  QCOMPARE(platform.fileLength(dir.filePath(QStringLiteral("missing"))), -1);
 }
 
 void TestPlatform::readOnlyIsTheWritePermission() {
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   writeBytes(path, "x");
   ::chmod(QFile::encodeName(path).constData(), 0664);
   SystemPlatform platform;
@@ -97,18 +101,18 @@ void TestPlatform::readOnlyIsTheWritePermission() {
   QCOMPARE(mode(), mode_t(0444));
   QVERIFY(platform.setAttributes(path, kHidden | kSystem));
   QCOMPARE(mode(), mode_t(0644));
-  QVERIFY(!platform.setAttributes(dir.filePath("missing"), kReadOnly));
+  QVERIFY(!platform.setAttributes(dir.filePath(QStringLiteral("missing")), kReadOnly));
 }
 
 void TestPlatform::volumesFollowTheMountTable() {
   // Every volume listed is a mount point of /proc/self/mounts, in its order.
-  QFile mounts("/proc/self/mounts");
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
   if (!mounts.open(QIODevice::ReadOnly)) QSKIP("no /proc/self/mounts on this system");
   QStringList table;
   for (const QByteArray& line : mounts.readAll().split('\n')) {
     const QList<QByteArray> f = line.split(' ');
     if (f.size() > 1) {
-      QString point = QString::fromLocal8Bit(f[1]).replace("\\040", " ");
+      QString point = QString::fromLocal8Bit(f[1]).replace(QStringLiteral("\\040"), QStringLiteral(" "));
       table << withTrailingSlash(point);
     }
   }
@@ -118,7 +122,7 @@ void TestPlatform::volumesFollowTheMountTable() {
   qsizetype last = -1;
   for (const Volume& v : volumes) {
     QCOMPARE(v.currentFolder, v.root);
-    QVERIFY(v.root.endsWith('/'));
+    QVERIFY(v.root.endsWith(QLatin1Char('/')));
     const qsizetype at = table.indexOf(v.root, last + 1);
     QVERIFY2(at > last, qPrintable(v.root));
     last = at;
@@ -131,19 +135,20 @@ void TestPlatform::volumeIdentityTellsMountsApart() {
   const QString here = platform.volumeIdentity(dir.path());
   QVERIFY(!here.isEmpty());
   // Any folder of the same volume has the same identity; another mount another.
-  QVERIFY(QDir().mkpath(dir.filePath("sub")));
-  QCOMPARE(platform.volumeIdentity(dir.filePath("sub/")), here);
-  if (QFileInfo::exists("/proc/self")) QVERIFY(platform.volumeIdentity("/proc/") != here);
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+  QCOMPARE(platform.volumeIdentity(dir.filePath(QStringLiteral("sub/"))), here);
+  if (QFileInfo::exists(QStringLiteral("/proc/self")))
+    QVERIFY(platform.volumeIdentity(QStringLiteral("/proc/")) != here);
   // Nothing to tell by: no folder there, or a file.
-  QCOMPARE(platform.volumeIdentity(dir.filePath("missing/")), QString());
-  writeBytes(dir.filePath("file"), "x");
-  QCOMPARE(platform.volumeIdentity(dir.filePath("file")), QString());
+  QCOMPARE(platform.volumeIdentity(dir.filePath(QStringLiteral("missing/"))), QString());
+  writeBytes(dir.filePath(QStringLiteral("file")), "x");
+  QCOMPARE(platform.volumeIdentity(dir.filePath(QStringLiteral("file"))), QString());
 }
 
 void TestPlatform::readStopsAtTheLimit() {
   // A huge sparse file is not read whole.
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QVERIFY(file.resize(qint64(1) << 30));
@@ -156,28 +161,29 @@ void TestPlatform::readStopsAtTheLimit() {
 
 void TestPlatform::programFilesBesideABuild() {
   QTemporaryDir dir;
-  writeBytes(dir.filePath("build/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("build"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("build/"));
-  QCOMPARE(platform.backupFolder(), dir.filePath("build/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
 }
 
 void TestPlatform::programFilesOfAnInstalledProgram() {
   // bin/ without a station directory, share/ovaro-parametrage/ with it.
   QStandardPaths::setTestModeEnabled(true);
-  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
   QTemporaryDir dir;
-  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
-  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("usr/bin"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  writeBytes(dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("usr/bin")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QVERIFY(userData.endsWith("/ovaro-parametrage"));
-  QCOMPARE(platform.backupFolder(), userData + "/");
+  QVERIFY(userData.endsWith(QStringLiteral("/ovaro-parametrage")));
+  QCOMPARE(platform.backupFolder(), userData + QStringLiteral("/"));
   // The user's data folder is made when the backup needs it.
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
   QVERIFY(QDir(userData).removeRecursively());
 }
 
@@ -185,42 +191,44 @@ void TestPlatform::stationDirectoryOfTheUser() {
   // The user's data folder as the desktop gives it (XDG_DATA_HOME), not
   // Qt's test folder.
   QStandardPaths::setTestModeEnabled(false);
-  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
   QTemporaryDir dir;
   const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
   const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/.local/share")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
   const auto restore = qScopeGuard([&] {
     if (hadDataHome)
       qputenv("XDG_DATA_HOME", dataHomeBefore);
     else
       qunsetenv("XDG_DATA_HOME");
   });
-  const QString userFolder = dir.filePath("home/.local/share/ovaro-parametrage/");
+  const QString userFolder = dir.filePath(QStringLiteral("home/.local/share/ovaro-parametrage/"));
   QCOMPARE(withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), userFolder);
-  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
-  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform installed(dir.filePath("usr/bin"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  writeBytes(dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform installed(dir.filePath(QStringLiteral("usr/bin")));
 
   // Installed, without a directory of the user's: the installed one.
-  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QCOMPARE(installed.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   // A user data folder without the file changes nothing.
   QVERIFY(QDir().mkpath(userFolder));
-  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QCOMPARE(installed.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   // The user's own directory comes first, and the program reads it.
-  writeBytes(userFolder + "station_fm2.csv", "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n");
+  writeBytes(userFolder + QStringLiteral("station_fm2.csv"), "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n");
   QCOMPARE(installed.stationFolder(), userFolder);
-  const std::unique_ptr<QIODevice> device = installed.openForReading(installed.stationFolder() + "station_fm2.csv");
+  const std::unique_ptr<QIODevice> device =
+      installed.openForReading(installed.stationFolder() + QStringLiteral("station_fm2.csv"));
   QVERIFY(device);
   QCOMPARE(device->readAll(), QByteArray("Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n"));
   // The backup still goes to the same user folder.
   QCOMPARE(installed.backupFolder(), userFolder);
 
   // Run from its build folder, the directory beside the program still wins.
-  writeBytes(dir.filePath("build/station_fm2.csv"), "Lyon1;Rhône;88.4;Radio Une\r\n");
-  SystemPlatform built(dir.filePath("build"));
-  QCOMPARE(built.stationFolder(), dir.filePath("build/"));
-  QCOMPARE(built.backupFolder(), dir.filePath("build/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Lyon1;Rhône;88.4;Radio Une\r\n");
+  SystemPlatform built(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(built.stationFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(built.backupFolder(), dir.filePath(QStringLiteral("build/")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -98,7 +98,8 @@ void TestWindowsPlatform::drivesInLetterOrderWithoutTheNotReady() {
   SystemPlatform platform;
   const QStringList list = roots(platform.volumes());
   QVERIFY2(list.contains("W:/") && list.contains("X:/"), qPrintable(list.join(' ')));
-  QVERIFY2(!list.contains("Y:/"), qPrintable("a drive without its folder is not ready: " + list.join(' ')));
+  QVERIFY2(!list.contains("Y:/"),
+           qPrintable(QStringLiteral("a drive without its folder is not ready: ") + list.join(' ')));
   QStringList sorted = list;
   sorted.sort();
   QCOMPARE(list, sorted);
