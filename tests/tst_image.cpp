@@ -456,8 +456,9 @@ void TestImage::writeToPlayerFaults() {
     const FileResult full = FileResult::failure(text::kMediumFull);
     if (fault == QStringLiteral("refused")) return full;
     if (fault == QStringLiteral("silent")) return FileResult::success();
-    if (fault == QStringLiteral("late-error")) return real(bytes), full;
-    if (fault.startsWith(QStringLiteral("half")) && first) return real(bytes.left(300) + old.mid(300)), full;
+    // The medium takes the bytes (all, or the first 300) and then reports a failure.
+    if (fault == QStringLiteral("late-error")) return (void)real(bytes), full;
+    if (fault.startsWith(QStringLiteral("half")) && first) return (void)real(bytes.left(300) + old.mid(300)), full;
     if (fault == QStringLiteral("half-always")) return full;  // the medium takes nothing more
     return real(bytes);
   };

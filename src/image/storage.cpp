@@ -48,7 +48,7 @@ PlayerWrite Storage::writeToPlayer() {
   if (const FileResult read = readBack(before); !read) return {false, read.reason, PlayerWrite::Left::kOldBytes};
 
   // A failure here shows up as a failed write if the file stays read-only.
-  platform_.setAttributes(path, kHidden | kSystem);
+  (void)platform_.setAttributes(path, kHidden | kSystem);
   const FileResult written = platform_.writeFile(path, wanted);
   QByteArray landed;
   const FileResult reread = readBack(landed);
@@ -60,15 +60,16 @@ PlayerWrite Storage::writeToPlayer() {
                      : !reread ? text::readBackFailed(reread.reason)
                                : text::kReadBackDiffers;
     if (reread && landed != before && landed != wanted) {
-      // Part of the write landed: put the old bytes back.
-      platform_.writeFile(path, before);
+      // Part of the write landed: put the old bytes back; the read-back tells what the player holds.
+      (void)platform_.writeFile(path, before);
       if (!readBack(landed)) landed.clear();
     }
     outcome.left = reread && landed == before   ? PlayerWrite::Left::kOldBytes
                    : reread && landed == wanted ? PlayerWrite::Left::kNewBytes
                                                 : PlayerWrite::Left::kUnknown;
   }
-  platform_.setAttributes(path, kHidden | kSystem | kReadOnly);
+  // Back to the attributes the player keeps; the message is about the bytes alone.
+  (void)platform_.setAttributes(path, kHidden | kSystem | kReadOnly);
   return outcome;
 }
 
