@@ -565,7 +565,7 @@ void TestKernelFat::writeOnTheKernelDriver() {
   const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
   QCOMPARE(differences(original, edited), QList<int>{kEditedOffset});
   QStringList messages;
-  for (const QJsonValue& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
+  for (const auto& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
   const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
   if (reason.isEmpty()) {
     QCOMPARE(messages, QStringList());
@@ -638,7 +638,7 @@ void TestKernelFat::pulledOut() {
   QVERIFY(r[QStringLiteral("pulled")].toBool());
   QVERIFY(r[QStringLiteral("plugged")].toBool());
   QStringList messages;
-  for (const QJsonValue& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
+  for (const auto& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
   // Told, never shown as a success.
   QCOMPARE(messages, QStringList{writeFailed(r[QStringLiteral("file")].toString(), kInputOutputError) + left});
   QCOMPARE(r[QStringLiteral("status")].toString(), text::kUnsavedWarning);

@@ -285,7 +285,7 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
     return;
   }
   QLineEdit* edit = form.presetList->lineEdit();
-  const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
+  const QString& text = kTypedPresets[pick(int(kTypedPresets.size()))];
   const bool replace = chance(70);
   log_ << QStringLiteral("type \"%1\" into the preset list%2")
               .arg(text, replace ? QStringLiteral(" over its text") : QString());
