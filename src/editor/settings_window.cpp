@@ -66,6 +66,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
 }
 
 void SettingsWindow::buildCommandButtons() {
+  // The captions as the player's owners know them, the blank after "Sauvegarde" included.
   generalPageButton = makeButton(this, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
   fmPageButton = makeButton(this, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
   parametersPageButton = makeButton(this, "Command3", pageCaption(Page::Parameters), twipsRect(2640, 0, 1335, 375));

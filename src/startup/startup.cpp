@@ -35,6 +35,7 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
   // Not reset from one volume to the next: a volume without the file leaves it as it was.
   PlayerFile lastFound;
   bool lastFoundIsRoot = false;
+  // Events are served around each volume, so that the window keeps being drawn while a slow one answers.
   for (const Volume& volume : platform.volumes()) {
     const QStringList files = platform.settingsFiles(volume.currentFolder);
     QCoreApplication::processEvents();
@@ -76,6 +77,7 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   window.showPlayerRoot(root);  // 7
   window.fillPresetList();      // 8
   window.storage.recordPlayerVolume(root);
+  // Measured again: the message box above waits for the user, and the file may change meanwhile.
   window.attachPlayer(playerFile, lengthOf(platform, playerFile) == kFileSize);            // 9, 10
   window.loadControlsFromImage();                                                          // 11
   window.loadStationDirectory();                                                           // 12
