@@ -130,13 +130,13 @@ FuzzWindow& startWindow(const QByteArray& playerFile) {
 
 FuzzWindow::FuzzWindow(const QByteArray& playerFile) : dir_(QString::fromStdString(scratchFolder)) {
   check(!scratchFolder.empty(), "no scratch folder");
-  QDir().mkpath(dir_.filePath("program"));
-  platform_.setProgramFolder(dir_.filePath("program"));
+  QDir().mkpath(dir_.filePath(QStringLiteral("program")));
+  platform_.setProgramFolder(dir_.filePath(QStringLiteral("program")));
   // The drive scan looks for a real file; every later read of it gets playerBytes.
-  platform_.playerPath = dir_.filePath("player/settings.dat");
+  platform_.playerPath = dir_.filePath(QStringLiteral("player/settings.dat"));
   platform_.playerBytes = playerFile;
   test::writeBytes(platform_.playerPath, playerFile);
-  platform_.addVolume(dir_.filePath("player"));
+  platform_.addVolume(dir_.filePath(QStringLiteral("player")));
   form_ = std::make_unique<SettingsWindow>(platform_);
   check(runStartup(*form_), "the window did not start");
   check(form_->storage.playerFilePath == platform_.playerPath, "start-up found another player's file");

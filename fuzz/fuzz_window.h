@@ -56,7 +56,7 @@ class FuzzWindow {
   SettingsWindow& form() { return *form_; }
   SettingsWindow* operator->() { return form_.get(); }
   FuzzPlatform& platform() { return platform_; }
-  QString stationsPath() const { return dir_.filePath("program/station_fm2.csv"); }
+  QString stationsPath() const { return dir_.filePath(QStringLiteral("program/station_fm2.csv")); }
 
  private:
   QDir dir_;  // the process's scratch folder

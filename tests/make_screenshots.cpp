@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QTemporaryDir scratch;
-  const QString settings = scratch.filePath("settings.dat");
+  const QString settings = scratch.filePath(QStringLiteral("settings.dat"));
   if (QProcess::execute(QStringLiteral(OVARO_DEMO_SETTINGS), {settings}) != 0) return 1;
   test::StartedWindow w(test::readBytes(settings), {},
                         test::readBytes(QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv")));
@@ -40,7 +40,8 @@ int main(int argc, char* argv[]) {
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   for (const auto& page : pages) {
     QTest::mouseClick(page.button, Qt::LeftButton);
-    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("page-%1.png").arg(page.name));
+    const QString path =
+        QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("page-%1.png").arg(QLatin1String(page.name)));
     if (!w->grab().save(path)) return 1;
     std::printf("%s\n", qPrintable(path));
   }

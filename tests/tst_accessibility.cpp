@@ -90,11 +90,14 @@ void TestAccessibility::init() {
 void TestAccessibility::everyControlHasAName() {
   int controls = 0;
   for (QWidget* w : w_->form().findChildren<QWidget*>()) {
-    if (!isControl(w) || w->window() != &w_->form() || w->objectName().startsWith("qt_")) continue;
-    if (w->parentWidget()->objectName().startsWith("qt_scrollarea")) continue;  // a list's own scroll bars
+    if (!isControl(w) || w->window() != &w_->form() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    if (w->parentWidget()->objectName().startsWith(QStringLiteral("qt_scrollarea")))
+      continue;  // a list's own scroll bars
     ++controls;
-    QVERIFY2(!accessibleName(w).isEmpty(), qPrintable(w->objectName() + " (" + w->metaObject()->className() + " in " +
-                                                      w->parentWidget()->objectName() + ") has no accessible name"));
+    QVERIFY2(!accessibleName(w).isEmpty(),
+             qPrintable(w->objectName() + QStringLiteral(" (") + QLatin1String(w->metaObject()->className()) +
+                        QStringLiteral(" in ") + w->parentWidget()->objectName() +
+                        QStringLiteral(") has no accessible name")));
   }
   QVERIFY(controls > 100);
 }
@@ -150,7 +153,8 @@ void TestAccessibility::framesNamedByTheirCaption() {
   QCOMPARE(frames.size(), 16);
   for (QGroupBox* frame : frames) QCOMPARE(accessibleName(frame), frame->title());
   // An option is heard within its own frame, and that within its page.
-  QAccessibleInterface* option = QAccessible::queryAccessibleInterface(w_->form().findChild<QWidget*>("Option5_0"));
+  QAccessibleInterface* option =
+      QAccessible::queryAccessibleInterface(w_->form().findChild<QWidget*>(QStringLiteral("Option5_0")));
   QCOMPARE(option->text(QAccessible::Name), QStringLiteral("X 1"));
   QCOMPARE(option->parent()->text(QAccessible::Name), QStringLiteral("Vitesse défilement des titres"));
   QCOMPARE(option->parent()->parent()->text(QAccessible::Name), QStringLiteral("Parametres"));
@@ -194,7 +198,7 @@ void TestAccessibility::slidersAnnounceTheirLevel() {
   const int other = level == top ? top - 1 : level + 1;
   value->setCurrentValue(other);
   QCOMPARE(bar->level(), other);
-  if (slider == "VScroll2") {
+  if (slider == QStringLiteral("VScroll2")) {
     QCOMPARE(w_->form().contrastValue->text(), QString::number(other));
     QCOMPARE(w_->form().image.contrast(), std::optional<int>(other));
   }
@@ -280,12 +284,12 @@ void TestAccessibility::tabActionShowsItsPage() {
   SettingsWindow& form = w_->form();
   QList<QWidget*> frames;
   for (const char* name : {"Frame13", "Freq_FM", "parametre", "egaliseur", "srs"})
-    frames << form.findChild<QWidget*>(name);
+    frames << form.findChild<QWidget*>(QLatin1String(name));
   auto showing = [&frames] {
     QStringList names;
     for (QWidget* frame : frames)
       if (frame->isVisible()) names << frame->objectName();
-    return names.join(", ");
+    return names.join(QStringLiteral(", "));
   };
   // As a screen reader does it: the tab's first action, by its name.
   auto press = [](QPushButton* tab) {
@@ -359,17 +363,19 @@ QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
         continue;
       }
       const QString name = child->text(QAccessible::Name);
-      const QString here =
-          path + " / " + (child->object() ? child->object()->objectName() : QString()) + " \"" + name + "\"";
-      if (child->parent() != node) faults << here + ": another parent";
+      const QString here = path + QStringLiteral(" / ") +
+                           (child->object() ? child->object()->objectName() : QString()) + QStringLiteral(" \"") +
+                           name + QStringLiteral("\"");
+      if (child->parent() != node) faults << here + QStringLiteral(": another parent");
       if (node->indexOfChild(child) != i)
         faults << here + QStringLiteral(": index %1").arg(node->indexOfChild(child));
-      if (!name.isEmpty() && name.trimmed().isEmpty()) faults << here + ": named by blanks";
-      if (child->state().disabled && child->state().focusable) faults << here + ": disabled but focusable";
+      if (!name.isEmpty() && name.trimmed().isEmpty()) faults << here + QStringLiteral(": named by blanks");
+      if (child->state().disabled && child->state().focusable)
+        faults << here + QStringLiteral(": disabled but focusable");
       walk(child, here);
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&form), "Form1");
+  walk(QAccessible::queryAccessibleInterface(&form), QStringLiteral("Form1"));
   if (reachedOut) *reachedOut = reached;
   return faults;
 }
@@ -379,7 +385,7 @@ QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
 void TestAccessibility::treeHoldsTogether() {
   int reached = 0;
   const QStringList faults = faultsOfTheTree(w_->form(), &reached);
-  QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
   QVERIFY(reached > 190);  // every page's controls
   // The ones that were announced focusable.
   QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmBoxes[10])->state().focusable);
@@ -391,7 +397,8 @@ void TestAccessibility::treeHoldsTogether() {
   bad[213] = 9;
   StartedWindow other(bad);
   QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
-  QVERIFY2(faultsOfTheTree(other.form()).isEmpty(), qPrintable(faultsOfTheTree(other.form()).join("\n")));
+  QVERIFY2(faultsOfTheTree(other.form()).isEmpty(),
+           qPrintable(faultsOfTheTree(other.form()).join(QStringLiteral("\n"))));
   QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
   QVERIFY(other->readBackupButton->isEnabled());
   QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
@@ -413,18 +420,27 @@ void TestAccessibility::hintLineNamedAsSuch() {
 void TestAccessibility::tabOrderOfEachPage_data() {
   QTest::addColumn<QString>("page");
   QTest::addColumn<QStringList>("order");  // controls Tab reaches, in this order
-  QTest::newRow("Général") << "Command5" << QStringList{"fin", "Option11", "VScroll2"};
-  QTest::newRow("Paramètres") << "Command3"
-                              << QStringList{"fin", "Option3", "Option4", "Option5", "Option6", "Option7", "Option8"};
-  QTest::newRow("WOW-SRS-3D") << "Command9" << QStringList{"fin", "VScroll3", "VScroll4", "Option9", "Option10"};
-  QTest::newRow("Egaliseur") << "show_egal"
-                             << QStringList{"fin",        "Combo1",     "VScroll1_0", "VScroll1_1", "VScroll1_2",
-                                            "VScroll1_3", "VScroll1_4", "def_egal",   "raz_egali",  "Option1"};
-  QStringList fm{"fin"};
+  QTest::newRow("Général") << QStringLiteral("Command5")
+                           << QStringList{QStringLiteral("fin"), QStringLiteral("Option11"),
+                                          QStringLiteral("VScroll2")};
+  QTest::newRow("Paramètres") << QStringLiteral("Command3")
+                              << QStringList{QStringLiteral("fin"),     QStringLiteral("Option3"),
+                                             QStringLiteral("Option4"), QStringLiteral("Option5"),
+                                             QStringLiteral("Option6"), QStringLiteral("Option7"),
+                                             QStringLiteral("Option8")};
+  QTest::newRow("WOW-SRS-3D") << QStringLiteral("Command9")
+                              << QStringList{QStringLiteral("fin"), QStringLiteral("VScroll3"),
+                                             QStringLiteral("VScroll4"), QStringLiteral("Option9"),
+                                             QStringLiteral("Option10")};
+  QTest::newRow("Egaliseur") << QStringLiteral("show_egal")
+                             << QStringList{QStringLiteral("fin"),        QStringLiteral("Combo1"),
+                                            QStringLiteral("VScroll1_0"), QStringLiteral("VScroll1_1"),
+                                            QStringLiteral("VScroll1_2"), QStringLiteral("VScroll1_3"),
+                                            QStringLiteral("VScroll1_4"), QStringLiteral("def_egal"),
+                                            QStringLiteral("raz_egali"),  QStringLiteral("Option1")};
+  QStringList fm{QStringLiteral("fin")};
   for (int k = 0; k < 10; ++k) fm << QStringLiteral("Text1_%1").arg(k);
-  fm << "enreg_f_fm"
-     << "Combo2"
-     << "List1";
+  fm << QStringLiteral("enreg_f_fm") << QStringLiteral("Combo2") << QStringLiteral("List1");
   QTest::newRow("Fréquences FM") << "Command6" << fm;
 }
 
@@ -445,7 +461,8 @@ void TestAccessibility::tabOrderOfEachPage() {
   }
   QStringList names;
   for (QWidget* w : cycle) names << w->objectName();
-  QVERIFY2(inOrder(cycle, expected), qPrintable("Tab order on " + page + ": " + names.join(", ")));
+  QVERIFY2(inOrder(cycle, expected), qPrintable(QStringLiteral("Tab order on ") + page + QStringLiteral(": ") +
+                                                names.join(QStringLiteral(", "))));
   for (QWidget* w : cycle) QVERIFY2(w->isVisible() && w->isEnabled(), qPrintable(w->objectName()));
 }
 

@@ -39,8 +39,10 @@ struct Outcome {
 Outcome runProgram(const QStringList& args) {
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  for (const QString& name :
+       {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
+    env.remove(name);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   program.setProcessEnvironment(env);
   program.start(QStringLiteral(OVARO_PROGRAM), args);
   if (!program.waitForFinished(30000)) {
@@ -83,28 +85,37 @@ void TestCommandLine::withoutDisplay_data() {
   QTest::addColumn<int>("status");
   const QString help = QStringLiteral("Utilisation : ovaro-parametrage [OPTION]... [DOSSIER]\n");
   const QString version = QStringLiteral("ovaro-parametrage 3.296\n");
-  QTest::newRow("--help") << QStringList{"--help"} << help << QString() << 0;
-  QTest::newRow("-h") << QStringList{"-h"} << help << QString() << 0;
-  QTest::newRow("--help and a folder") << QStringList{"/media/alice/OVARO", "--help"} << help << QString() << 0;
-  QTest::newRow("--version") << QStringList{"--version"} << version << QString() << 0;
-  QTest::newRow("--help wins over --version") << QStringList{"--version", "--help"} << help << QString() << 0;
-  QTest::newRow("unknown long option") << QStringList{"--bogus"} << QString()
-                                       << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
+  QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help << QString() << 0;
+  QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << help << QString() << 0;
+  QTest::newRow("--help and a folder") << QStringList{QStringLiteral("/media/alice/OVARO"), QStringLiteral("--help")}
+                                       << help << QString() << 0;
+  QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version << QString() << 0;
+  QTest::newRow("--help wins over --version")
+      << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << help << QString() << 0;
+  QTest::newRow("unknown long option") << QStringList{QStringLiteral("--bogus")} << QString()
+                                       << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") +
+                                              kTryHelp
+                                       << 2;
   QTest::newRow("unknown option beside --help")
-      << QStringList{"--help", "--bogus"} << QString()
-      << "ovaro-parametrage : option inconnue « --bogus »\n" + kTryHelp << 2;
-  QTest::newRow("unknown short option") << QStringList{"-x"} << QString()
-                                        << "ovaro-parametrage : option inconnue « -x »\n" + kTryHelp << 2;
+      << QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")} << QString()
+      << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") + kTryHelp << 2;
+  QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << QString()
+                                        << QStringLiteral("ovaro-parametrage : option inconnue « -x »\n") + kTryHelp
+                                        << 2;
   QTest::newRow("short options run together")
-      << QStringList{"-hz"} << QString() << "ovaro-parametrage : option inconnue « -z »\n" + kTryHelp << 2;
+      << QStringList{QStringLiteral("-hz")} << QString()
+      << QStringLiteral("ovaro-parametrage : option inconnue « -z »\n") + kTryHelp << 2;
   // Qt's own options are not taken: the command line is read before Qt's.
-  QTest::newRow("Qt's -platform") << QStringList{"-platform", "offscreen"} << QString()
-                                  << "ovaro-parametrage : option inconnue « -p »\n" + kTryHelp << 2;
+  QTest::newRow("Qt's -platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
+                                  << QString()
+                                  << QStringLiteral("ovaro-parametrage : option inconnue « -p »\n") + kTryHelp << 2;
   QTest::newRow("a value for --version")
-      << QStringList{"--version=2"} << QString()
-      << "ovaro-parametrage : l'option « --version » ne prend pas d'argument\n" + kTryHelp << 2;
-  QTest::newRow("two folders") << QStringList{"/media/a", "/media/b"} << QString()
-                               << "ovaro-parametrage : opérande supplémentaire « /media/b »\n" + kTryHelp << 2;
+      << QStringList{QStringLiteral("--version=2")} << QString()
+      << QStringLiteral("ovaro-parametrage : l'option « --version » ne prend pas d'argument\n") + kTryHelp << 2;
+  QTest::newRow("two folders") << QStringList{QStringLiteral("/media/a"), QStringLiteral("/media/b")} << QString()
+                               << QStringLiteral("ovaro-parametrage : opérande supplémentaire « /media/b »\n") +
+                                      kTryHelp
+                               << 2;
 }
 
 void TestCommandLine::withoutDisplay() {
@@ -117,7 +128,7 @@ void TestCommandLine::withoutDisplay() {
   QCOMPARE(outcome.status, status);
   QVERIFY2(outcome.out.startsWith(outStart), qPrintable(outcome.out));
   if (outStart.isEmpty()) QCOMPARE(outcome.out, QString());
-  QVERIFY(outcome.out.isEmpty() || outcome.out.endsWith('\n'));
+  QVERIFY(outcome.out.isEmpty() || outcome.out.endsWith(QLatin1Char('\n')));
 }
 
 void TestCommandLine::printWithoutDisplay_data() {
@@ -133,19 +144,27 @@ void TestCommandLine::printWithoutDisplay_data() {
   QTest::addColumn<QString>("outLine");  // a line stdout holds; none when empty
   QTest::addColumn<QString>("err");
   QTest::addColumn<int>("status");
-  QTest::newRow("a clean file") << QStringList{"--print", file("clean.dat", cleanSettingsFile(3))}
+  QTest::newRow("a clean file") << QStringList{QStringLiteral("--print"),
+                                               file(QStringLiteral("clean.dat"), cleanSettingsFile(3))}
                                 << "Egaliseur, rock, 62 : " << QString() << 0;
-  QTest::newRow("a value out of range") << QStringList{"--print", file("bad.dat", badRepeat)}
-                                        << "Paramètres, Modes répétition : 9 — " + text::kRepeatModeOutOfRange
+  QTest::newRow("a value out of range") << QStringList{QStringLiteral("--print"),
+                                                       file(QStringLiteral("bad.dat"), badRepeat)}
+                                        << QStringLiteral("Paramètres, Modes répétition : 9 — ") +
+                                               text::kRepeatModeOutOfRange
                                         << QString() << 1;
-  QTest::newRow("620 bytes") << QStringList{"--print", file("short.dat", cleanSettingsFile(3).left(620))}
+  QTest::newRow("620 bytes") << QStringList{QStringLiteral("--print"),
+                                            file(QStringLiteral("short.dat"), cleanSettingsFile(3).left(620))}
                              << text::wrongLength(620) << QString() << 1;
-  const QString missing = dir.filePath("missing.dat");
-  QTest::newRow("no such file") << QStringList{"--print", missing} << QString()
-                                << text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n"
+  const QString missing = dir.filePath(QStringLiteral("missing.dat"));
+  QTest::newRow("no such file") << QStringList{QStringLiteral("--print"), missing} << QString()
+                                << text::kReadFailed + QStringLiteral("\n") + missing + QStringLiteral(" : ") +
+                                       text::kNoSuchFile + QStringLiteral("\n")
                                 << 1;
-  QTest::newRow("two files") << QStringList{"--print", "a.dat", "b.dat"} << QString()
-                             << "ovaro-parametrage : opérande supplémentaire « b.dat »\n" + kTryHelp << 2;
+  QTest::newRow("two files") << QStringList{QStringLiteral("--print"), QStringLiteral("a.dat"),
+                                            QStringLiteral("b.dat")}
+                             << QString()
+                             << QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp
+                             << 2;
 }
 
 void TestCommandLine::printWithoutDisplay() {
@@ -161,26 +180,27 @@ void TestCommandLine::printWithoutDisplay() {
     return;
   }
   bool found = false;
-  for (const QString& line : outcome.out.split('\n')) found = found || line.startsWith(outLine);
+  for (const QString& line : outcome.out.split(QLatin1Char('\n'))) found = found || line.startsWith(outLine);
   QVERIFY2(found, qPrintable(outcome.out));
 }
 
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
-  const QStringList lines = runProgram({"--help"}).out.split('\n');
+  const QStringList lines = runProgram({QStringLiteral("--help")}).out.split(QLatin1Char('\n'));
   auto lineWith = [&lines](const QString& text) {
     for (const QString& line : lines)
       if (line.contains(text)) return line;
     return QString();
   };
-  QVERIFY(lineWith("-h, --help").startsWith("  -h, --help "));
-  QVERIFY(lineWith("--version").startsWith("      --version "));
-  QVERIFY(lineWith("réglages de FICHIER et quitter").startsWith("      --print "));
-  QCOMPARE(lineWith("--help").indexOf("afficher"), lineWith("--version").indexOf("afficher"));
-  QVERIFY(!lineWith("DOSSIER, par exemple").isEmpty());
-  QVERIFY(!lineWith("  0  ").isEmpty());
-  QVERIFY(!lineWith("  1  avec --print").isEmpty());
-  QVERIFY(!lineWith("  2  ").isEmpty());
+  QVERIFY(lineWith(QStringLiteral("-h, --help")).startsWith(QStringLiteral("  -h, --help ")));
+  QVERIFY(lineWith(QStringLiteral("--version")).startsWith(QStringLiteral("      --version ")));
+  QVERIFY(lineWith(QStringLiteral("réglages de FICHIER et quitter")).startsWith(QStringLiteral("      --print ")));
+  QCOMPARE(lineWith(QStringLiteral("--help")).indexOf(QStringLiteral("afficher")),
+           lineWith(QStringLiteral("--version")).indexOf(QStringLiteral("afficher")));
+  QVERIFY(!lineWith(QStringLiteral("DOSSIER, par exemple")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("  0  ")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("  1  avec --print")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("  2  ")).isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
 }
 
@@ -192,14 +212,16 @@ void TestCommandLine::playerFolderArgument_data() {
   QTest::newRow("none: the drive scan") << QStringList{} << false << QString();
   // On Windows a path from the root names the current drive: Z:/media/... under Wine.
   const QString absolute = QFileInfo(QStringLiteral("/media/alice/OVARO")).absoluteFilePath();
-  QTest::newRow("absolute") << QStringList{"/media/alice/OVARO"} << true << absolute;
-  QTest::newRow("closing slash") << QStringList{"/media/alice/OVARO/"} << true << absolute;
-  QTest::newRow("relative") << QStringList{"player/../OVARO"} << true << here + "/OVARO";
-  QTest::newRow("the current folder") << QStringList{"."} << true << here;
-  QTest::newRow("blanks kept") << QStringList{"/media/alice/MON OVARO "} << true
+  QTest::newRow("absolute") << QStringList{QStringLiteral("/media/alice/OVARO")} << true << absolute;
+  QTest::newRow("closing slash") << QStringList{QStringLiteral("/media/alice/OVARO/")} << true << absolute;
+  QTest::newRow("relative") << QStringList{QStringLiteral("player/../OVARO")} << true
+                            << here + QStringLiteral("/OVARO");
+  QTest::newRow("the current folder") << QStringList{QStringLiteral(".")} << true << here;
+  QTest::newRow("blanks kept") << QStringList{QStringLiteral("/media/alice/MON OVARO ")} << true
                                << QFileInfo(QStringLiteral("/media/alice/MON OVARO ")).absoluteFilePath();
-  QTest::newRow("after --, a name like an option") << QStringList{"--", "--help"} << true << here + "/--help";
-  QTest::newRow("an empty name names no folder") << QStringList{""} << true << QString();
+  QTest::newRow("after --, a name like an option")
+      << QStringList{QStringLiteral("--"), QStringLiteral("--help")} << true << here + QStringLiteral("/--help");
+  QTest::newRow("an empty name names no folder") << QStringList{QStringLiteral("")} << true << QString();
 }
 
 void TestCommandLine::playerFolderArgument() {
@@ -208,7 +230,8 @@ void TestCommandLine::playerFolderArgument() {
   QFETCH(QString, folder);
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
-  const CommandLine commandLine = readCommandLine(QStringList{"ovaro-parametrage"} + args, outStream, errStream);
+  const CommandLine commandLine =
+      readCommandLine(QStringList{QStringLiteral("ovaro-parametrage")} + args, outStream, errStream);
   QCOMPARE(commandLine.exitStatus, std::nullopt);
   QCOMPARE(out + err, QString());
   QCOMPARE(commandLine.playerFolder.has_value(), given);
@@ -248,31 +271,33 @@ void TestCommandLine::folderReplacesTheScan() {
   // The drive scan would find a player of its own; the folder named is not a volume.
   QTemporaryDir dir;
   FakePlatform platform;
-  QDir().mkpath(dir.filePath("program"));
-  platform.setProgramFolder(dir.filePath("program"));
-  writeBytes(dir.filePath("volume/settings.dat"), cleanSettingsFile(2));
-  platform.addVolume(dir.filePath("volume"));
+  QDir().mkpath(dir.filePath(QStringLiteral("program")));
+  platform.setProgramFolder(dir.filePath(QStringLiteral("program")));
+  writeBytes(dir.filePath(QStringLiteral("volume/settings.dat")), cleanSettingsFile(2));
+  platform.addVolume(dir.filePath(QStringLiteral("volume")));
 
-  const QString folder = dir.filePath("OVARO");
+  const QString folder = dir.filePath(QStringLiteral("OVARO"));
   QDir().mkpath(folder);
   QString named = folder;
   const QByteArray file = cleanSettingsFile(3);
-  if (layout.startsWith("settings.dat") || layout == "two") writeBytes(folder + "/settings.dat", file);
-  if (layout == "SETTINGS.DAT" || layout == "two") writeBytes(folder + "/SETTINGS.DAT", file);
-  if (layout == "settings.dat slash") named += "/";
-  if (layout == "read-only") {
-    writeBytes(folder + "/settings.dat", file);
-    QVERIFY(QFile::setPermissions(folder + "/settings.dat", QFile::ReadOwner));
+  if (layout.startsWith(QStringLiteral("settings.dat")) || layout == QStringLiteral("two"))
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+  if (layout == QStringLiteral("SETTINGS.DAT") || layout == QStringLiteral("two"))
+    writeBytes(folder + QStringLiteral("/SETTINGS.DAT"), file);
+  if (layout == QStringLiteral("settings.dat slash")) named += QStringLiteral("/");
+  if (layout == QStringLiteral("read-only")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/settings.dat"), QFile::ReadOwner));
   }
-  if (layout == "short") writeBytes(folder + "/settings.dat", file.left(620));
-  if (layout == "subfolder") writeBytes(folder + "/Music/settings.dat", file);
-  if (layout == "folder") QDir().mkpath(folder + "/settings.dat");
-  if (layout == "file named") {
-    writeBytes(folder + "/settings.dat", file);
-    named = folder + "/settings.dat";
+  if (layout == QStringLiteral("short")) writeBytes(folder + QStringLiteral("/settings.dat"), file.left(620));
+  if (layout == QStringLiteral("subfolder")) writeBytes(folder + QStringLiteral("/Music/settings.dat"), file);
+  if (layout == QStringLiteral("folder")) QDir().mkpath(folder + QStringLiteral("/settings.dat"));
+  if (layout == QStringLiteral("file named")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    named = folder + QStringLiteral("/settings.dat");
   }
-  if (layout == "missing") named = dir.filePath("gone");
-  if (layout == "empty name") named = QString();
+  if (layout == QStringLiteral("missing")) named = dir.filePath(QStringLiteral("gone"));
+  if (layout == QStringLiteral("empty name")) named = QString();
 
   SettingsWindow window(platform);
   const bool started = runStartup(window, named);
@@ -280,9 +305,9 @@ void TestCommandLine::folderReplacesTheScan() {
   QCOMPARE(started, !fileName.isEmpty());
   QCOMPARE(platform.quitRequested, fileName.isEmpty());
   if (!started) return;
-  QCOMPARE(window.storage.playerFilePath, folder + "/" + fileName);
+  QCOMPARE(window.storage.playerFilePath, folder + QStringLiteral("/") + fileName);
   QCOMPARE(window.storage.nextReadPath, window.storage.playerFilePath);
-  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(folder + "/"));
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(folder + QStringLiteral("/")));
   QCOMPARE(window.image.fileBytes().left(620), file.left(620));
 }
 

@@ -126,7 +126,7 @@ class TestContrast : public QObject {
 void TestContrast::initTestCase() {
   desktopPalette_ = QApplication::palette();
   qInfo("platform %s, theme %s, the desktop's palette %s", qPrintable(QGuiApplication::platformName()),
-        qPrintable(qEnvironmentVariable("QT_QPA_PLATFORMTHEME", "(none)")),
+        qPrintable(qEnvironmentVariable("QT_QPA_PLATFORMTHEME", QStringLiteral("(none)"))),
         isDark(desktopPalette_) ? "dark" : "light");
   if (qEnvironmentVariable("GTK_THEME").endsWith(QLatin1String(":dark")) && !isDark(desktopPalette_))
     QFAIL(
@@ -139,7 +139,9 @@ void TestContrast::everyTextReadable_data() {
   QTest::addColumn<QString>("palette");  // "desktop", "dark", or "dark later": set once the window is shown
   const char* pages[] = {"Général", "Fréquences FM", "Paramètres", "Egaliseur", "WOW-SRS-3D"};
   const bool themed = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
-  const QStringList palettes = themed ? QStringList{"desktop"} : QStringList{"desktop", "dark", "dark later"};
+  const QStringList palettes =
+      themed ? QStringList{QStringLiteral("desktop")}
+             : QStringList{QStringLiteral("desktop"), QStringLiteral("dark"), QStringLiteral("dark later")};
   for (const QString& palette : palettes)
     for (int page = 0; page < 5; ++page) QTest::addRow("%s, %s", pages[page], qPrintable(palette)) << page << palette;
 }
@@ -177,7 +179,7 @@ void TestContrast::everyTextReadable() {
                    .arg(t->at.y());
   }
   qInfo("%d texts, the faintest %s at %.2f:1", int(texts.size()), qPrintable(worst), worstRatio);
-  QVERIFY2(faint.isEmpty(), qPrintable(faint.join('\n')));
+  QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestContrast)

@@ -54,13 +54,13 @@ class TestDemoSettings : public QObject {
 
 void TestDemoSettings::initTestCase() {
   QVERIFY(dir_.isValid());
-  player_ = dir_.filePath("player") + "/";
+  player_ = dir_.filePath(QStringLiteral("player")) + QStringLiteral("/");
   // A longer file already there: the generator replaces it, not just its start.
-  writeBytes(player_ + "settings.dat", patternBytes(700, 3));
-  const Run run = generate({player_ + "settings.dat"});
+  writeBytes(player_ + QStringLiteral("settings.dat"), patternBytes(700, 3));
+  const Run run = generate({player_ + QStringLiteral("settings.dat")});
   QVERIFY2(run.exitCode == 0, run.errors.constData());
   QVERIFY2(run.errors.isEmpty(), run.errors.constData());
-  bytes_ = readBytes(player_ + "settings.dat");
+  bytes_ = readBytes(player_ + QStringLiteral("settings.dat"));
   QCOMPARE(bytes_.size(), kFileSize);
 }
 
@@ -69,13 +69,13 @@ void TestDemoSettings::everyFieldIsValid() {
   QVERIFY(image.load(bytes_));
   for (const IndexField& f : kIndexFields)
     QVERIFY2(SettingsImage::isValid(f, image.index(f)),
-             qPrintable(QString("index at offset %1 is %2").arg(f.offset).arg(image.index(f))));
+             qPrintable(QStringLiteral("index at offset %1 is %2").arg(f.offset).arg(image.index(f))));
   // Every slot, not only the first ones: a 0 would show as ",0" and be refused
   // when the frequencies are validated.
   for (int k = 0; k < kFmSlots; ++k) {
     const int khz = image.frequency(k);
     QVERIFY2(khz >= kMinFrequencyKhz && khz <= kMaxFrequencyKhz,
-             qPrintable(QString("slot %1 holds %2 kHz").arg(k).arg(khz)));
+             qPrintable(QStringLiteral("slot %1 holds %2 kHz").arg(k).arg(khz)));
   }
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b)
@@ -98,18 +98,19 @@ void TestDemoSettings::everyFieldIsValid() {
 void TestDemoSettings::uncoveredBytesAreZero() {
   for (int offset = 0; offset < kFileSize; ++offset)
     if (!coveredByField(offset))
-      QVERIFY2(bytes_[offset] == 0, qPrintable(QString("byte %1 is %2").arg(offset).arg(quint8(bytes_[offset]))));
+      QVERIFY2(bytes_[offset] == 0,
+               qPrintable(QStringLiteral("byte %1 is %2").arg(offset).arg(quint8(bytes_[offset]))));
 }
 
 void TestDemoSettings::startupReadsItCleanly() {
   FakePlatform platform;
-  QVERIFY(QDir().mkpath(dir_.filePath("program")));
-  platform.setProgramFolder(dir_.filePath("program"));
-  platform.addVolume(dir_.filePath("player"));
+  QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("program"))));
+  platform.setProgramFolder(dir_.filePath(QStringLiteral("program")));
+  platform.addVolume(dir_.filePath(QStringLiteral("player")));
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.storage.playerFilePath, player_ + "settings.dat");
+  QCOMPARE(form.storage.playerFilePath, player_ + QStringLiteral("settings.dat"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(form.writePlayerButton->isEnabled());
   QCOMPARE(form.image.fileBytes(), bytes_);
@@ -124,24 +125,24 @@ void TestDemoSettings::badArguments_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<int>("exitCode");
   QTest::newRow("no file named") << QStringList() << 2;
-  QTest::newRow("two files") << QStringList{"a.dat", "b.dat"} << 2;
-  QTest::newRow("folder missing") << QStringList{"no/such/folder/settings.dat"} << 1;
-  QTest::newRow("a folder in the way") << QStringList{"folder"} << 1;
+  QTest::newRow("two files") << QStringList{QStringLiteral("a.dat"), QStringLiteral("b.dat")} << 2;
+  QTest::newRow("folder missing") << QStringList{QStringLiteral("no/such/folder/settings.dat")} << 1;
+  QTest::newRow("a folder in the way") << QStringList{QStringLiteral("folder")} << 1;
 }
 
 void TestDemoSettings::badArguments() {
   QFETCH(QStringList, args);
   QFETCH(int, exitCode);
   QTemporaryDir scratch;
-  QVERIFY(QDir(scratch.path()).mkdir("folder"));
+  QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("folder")));
   for (QString& a : args) a = scratch.filePath(a);
   const Run run = generate(args);
   QCOMPARE(run.exitCode, exitCode);
   QVERIFY(!run.errors.isEmpty());
   // Nothing written anywhere but the folder that was there.
   QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-           QStringList{"folder"});
-  QVERIFY(QDir(scratch.filePath("folder")).isEmpty());
+           QStringList{QStringLiteral("folder")});
+  QVERIFY(QDir(scratch.filePath(QStringLiteral("folder"))).isEmpty());
 }
 
 QTEST_MAIN(TestDemoSettings)

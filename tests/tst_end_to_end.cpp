@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -30,7 +30,6 @@ namespace {
 // sees the player, and the program sees neither the machine's own volumes
 // (but those it runs from) nor any other test's.
 const bool kPrivateMounts = enterPrivateMounts();
-
 
 // The titles, as regular expressions that need no locale to match "è".
 const QString kWindowTitle = QStringLiteral("^Param.+trage ovaro plus 3\\.296$");
@@ -78,15 +77,17 @@ class TestEndToEnd : public QObject {
 };
 
 void TestEndToEnd::initTestCase() {
-  if (const QString missing = missingTool({"Xvfb", "xdotool"}); !missing.isEmpty())
-    QSKIP(qPrintable("no X server for the real program: " + missing + " is missing (Debian packages xvfb, xdotool)"));
+  if (const QString missing = missingTool({QStringLiteral("Xvfb"), QStringLiteral("xdotool")}); !missing.isEmpty())
+    QSKIP(qPrintable(QStringLiteral("no X server for the real program: ") + missing +
+                     QStringLiteral(" is missing (Debian packages xvfb, xdotool)")));
   if (kPrivateMounts) {
     // The program finds the players among the mounts: leave it only those
     // it needs to run and, later, the test's own player.
     const QStringList left = keepOnlyMountsFor(
         {QStringLiteral(OVARO_PROGRAM), QCoreApplication::applicationFilePath(), QDir::tempPath(), QDir::homePath(),
-         "/usr", "/etc", "/var/cache/fontconfig", "/lib", "/lib64", "/bin"});
-    qInfo("mounts left to the program: %s", qPrintable(left.join(", ")));
+         QStringLiteral("/usr"), QStringLiteral("/etc"), QStringLiteral("/var/cache/fontconfig"),
+         QStringLiteral("/lib"), QStringLiteral("/lib64"), QStringLiteral("/bin")});
+    qInfo("mounts left to the program: %s", qPrintable(left.join(QStringLiteral(", "))));
   } else {
     qInfo("no mount namespace of its own: the program sees every volume of the machine and those mounted meanwhile");
   }
@@ -98,8 +99,10 @@ void TestEndToEnd::initTestCase() {
   xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
   xvfb_.setStandardErrorFile(QProcess::nullDevice());
   xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  xvfb_.start(findTool("Xvfb"),
-              {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+  xvfb_.start(
+      findTool(QStringLiteral("Xvfb")),
+      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+       QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24")});
   QVERIFY2(xvfb_.waitForStarted(10000), qPrintable(xvfb_.errorString()));
   QElapsedTimer waited;
   waited.start();
@@ -109,7 +112,7 @@ void TestEndToEnd::initTestCase() {
     number += xvfb_.readAllStandardOutput();
   }
   QVERIFY2(number.endsWith('\n'), "Xvfb did not say which display it took");
-  display_ = ":" + QString::fromLatin1(number.trimmed());
+  display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 }
 
 void TestEndToEnd::cleanupTestCase() {
@@ -139,10 +142,10 @@ void TestEndToEnd::cleanup() {
 Run TestEndToEnd::xdotool(const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
+  env.insert(QStringLiteral("DISPLAY"), display_);
   p.setProcessEnvironment(env);
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(findTool("xdotool"), args);
+  p.start(findTool(QStringLiteral("xdotool")), args);
   if (!p.waitForFinished(10000)) {
     p.kill();
     p.waitForFinished(5000);
@@ -153,8 +156,10 @@ Run TestEndToEnd::xdotool(const QStringList& args) {
 
 QStringList TestEndToEnd::windows(const QString& title) {
   // Exit code 1 with nothing printed: no such window.
-  const Run search = xdotool({"search", "--onlyvisible", "--name", title});
-  return search.exitCode == 0 ? QString::fromLatin1(search.output).split('\n', Qt::SkipEmptyParts) : QStringList();
+  const Run search =
+      xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+  return search.exitCode == 0 ? QString::fromLatin1(search.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                              : QStringList();
 }
 
 QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
@@ -173,8 +178,9 @@ QString TestEndToEnd::waitForWindow(const QString& title, int seconds) {
 void TestEndToEnd::startProgram(const QStringList& args) {
   program_ = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display_);
-  env.insert("QT_QPA_PLATFORM", "xcb");  // the tests run offscreen; this one on the X server
+  env.insert(QStringLiteral("DISPLAY"), display_);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+             QStringLiteral("xcb"));  // the tests run offscreen; this one on the X server
   program_->setProcessEnvironment(env);
   program_->setProcessChannelMode(QProcess::MergedChannels);
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -185,30 +191,37 @@ void TestEndToEnd::startProgram(const QStringList& args) {
 QString TestEndToEnd::whatTheProgramDid() {
   const bool running = program_->state() != QProcess::NotRunning;
   QString text = running ? QStringLiteral("still running")
-                         : QStringLiteral("ended with %1 (%2)").arg(program_->exitCode()).arg(
-                               program_->exitStatus() == QProcess::NormalExit ? "normal exit" : "crashed");
-  text += "; printed: " + QString::fromLocal8Bit(program_->readAll());
-  text += QStringLiteral("; Xvfb %1").arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
-                                               ? QStringLiteral("running")
-                                               : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
-  const Run tree = xdotool({"search", "--name", "."});
-  text += "; windows with a name: " + QString::fromLocal8Bit(tree.output).simplified();
-  for (const QString& id : QString::fromLatin1(tree.output).split('\n', Qt::SkipEmptyParts))
-    text += " [" + QString::fromLocal8Bit(xdotool({"getwindowname", id}).output).trimmed() + "]";
+                         : QStringLiteral("ended with %1 (%2)")
+                               .arg(program_->exitCode())
+                               .arg(program_->exitStatus() == QProcess::NormalExit ? QStringLiteral("normal exit")
+                                                                                   : QStringLiteral("crashed"));
+  text += QStringLiteral("; printed: ") + QString::fromLocal8Bit(program_->readAll());
+  text += QStringLiteral("; Xvfb %1")
+              .arg(xvfb_.state() != QProcess::NotRunning && !xvfb_.waitForFinished(0)
+                       ? QStringLiteral("running")
+                       : QStringLiteral("ended with %1").arg(xvfb_.exitCode()));
+  const Run tree = xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")});
+  text += QStringLiteral("; windows with a name: ") + QString::fromLocal8Bit(tree.output).simplified();
+  for (const QString& id : QString::fromLatin1(tree.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    text += QStringLiteral(" [") +
+            QString::fromLocal8Bit(xdotool({QStringLiteral("getwindowname"), id}).output).trimmed() +
+            QStringLiteral("]");
   return text;
 }
 
 void TestEndToEnd::finEndsTheProgram() {
-  if (const QString why = whyNoMounts({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"}, false);
+  if (const QString why = whyNoMounts({QStringLiteral("mkfs.fat"), QStringLiteral("mcopy"), QStringLiteral("mattrib"),
+                                       QStringLiteral("fusefat"), QStringLiteral("fusermount")},
+                                      false);
       !why.isEmpty())
-    QSKIP(qPrintable("no FAT volume for the player here: " + why));
-  const QString image = scratch_->filePath("player.img");
+    QSKIP(qPrintable(QStringLiteral("no FAT volume for the player here: ") + why));
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
   const QByteArray original = cleanSettingsFile(61);
   const QString made = makePlayerImage(image, original);
   QVERIFY2(made.isEmpty(), qPrintable(made));
-  QDir().mkpath(scratch_->filePath("OVARO"));
+  QDir().mkpath(scratch_->filePath(QStringLiteral("OVARO")));
   QString why;
-  player_ = Mount::fat(image, scratch_->filePath("OVARO"), true, &why);
+  player_ = Mount::fat(image, scratch_->filePath(QStringLiteral("OVARO")), true, &why);
   QVERIFY2(player_, qPrintable(why));
 
   startProgram();
@@ -218,8 +231,9 @@ void TestEndToEnd::finEndsTheProgram() {
 
   // "Fin", at its place in the window.
   const QPoint fin = twipsRect(5400, 360, 1455, 375).center();
-  const Run click = xdotool({"mousemove", "--window", window, QString::number(fin.x()), QString::number(fin.y()),
-                             "click", "1"});
+  const Run click =
+      xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(fin.x()),
+               QString::number(fin.y()), QStringLiteral("click"), QStringLiteral("1")});
   QVERIFY2(click.exitCode == 0, click.output.constData());
   QVERIFY2(program_->waitForFinished(20000), "the program did not end on \"Fin\"");
   QVERIFY2(program_->exitStatus() == QProcess::NormalExit && program_->exitCode() == 0,
@@ -227,22 +241,23 @@ void TestEndToEnd::finEndsTheProgram() {
   QCOMPARE(windows(kWindowTitle), QStringList());
 
   QVERIFY(player_->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
 void TestEndToEnd::noPlayerShowsTheMessageOnly() {
   // The program scans the mounts left to it.
   if (const QString other = anyPlayer(); !other.isEmpty())
-    QSKIP(qPrintable("a volume the program runs from holds a settings.dat, so it would find a player: " + other));
+    QSKIP(qPrintable(
+        QStringLiteral("a volume the program runs from holds a settings.dat, so it would find a player: ") + other));
   startProgram();
   const QString box = waitForWindow(kMessageBoxTitle, 60);
   QVERIFY2(!box.isEmpty(), qPrintable(whatTheProgramDid()));
   QCOMPARE(windows(kWindowTitle), QStringList());  // the window never comes
 
   // OK, from the keyboard.
-  const Run focus = xdotool({"windowfocus", "--sync", box});
+  const Run focus = xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
   QVERIFY2(focus.exitCode == 0, focus.output.constData());
-  const Run key = xdotool({"key", "Return"});
+  const Run key = xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   QVERIFY2(key.exitCode == 0, key.output.constData());
   QElapsedTimer waited;
   waited.start();
@@ -256,36 +271,38 @@ void TestEndToEnd::noPlayerShowsTheMessageOnly() {
 }
 
 void TestEndToEnd::folderArgumentNamesThePlayer() {
-  const QString folder = scratch_->filePath("OVARO");
-  writeBytes(folder + "/settings.dat", cleanSettingsFile(62));
+  const QString folder = scratch_->filePath(QStringLiteral("OVARO"));
+  writeBytes(folder + QStringLiteral("/settings.dat"), cleanSettingsFile(62));
   startProgram({folder});
   const QString window = waitForWindow(kWindowTitle, 60);
   QVERIFY2(!window.isEmpty(), program_->readAll().constData());
   QCOMPARE(windows(kMessageBoxTitle), QStringList());
 
   // A desktop ties the window to its menu entry by the class of WM_CLASS.
-  if (const QString missing = missingTool({"xprop"}); !missing.isEmpty())
-    QSKIP(qPrintable("the window's properties cannot be read: " + missing + " is missing (Debian package x11-utils)"));
+  if (const QString missing = missingTool({QStringLiteral("xprop")}); !missing.isEmpty())
+    QSKIP(qPrintable(QStringLiteral("the window's properties cannot be read: ") + missing +
+                     QStringLiteral(" is missing (Debian package x11-utils)")));
   auto property = [this, &window](const QString& name) {
     QProcess xprop;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
+    env.insert(QStringLiteral("DISPLAY"), display_);
     xprop.setProcessEnvironment(env);
-    xprop.start(findTool("xprop"), {"-id", window, name});
+    xprop.start(findTool(QStringLiteral("xprop")), {QStringLiteral("-id"), window, name});
     xprop.waitForFinished(10000);
     return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
   };
   QFile desktop(QStringLiteral(OVARO_SOURCE_DIR "/packaging/org.example.ovaro_parametrage.desktop"));
   QVERIFY(desktop.open(QIODevice::ReadOnly));
   QString startupClass;
-  for (const QString& line : QString::fromUtf8(desktop.readAll()).split('\n'))
-    if (line.startsWith("StartupWMClass=")) startupClass = line.mid(15);
+  for (const QString& line : QString::fromUtf8(desktop.readAll()).split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("StartupWMClass="))) startupClass = line.mid(15);
   QVERIFY2(!startupClass.isEmpty(), "the desktop file names no StartupWMClass");
-  const QString wmClass = property("WM_CLASS");
-  QVERIFY2(wmClass.endsWith(", \"" + startupClass + "\""), qPrintable(wmClass));
+  const QString wmClass = property(QStringLiteral("WM_CLASS"));
+  QVERIFY2(wmClass.endsWith(QStringLiteral(", \"") + startupClass + QStringLiteral("\"")), qPrintable(wmClass));
   // The window's icon: the sizes built into the program (Qt hands X those up to 64 pixels).
-  const QString icon = property("_NET_WM_ICON");
-  QVERIFY2(icon.contains("Icon (16 x 16)") && icon.contains("Icon (64 x 64)"), qPrintable(icon.left(200)));
+  const QString icon = property(QStringLiteral("_NET_WM_ICON"));
+  QVERIFY2(icon.contains(QStringLiteral("Icon (16 x 16)")) && icon.contains(QStringLiteral("Icon (64 x 64)")),
+           qPrintable(icon.left(200)));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

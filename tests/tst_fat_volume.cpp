@@ -43,41 +43,57 @@ class TestFatVolume : public QObject {
 };
 
 void TestFatVolume::initTestCase() {
-  const QString missing = ovaro::test::missingTool({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"});
+  const QString missing =
+      ovaro::test::missingTool({QStringLiteral("mkfs.fat"), QStringLiteral("mcopy"), QStringLiteral("mattrib"),
+                                QStringLiteral("fusefat"), QStringLiteral("fusermount")});
   if (!missing.isEmpty())
-    QSKIP(qPrintable("no FUSE FAT volume here: " + missing + " is missing (dosfstools, mtools, fusefat)"));
-  if (!QFile::exists("/dev/fuse")) QSKIP("no FUSE FAT volume here: /dev/fuse is missing");
+    QSKIP(qPrintable(QStringLiteral("no FUSE FAT volume here: ") + missing +
+                     QStringLiteral(" is missing (dosfstools, mtools, fusefat)")));
+  if (!QFile::exists(QStringLiteral("/dev/fuse"))) QSKIP("no FUSE FAT volume here: /dev/fuse is missing");
   if (!kPrivateMounts) qInfo("no mount namespace of its own: the test's volume is seen machine-wide");
-  image_ = dir_.filePath("player.img");
-  mountPoint_ = dir_.filePath("PLAYER");
+  image_ = dir_.filePath(QStringLiteral("player.img"));
+  mountPoint_ = dir_.filePath(QStringLiteral("PLAYER"));
   QVERIFY(QDir().mkpath(mountPoint_));
 }
 
 void TestFatVolume::cleanup() {
-  if (!mountPoint_.isEmpty() && isMounted(mountPoint_)) run("fusermount", {"-u", mountPoint_});
+  if (!mountPoint_.isEmpty() && isMounted(mountPoint_))
+    run(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint_});
 }
 
 void TestFatVolume::findReadAndWriteInPlace() {
-  QCOMPARE(run(findTool("mkfs.fat"), {"-C", "-n", "OVARO", image_, "2048"}).exitCode, 0);
+  QCOMPARE(run(findTool(QStringLiteral("mkfs.fat")),
+               {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("OVARO"), image_, QStringLiteral("2048")})
+               .exitCode,
+           0);
   const QByteArray original = cleanSettingsFile(42);
-  writeBytes(dir_.filePath("settings.dat"), original);
-  QCOMPARE(run("mcopy", {"-i", image_, dir_.filePath("settings.dat"), "::settings.dat"}).exitCode, 0);
-  QCOMPARE(run("mattrib", {"-i", image_, "+h", "+s", "+r", "::settings.dat"}).exitCode, 0);
+  writeBytes(dir_.filePath(QStringLiteral("settings.dat")), original);
+  QCOMPARE(run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image_, dir_.filePath(QStringLiteral("settings.dat")),
+                                         QStringLiteral("::settings.dat")})
+               .exitCode,
+           0);
+  QCOMPARE(run(QStringLiteral("mattrib"), {QStringLiteral("-i"), image_, QStringLiteral("+h"), QStringLiteral("+s"),
+                                           QStringLiteral("+r"), QStringLiteral("::settings.dat")})
+               .exitCode,
+           0);
 
-  const ovaro::test::Run mount = run("fusefat", {"-o", "rw+", image_, mountPoint_});
+  const ovaro::test::Run mount =
+      run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image_, mountPoint_});
   for (int i = 0; i < 50 && !isMounted(mountPoint_); ++i) QThread::msleep(100);
   if (!isMounted(mountPoint_))
-    QSKIP(qPrintable("fusefat could not mount the image here: " + QString::fromLocal8Bit(mount.output)));
+    QSKIP(qPrintable(QStringLiteral("fusefat could not mount the image here: ") +
+                     QString::fromLocal8Bit(mount.output)));
 
   // The real drive list, the real files; only the dialogs are recorded.
   FakePlatform platform;
-  QVERIFY(QDir().mkpath(dir_.filePath("program")));
-  platform.setProgramFolder(dir_.filePath("program"));
+  QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("program"))));
+  platform.setProgramFolder(dir_.filePath(QStringLiteral("program")));
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.playerRootLabel->path(), mountPoint_ + "/");
-  QCOMPARE(form.storage.playerFilePath, mountPoint_ + "/SETTINGS.DAT");  // FAT shows 8.3 names upper case
+  QCOMPARE(form.playerRootLabel->path(), mountPoint_ + QStringLiteral("/"));
+  QCOMPARE(form.storage.playerFilePath,
+           mountPoint_ + QStringLiteral("/SETTINGS.DAT"));  // FAT shows 8.3 names upper case
   QCOMPARE(form.image.fileBytes(), original);
 
   // Edit a few bytes and write twice in place, then read back through the program.
@@ -87,24 +103,28 @@ void TestFatVolume::findReadAndWriteInPlace() {
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   form.image.encodeGain(4, 2, -7);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(platform.messages.join("|"), QString());
+  QCOMPARE(platform.messages.join(QStringLiteral("|")), QString());
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   const QByteArray expected = form.image.fileBytes();
   form.image = SettingsImage();
   form.loadControlsFromImage();
   QCOMPARE(form.image.fileBytes(), expected);
 
-  QCOMPARE(run("fusermount", {"-u", mountPoint_}).exitCode, 0);
+  QCOMPARE(run(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint_}).exitCode, 0);
   QVERIFY(!isMounted(mountPoint_));
-  const QString copied = dir_.filePath("after.dat");
-  QCOMPARE(run("mcopy", {"-n", "-i", image_, "::settings.dat", copied}).exitCode, 0);
+  const QString copied = dir_.filePath(QStringLiteral("after.dat"));
+  QCOMPARE(run(QStringLiteral("mcopy"),
+               {QStringLiteral("-n"), QStringLiteral("-i"), image_, QStringLiteral("::settings.dat"), copied})
+               .exitCode,
+           0);
   QCOMPARE(readBytes(copied), expected);
   // The attributes survive (this FUSE driver offers no way to change them).
-  const ovaro::test::Run attributes = run("mattrib", {"-i", image_, "::settings.dat"});
+  const ovaro::test::Run attributes =
+      run(QStringLiteral("mattrib"), {QStringLiteral("-i"), image_, QStringLiteral("::settings.dat")});
   QVERIFY2(attributes.output.contains("SHR"), attributes.output.constData());
-  const QString fsck = findTool("fsck.fat");
+  const QString fsck = findTool(QStringLiteral("fsck.fat"));
   if (!fsck.isEmpty()) {
-    const ovaro::test::Run check = run(fsck, {"-n", image_});
+    const ovaro::test::Run check = run(fsck, {QStringLiteral("-n"), image_});
     QVERIFY2(check.exitCode == 0, check.output.constData());
   }
 }

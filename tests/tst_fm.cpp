@@ -99,7 +99,7 @@ void TestFm::validation() {
   QFETCH(QByteArray, stored);
   QFETCH(QString, status);
   SettingsWindow& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], "99.0");  // every other box valid
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("99.0"));  // every other box valid
   type(form.fmBoxes[box], text);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // typing warns, and writes nothing
   const QByteArray before = slot(form, box);
@@ -145,30 +145,32 @@ void TestFm::runStopsAtAnUnreadableBox() {
   QFETCH(int, box);
   QFETCH(QString, text);
   SettingsWindow& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], k < box ? "101.3" : "50,0");  // after: out of range
-  if (text == " ")
+  for (int k = 0; k < kFmSlots; ++k)
+    type(form.fmBoxes[k], k < box ? QStringLiteral("101.3") : QStringLiteral("50,0"));  // after: out of range
+  if (text == QStringLiteral(" "))
     form.fmBoxes[box]->setText(text);
   else
     type(form.fmBoxes[box], text);
   const SettingsImage before = form.image;
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
-  QCOMPARE(w_->platform().messages, QStringList{"mauvaise valeur pour la fréquence  " + QString::number(box + 1)});
+  QCOMPARE(w_->platform().messages,
+           QStringList{QStringLiteral("mauvaise valeur pour la fréquence  ") + QString::number(box + 1)});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
   for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
   SettingsWindow& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], "95.0");
-  type(form.fmBoxes[2], "120,0");
-  type(form.fmBoxes[6], "80,5");
+  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("95.0"));
+  type(form.fmBoxes[2], QStringLiteral("120,0"));
+  type(form.fmBoxes[6], QStringLiteral("80,5"));
   QStringList seen;
   w_->platform().onMessage = [&](const QString&) { seen << form.statusLine->text(); };
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, (QStringList{text::kFrequencyRefused, text::kFrequencyRefused}));
   // The status line shows each value after its box is closed.
-  QCOMPARE(seen, (QStringList{text::kUnsavedWarning, "120000"}));
+  QCOMPARE(seen, (QStringList{text::kUnsavedWarning, QStringLiteral("120000")}));
   QCOMPARE(form.statusLine->text(), QStringLiteral("80500"));
   QCOMPARE(form.image.frequency(3), 95000);
 }
@@ -176,7 +178,7 @@ void TestFm::twoRefusedBoxes() {
 void TestFm::typedButNotValidated() {
   SettingsWindow& form = w_->form();
   const QByteArray player = w_->playerBytes();
-  type(form.fmBoxes[0], "104.3");
+  type(form.fmBoxes[0], QStringLiteral("104.3"));
   w_->platform().answerQueue = {1};  // written without it
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w_->platform().questions.size(), 1);
@@ -222,12 +224,12 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   QTest::mouseClick(backup ? form.writeBackupButton : form.writePlayerButton, Qt::LeftButton);
 
   const text::Destination to = backup ? text::Destination::kBackup : text::Destination::kPlayer;
-  QCOMPARE(platform.questions, QStringList(questions, text::unvalidatedFrequencies({"D"}, to)));
+  QCOMPARE(platform.questions, QStringList(questions, text::unvalidatedFrequencies({QStringLiteral("D")}, to)));
   QCOMPARE(platform.offeredAnswers, text::unvalidatedAnswers(1, to));
   QVERIFY(platform.answerQueue.isEmpty());
   QStringList messages;
   if (refused) messages << text::kFrequencyRefused;
-  if (typed == "88") messages << "mauvaise valeur pour la fréquence  4";
+  if (typed == QStringLiteral("88")) messages << QStringLiteral("mauvaise valeur pour la fréquence  4");
   QCOMPARE(platform.messages, messages);
   if (written == 0) {
     QCOMPARE(readBytes(path), file);  // not written at all
@@ -249,19 +251,22 @@ void TestFm::noQuestionWhenTheBoxesAgree() {
   const int stored = form.image.frequency(0);
   QString other = formatFrequency(stored, QStringLiteral("."));
   if (other == form.fmBoxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
-  type(form.fmBoxes[0], other + "9");  // a second decimal is dropped by the validation too
+  type(form.fmBoxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList());
   QCOMPARE(w_->playerBytes(), form.image.fileBytes());
   QCOMPARE(readBytes(w_->backupPath()), form.image.fileBytes());
   // Two rows are named together.
-  type(form.fmBoxes[3], "90.0");
-  type(form.fmBoxes[5], "");
+  type(form.fmBoxes[3], QStringLiteral("90.0"));
+  type(form.fmBoxes[5], QStringLiteral(""));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({"D", "F"}, text::Destination::kPlayer)});
-  QVERIFY(platform.questions.first().startsWith("Les fréquences FM des cases D et F n'ont pas été validées"));
-  QCOMPARE(platform.offeredAnswers, (QStringList{"Valider puis écrire", "Écrire sans elles", "Annuler"}));
+  QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({QStringLiteral("D"), QStringLiteral("F")},
+                                                                        text::Destination::kPlayer)});
+  QVERIFY(platform.questions.first().startsWith(
+      QStringLiteral("Les fréquences FM des cases D et F n'ont pas été validées")));
+  QCOMPARE(platform.offeredAnswers, (QStringList{QStringLiteral("Valider puis écrire"),
+                                                 QStringLiteral("Écrire sans elles"), QStringLiteral("Annuler")}));
 }
 
 void TestFm::separatorOfTheLocale() {
@@ -281,10 +286,11 @@ void TestFm::separatorOfTheLocale() {
   QCOMPARE(w_->platform().messages, QStringList());
   QCOMPARE(form.image, loaded);
   // Typed with that separator, a point or a comma.
-  type(form.fmBoxes[1], "99" + separator + "5");
-  type(form.fmBoxes[2], "99.6");
-  type(form.fmBoxes[3], "99,7");
-  type(form.fmBoxes[4], "1.0" + separator + "2");  // a point anywhere makes it the separator
+  type(form.fmBoxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
+  type(form.fmBoxes[2], QStringLiteral("99.6"));
+  type(form.fmBoxes[3], QStringLiteral("99,7"));
+  type(form.fmBoxes[4],
+       QStringLiteral("1.0") + separator + QStringLiteral("2"));  // a point anywhere makes it the separator
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
   QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
@@ -302,9 +308,9 @@ void TestFm::rowsKToTAreOutOfReach() {
     QCOMPARE(form.fmRowLetters[k]->text(), QString(QChar(u'A' + k)));
   }
   QCOMPARE(form.fmBoxes[15]->text(), QStringLiteral(" "));
-  form.fmBoxes[15]->setText("88.8");  // set by the system, never validated
-  type(form.fmBoxes[0], "88.0");
-  for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], "88.0");
+  form.fmBoxes[15]->setText(QStringLiteral("88.8"));  // set by the system, never validated
+  type(form.fmBoxes[0], QStringLiteral("88.0"));
+  for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("88.0"));
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
 }
@@ -319,7 +325,8 @@ void TestFm::rowsKToTLookDisabled() {
     const QColor enabled = background(form.fmBoxes[k - 10]);
     const QColor disabled = background(form.fmBoxes[k]);
     QCOMPARE(enabled, kBoxWhite);
-    QVERIFY2(disabled.lightness() < enabled.lightness() - 25, qPrintable(disabled.name() + " " + enabled.name()));
+    QVERIFY2(disabled.lightness() < enabled.lightness() - 25,
+             qPrintable(disabled.name() + QStringLiteral(" ") + enabled.name()));
   }
   // A station transfer's light cyan still shows through, greyed.
   setBoxColour(form.fmBoxes[12], kBoxNextTarget);
@@ -373,7 +380,7 @@ void TestFm::keyboardChoosesTheTargetBox() {
     QStringList described;
     for (int k = 0; k < kFmBoxes; ++k)
       if (form.fmBoxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
-    return described.join(',') == QString::number(form.nextFmBox) ? int(form.nextFmBox) : -1;
+    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox) ? int(form.nextFmBox) : -1;
   };
   QCOMPARE(target(), 0);  // box "A" at first
   auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
@@ -395,7 +402,7 @@ void TestFm::keyboardChoosesTheTargetBox() {
   QVERIFY(form.stationList->currentItem() && form.stationList->currentItem()->isSelected());
   const QString station = form.stationList->currentItem()->text();
   press(Qt::Key_Return);
-  QCOMPARE(form.fmBoxes[9]->text(), station.section(' ', 0, 0));
+  QCOMPARE(form.fmBoxes[9]->text(), station.section(QLatin1Char(' '), 0, 0));
   QCOMPARE(target(), 10);  // the next box, as after a double-click
   // Shift+Tab back into "J" chooses it again.
   for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fmBoxes[9]; ++tabs) press(Qt::Key_Backtab);

@@ -22,16 +22,16 @@ constexpr quint32 kOtherSerial = 0x5678EF01;
 class Machine {
  public:
   explicit Machine(const QByteArray& playerFile) : playerFile_(playerFile) {
-    QDir().mkpath(path("program"));
-    platform.setProgramFolder(path("program"));
-    QDir().mkpath(path("disk"));
-    platform.addVolume(path("disk"));
+    QDir().mkpath(path(QStringLiteral("program")));
+    platform.setProgramFolder(path(QStringLiteral("program")));
+    QDir().mkpath(path(QStringLiteral("disk")));
+    platform.addVolume(path(QStringLiteral("disk")));
   }
   QString path(const QString& name) const { return dir_.filePath(name); }
   // A volume named name holding a settings.dat of these bytes, with a serial (0 for none).
   QString plug(const QString& name, quint32 serial, const QByteArray& bytes) {
-    const QString root = path(name) + "/";
-    writeBytes(root + "SETTINGS.DAT", bytes);
+    const QString root = path(name) + QStringLiteral("/");
+    writeBytes(root + QStringLiteral("SETTINGS.DAT"), bytes);
     platform.addVolume(root);
     if (serial) platform.setSerial(root, serial);
     return root;
@@ -73,36 +73,43 @@ void TestFollow::followsThePlayer_data() {
   QTest::addColumn<QString>("writesTo");  // the place "Ecrire ovaro" writes to; empty: disabled
   QTest::addColumn<QString>("rootShown");
 
-  QTest::newRow("unplugged") << true << false << QStringList{"edit", "unplug"} << "away"
-                             << ""
+  QTest::newRow("unplugged") << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug")}
+                             << QStringLiteral("away") << ""
                              << "OVARO";
-  QTest::newRow("unplugged once written") << true << false << QStringList{"edit", "write", "unplug"} << "away"
-                                          << ""
-                                          << "OVARO";
-  QTest::newRow("back at the same place") << true << false << QStringList{"edit", "unplug", "plug OVARO"} << "back"
-                                          << "OVARO"
-                                          << "OVARO";
-  QTest::newRow("back elsewhere") << true << false << QStringList{"edit", "unplug", "plug OVARO1"} << "back"
-                                  << "OVARO1"
+  QTest::newRow("unplugged once written")
+      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("write"), QStringLiteral("unplug")}
+      << QStringLiteral("away") << ""
+      << "OVARO";
+  QTest::newRow("back at the same place")
+      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("plug OVARO")}
+      << QStringLiteral("back") << "OVARO"
+      << "OVARO";
+  QTest::newRow("back elsewhere") << true << false
+                                  << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"),
+                                                 QStringLiteral("plug OVARO1")}
+                                  << QStringLiteral("back") << "OVARO1"
                                   << "OVARO1";
   QTest::newRow("back elsewhere, its old place taken")
-      << true << false << QStringList{"edit", "unplug", "other OVARO", "plug OVARO1"} << "back"
-      << "OVARO1"
+      << true << false
+      << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("other OVARO"),
+                     QStringLiteral("plug OVARO1")}
+      << QStringLiteral("back") << "OVARO1"
       << "OVARO1";
   QTest::newRow("another player in its place")
-      << true << false << QStringList{"edit", "unplug", "other OVARO"} << "other"
-      << ""
+      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("other OVARO")}
+      << QStringLiteral("other") << ""
       << "OVARO";
-  QTest::newRow("a bad file's switch stays off") << true << true << QStringList{"unplug", "plug OVARO1"} << "back"
-                                                 << ""
-                                                 << "OVARO1";
+  QTest::newRow("a bad file's switch stays off")
+      << true << true << QStringList{QStringLiteral("unplug"), QStringLiteral("plug OVARO1")}
+      << QStringLiteral("back") << ""
+      << "OVARO1";
   QTest::newRow("no serial: another mount is another volume")
-      << false << false << QStringList{"edit", "unplug", "plug OVARO"} << "away"
-      << ""
+      << false << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("plug OVARO")}
+      << QStringLiteral("away") << ""
       << "OVARO";
   QTest::newRow("another disk mounted, the player stays")
-      << true << false << QStringList{"edit", "other OTHER"} << "loaded"
-      << "OVARO"
+      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("other OTHER")}
+      << QStringLiteral("loaded") << "OVARO"
       << "OVARO";
 }
 
@@ -116,7 +123,7 @@ void TestFollow::followsThePlayer() {
   QByteArray file = cleanSettingsFile(4);
   if (badFile) file[field::repeatMode.offset] = 9;
   Machine m(file);
-  m.plugPlayer("OVARO", serial ? kPlayerSerial : 0);
+  m.plugPlayer(QStringLiteral("OVARO"), serial ? kPlayerSerial : 0);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QVERIFY(m.platform.watchingVolumes());
@@ -124,28 +131,32 @@ void TestFollow::followsThePlayer() {
   const QStringList startMessages = m.platform.messages;
   const QByteArray other = cleanSettingsFile(77);
   for (const QString& step : steps) {
-    const QString place = step.section(' ', 1);
-    if (step == "edit") form.image.setIndex(field::repeatMode, form.image.index(field::repeatMode) == 1 ? 2 : 1);
-    if (step == "write") QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-    if (step == "unplug") m.unplug("OVARO");
-    if (step.startsWith("plug ")) m.plugPlayer(place, serial ? kPlayerSerial : 0);
-    if (step.startsWith("other ")) m.plug(place, kOtherSerial, other);
-    if (step != "edit" && step != "write") m.platform.volumesChanged();
+    const QString place = step.section(QLatin1Char(' '), 1);
+    if (step == QStringLiteral("edit"))
+      form.image.setIndex(field::repeatMode, form.image.index(field::repeatMode) == 1 ? 2 : 1);
+    if (step == QStringLiteral("write")) QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+    if (step == QStringLiteral("unplug")) m.unplug(QStringLiteral("OVARO"));
+    if (step.startsWith(QStringLiteral("plug "))) m.plugPlayer(place, serial ? kPlayerSerial : 0);
+    if (step.startsWith(QStringLiteral("other "))) m.plug(place, kOtherSerial, other);
+    if (step != QStringLiteral("edit") && step != QStringLiteral("write")) m.platform.volumesChanged();
   }
   // Changed and not written since: the texts about the player say so too.
-  const bool unsaved = steps.contains("edit") && steps.lastIndexOf("edit") > steps.lastIndexOf("write");
-  const QString root = m.path(rootShown) + "/";
-  const QString expected = status == "away"   ? text::playerAway(unsaved)
-                           : status == "back" ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
-                           : status == "other"
-                               ? text::otherPlayer(QDir::toNativeSeparators(m.path("OVARO") + "/"), unsaved)
-                           : status == "written" ? text::kWrittenToPlayer
-                                                 : text::kFileLoaded;
+  const bool unsaved = steps.contains(QStringLiteral("edit")) &&
+                       steps.lastIndexOf(QStringLiteral("edit")) > steps.lastIndexOf(QStringLiteral("write"));
+  const QString root = m.path(rootShown) + QStringLiteral("/");
+  const QString expected =
+      status == QStringLiteral("away")   ? text::playerAway(unsaved)
+      : status == QStringLiteral("back") ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
+      : status == QStringLiteral("other")
+          ? text::otherPlayer(QDir::toNativeSeparators(m.path(QStringLiteral("OVARO")) + QStringLiteral("/")),
+                              unsaved)
+      : status == QStringLiteral("written") ? text::kWrittenToPlayer
+                                            : text::kFileLoaded;
   QCOMPARE(form.statusLine->text(), expected);
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(root));
   QCOMPARE(form.writePlayerButton->isEnabled(), !writesTo.isEmpty());
   QCOMPARE(m.platform.messages, startMessages);  // the coming and going is told in the status line only
-  if (status == "away") {
+  if (status == QStringLiteral("away")) {
     // A change made meanwhile does not hide that the player is away.
     QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
     choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
@@ -154,34 +165,36 @@ void TestFollow::followsThePlayer() {
   if (writesTo.isEmpty()) return;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(readBytes(m.path(writesTo) + "/SETTINGS.DAT"), form.image.fileBytes());
-  if (steps.contains("other OVARO")) QCOMPARE(readBytes(m.path("OVARO") + "/SETTINGS.DAT"), other);
-  if (steps.contains("other OTHER")) QCOMPARE(readBytes(m.path("OTHER") + "/SETTINGS.DAT"), other);
+  QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), form.image.fileBytes());
+  if (steps.contains(QStringLiteral("other OVARO")))
+    QCOMPARE(readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT")), other);
+  if (steps.contains(QStringLiteral("other OTHER")))
+    QCOMPARE(readBytes(m.path(QStringLiteral("OTHER")) + QStringLiteral("/SETTINGS.DAT")), other);
 }
 
 void TestFollow::changedFileIsShownBeforeTheWrite() {
   // The player saved its own settings while it was unplugged: the question
   // names what differs, in the words of the settings report.
   Machine m(cleanSettingsFile(4));
-  m.plugPlayer("OVARO", kPlayerSerial);
+  m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   const int ours = form.image.index(field::repeatMode) == 1 ? 2 : 1;
   form.image.setIndex(field::repeatMode, ours);
-  m.unplug("OVARO");
+  m.unplug(QStringLiteral("OVARO"));
   m.platform.volumesChanged();
   QByteArray saved = cleanSettingsFile(4);
   saved[field::autoOff.offset] = saved[field::autoOff.offset] == 0 ? 1 : 0;
-  m.plug("OVARO1", kPlayerSerial, saved);
+  m.plug(QStringLiteral("OVARO1"), kPlayerSerial, saved);
   m.platform.volumesChanged();
   m.platform.answerQueue << 2;  // "Annuler"
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.questions.size(), 1);
   const QString question = m.platform.questions.first();
-  QVERIFY2(question.contains("Paramètres, Modes répétition : "), qPrintable(question));
-  QVERIFY2(question.contains("Paramètres, extinction automatique : "), qPrintable(question));
-  QCOMPARE(question.count(" sur l'ovaro, "), 2);
-  QCOMPARE(readBytes(m.path("OVARO1") + "/SETTINGS.DAT"), saved);
+  QVERIFY2(question.contains(QStringLiteral("Paramètres, Modes répétition : ")), qPrintable(question));
+  QVERIFY2(question.contains(QStringLiteral("Paramètres, extinction automatique : ")), qPrintable(question));
+  QCOMPARE(question.count(QStringLiteral(" sur l'ovaro, ")), 2);
+  QCOMPARE(readBytes(m.path(QStringLiteral("OVARO1")) + QStringLiteral("/SETTINGS.DAT")), saved);
   // "lire ovaro" instead: the player's own settings are shown.
   m.platform.answerQueue << 1;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);

@@ -275,7 +275,7 @@ void TestImage::readingFiles() {
   QFETCH(int, length);
   QFETCH(bool, succeeds);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray content = patternBytes(qMax(length, 0), 3);
   if (length >= 0) writeBytes(path, content);
   FakePlatform platform;
@@ -296,10 +296,10 @@ void TestImage::failedReadThenGoodRead() {
   FakePlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
-  writeBytes(dir.filePath("long.dat"), patternBytes(801, 1));
-  writeBytes(dir.filePath("good.dat"), patternBytes(621, 2));
-  QVERIFY(!storage.readImage(dir.filePath("long.dat")));
-  QVERIFY(storage.readImage(dir.filePath("good.dat")));
+  writeBytes(dir.filePath(QStringLiteral("long.dat")), patternBytes(801, 1));
+  writeBytes(dir.filePath(QStringLiteral("good.dat")), patternBytes(621, 2));
+  QVERIFY(!storage.readImage(dir.filePath(QStringLiteral("long.dat"))));
+  QVERIFY(storage.readImage(dir.filePath(QStringLiteral("good.dat"))));
   QCOMPARE(image.fileBytes(), patternBytes(621, 2));
 }
 
@@ -316,7 +316,7 @@ void TestImage::writingFiles() {
   QFETCH(int, existing);
   QFETCH(int, lengthAfter);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray old = patternBytes(qMax(existing, 0), 11);
   if (existing >= 0) {
     writeBytes(path, old);
@@ -332,7 +332,7 @@ void TestImage::writingFiles() {
   if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
   // A new file took the old one's place; nothing else is left in the folder.
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList{"settings.dat"});
+           QStringList{QStringLiteral("settings.dat")});
 #ifndef Q_OS_WIN  // permission bits as POSIX has them
   if (existing >= 0)
     QCOMPARE(QFile::permissions(path) & 0x7077,  // owner, group, others: kept
@@ -350,8 +350,8 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
     QSKIP("as root, permission bits do not stop a write (tst_volume_faults covers a read-only folder)");
 #endif
   QTemporaryDir dir;
-  const QString folder = dir.filePath("program");
-  const QString path = folder + "/settings.dat";
+  const QString folder = dir.filePath(QStringLiteral("program"));
+  const QString path = folder + QStringLiteral("/settings.dat");
   const QByteArray old = patternBytes(700, 12);
   writeBytes(path, old);
   QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -364,7 +364,7 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
   QCOMPARE(written.reason, text::kAccessDenied);
   QCOMPARE(readBytes(path), old);
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList{"settings.dat"});
+           QStringList{QStringLiteral("settings.dat")});
 }
 
 void TestImage::refusesWhatIsNotARegularFile_data() {
@@ -380,17 +380,17 @@ void TestImage::refusesWhatIsNotARegularFile_data() {
 void TestImage::refusesWhatIsNotARegularFile() {
   QFETCH(QString, kind);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
-  const QString elsewhere = dir.filePath("elsewhere/target.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
+  const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/target.dat"));
   const QByteArray targetBytes = patternBytes(621, 9);
-  if (kind == "directory") {
+  if (kind == QStringLiteral("directory")) {
     QVERIFY(QDir().mkpath(path));
 #ifndef Q_OS_WIN
-  } else if (kind == "fifo") {
+  } else if (kind == QStringLiteral("fifo")) {
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 #endif
   } else {
-    if (kind == "symlink") writeBytes(elsewhere, targetBytes);
+    if (kind == QStringLiteral("symlink")) writeBytes(elsewhere, targetBytes);
     QVERIFY(QFile::link(elsewhere, path));
   }
   FakePlatform platform;
@@ -403,20 +403,20 @@ void TestImage::refusesWhatIsNotARegularFile() {
   const FileResult written = storage.writeImage(path);
   QVERIFY(!written);
   QVERIFY(!written.reason.isEmpty());
-  if (kind == "symlink") QCOMPARE(readBytes(elsewhere), targetBytes);
-  if (kind == "dangling") QVERIFY(!QFile::exists(elsewhere));
+  if (kind == QStringLiteral("symlink")) QCOMPARE(readBytes(elsewhere), targetBytes);
+  if (kind == QStringLiteral("dangling")) QVERIFY(!QFile::exists(elsewhere));
 }
 
 void TestImage::writeToPlayer() {
   QTemporaryDir dir;
-  const QString player = dir.filePath("player/settings.dat");
+  const QString player = dir.filePath(QStringLiteral("player/settings.dat"));
   writeBytes(player, patternBytes(621, 1));
   QFile::setPermissions(player, QFile::ReadOwner | QFile::ReadGroup);  // read-only, as on the player
   FakePlatform platform;
   SettingsImage image = filledImage(4);
   Storage storage(platform, image);
-  storage.recordPlayer(dir.filePath("player/"), player, true);
-  storage.nextReadPath = dir.filePath("backup/settings.dat");
+  storage.recordPlayer(dir.filePath(QStringLiteral("player/")), player, true);
+  storage.nextReadPath = dir.filePath(QStringLiteral("backup/settings.dat"));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(result.ok);
   QCOMPARE(result.left, PlayerWrite::Left::kNewBytes);
@@ -444,7 +444,7 @@ void TestImage::writeToPlayerFaults() {
   QFETCH(QString, fault);
   QFETCH(PlayerWrite::Left, left);
   QTemporaryDir dir;
-  const QString player = dir.filePath("settings.dat");
+  const QString player = dir.filePath(QStringLiteral("settings.dat"));
   const QByteArray old = patternBytes(621, 1);
   writeBytes(player, old);
   FakePlatform platform;
@@ -454,21 +454,22 @@ void TestImage::writeToPlayerFaults() {
   platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& real) {
     const bool first = writes++ == 0;
     const FileResult full = FileResult::failure(text::kMediumFull);
-    if (fault == "refused") return full;
-    if (fault == "silent") return FileResult::success();
-    if (fault == "late-error") return real(bytes), full;
-    if (fault.startsWith("half") && first) return real(bytes.left(300) + old.mid(300)), full;
-    if (fault == "half-always") return full;  // the medium takes nothing more
+    if (fault == QStringLiteral("refused")) return full;
+    if (fault == QStringLiteral("silent")) return FileResult::success();
+    // The medium takes the bytes (all, or the first 300) and then reports a failure.
+    if (fault == QStringLiteral("late-error")) return (void)real(bytes), full;
+    if (fault.startsWith(QStringLiteral("half")) && first) return (void)real(bytes.left(300) + old.mid(300)), full;
+    if (fault == QStringLiteral("half-always")) return full;  // the medium takes nothing more
     return real(bytes);
   };
   Storage storage(platform, image);
-  storage.recordPlayer(dir.path() + "/", player, true);
-  if (fault == "gone") QVERIFY(QFile::remove(player));
+  storage.recordPlayer(dir.path() + QStringLiteral("/"), player, true);
+  if (fault == QStringLiteral("gone")) QVERIFY(QFile::remove(player));
   const PlayerWrite result = storage.writeToPlayer();
   QVERIFY(!result.ok);
   QVERIFY(!result.reason.isEmpty());
   QCOMPARE(result.left, left);
-  if (fault == "gone") {
+  if (fault == QStringLiteral("gone")) {
     QVERIFY(result.playerGone);
     QVERIFY(!QFile::exists(player));  // never created where the player was
     return;
@@ -504,28 +505,28 @@ void TestImage::writesOnlyToThePlayersFile() {
   QFETCH(bool, serial);
   QFETCH(bool, written);
   QTemporaryDir dir;
-  const QString root = dir.filePath("player/");
-  const QString player = root + "settings.dat";
+  const QString root = dir.filePath(QStringLiteral("player/"));
+  const QString player = root + QStringLiteral("settings.dat");
   const QByteArray old = patternBytes(621, 3);
-  if (change != "unrecorded") writeBytes(player, old);
-  writeBytes(dir.filePath("other/settings.dat"), old);
+  if (change != QStringLiteral("unrecorded")) writeBytes(player, old);
+  writeBytes(dir.filePath(QStringLiteral("other/settings.dat")), old);
   FakePlatform platform;
   if (serial) platform.setSerial(root, 0x1234ABCD);
   SettingsImage image = filledImage(7);
   Storage storage(platform, image);
   storage.recordPlayer(root, player, atVolumeRoot);
-  storage.nextReadPath = dir.filePath("backup/settings.dat");
-  if (change == "gone" || change == "file") QVERIFY(QDir(root).removeRecursively());
-  if (change == "file") writeBytes(dir.filePath("player"), old);
-  if (change == "unrecorded") writeBytes(player, old);
-  if (change == "recreated" || change == "other-serial") {
+  storage.nextReadPath = dir.filePath(QStringLiteral("backup/settings.dat"));
+  if (change == QStringLiteral("gone") || change == QStringLiteral("file")) QVERIFY(QDir(root).removeRecursively());
+  if (change == QStringLiteral("file")) writeBytes(dir.filePath(QStringLiteral("player")), old);
+  if (change == QStringLiteral("unrecorded")) writeBytes(player, old);
+  if (change == QStringLiteral("recreated") || change == QStringLiteral("other-serial")) {
     QVERIFY(QFile::remove(player));
     writeBytes(player, old);  // a new file: another inode
   }
-  if (change == "other-serial") platform.setSerial(root, 0x5678EF01);
-  if (change == "swapped") {
-    QVERIFY(QDir(dir.path()).rename("player", "was-player"));
-    QVERIFY(QDir(dir.path()).rename("other", "player"));
+  if (change == QStringLiteral("other-serial")) platform.setSerial(root, 0x5678EF01);
+  if (change == QStringLiteral("swapped")) {
+    QVERIFY(QDir(dir.path()).rename(QStringLiteral("player"), QStringLiteral("was-player")));
+    QVERIFY(QDir(dir.path()).rename(QStringLiteral("other"), QStringLiteral("player")));
   }
   const PlayerWrite result = storage.writeToPlayer();
   QCOMPARE(storage.nextReadPath, player);
@@ -537,9 +538,11 @@ void TestImage::writesOnlyToThePlayersFile() {
   }
   QCOMPARE(result.left, PlayerWrite::Left::kOldBytes);
   QCOMPARE(platform.attributeCalls, QList<int>());  // nothing was even tried
-  if (change == "gone") QVERIFY(!QFileInfo::exists(dir.filePath("player")));
-  if (change != "gone") QCOMPARE(readBytes(change == "file" ? dir.filePath("player") : player), old);
-  if (change == "swapped") QCOMPARE(readBytes(dir.filePath("was-player/settings.dat")), old);
+  if (change == QStringLiteral("gone")) QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("player"))));
+  if (change != QStringLiteral("gone"))
+    QCOMPARE(readBytes(change == QStringLiteral("file") ? dir.filePath(QStringLiteral("player")) : player), old);
+  if (change == QStringLiteral("swapped"))
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("was-player/settings.dat"))), old);
 }
 
 void TestImage::asksBeforeWritingOverAChangedFile_data() {
@@ -552,12 +555,12 @@ void TestImage::asksBeforeWritingOverAChangedFile_data() {
 void TestImage::asksBeforeWritingOverAChangedFile() {
   QFETCH(QString, answer);
   QTemporaryDir dir;
-  const QString player = dir.filePath("settings.dat");
+  const QString player = dir.filePath(QStringLiteral("settings.dat"));
   writeBytes(player, patternBytes(621, 3));
   FakePlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
-  storage.recordPlayer(dir.path() + "/", player, true);
+  storage.recordPlayer(dir.path() + QStringLiteral("/"), player, true);
   QVERIFY(storage.readImage(player));
   image[300] = 42;
   // Unchanged on the player: no question.
@@ -566,9 +569,9 @@ void TestImage::asksBeforeWritingOverAChangedFile() {
   const auto ask = [&](const QByteArray& onPlayer) {
     ++asked;
     seen = onPlayer;
-    return answer == "write"  ? ChangedFileAnswer::kWrite
-           : answer == "read" ? ChangedFileAnswer::kRead
-                              : ChangedFileAnswer::kCancel;
+    return answer == QStringLiteral("write")  ? ChangedFileAnswer::kWrite
+           : answer == QStringLiteral("read") ? ChangedFileAnswer::kRead
+                                              : ChangedFileAnswer::kCancel;
   };
   QVERIFY(storage.writeToPlayer(ask).ok);
   QCOMPARE(asked, 0);
@@ -579,11 +582,11 @@ void TestImage::asksBeforeWritingOverAChangedFile() {
   const PlayerWrite result = storage.writeToPlayer(ask);
   QCOMPARE(asked, 1);
   QCOMPARE(seen, theirs);
-  QCOMPARE(result.ok, answer == "write");
-  QCOMPARE(result.cancelled, answer != "write");
-  QCOMPARE(result.readInstead, answer == "read");
-  QCOMPARE(readBytes(player), answer == "write" ? image.fileBytes() : theirs);
-  if (answer != "write") QCOMPARE(platform.attributeCalls.size(), 2);  // only the first write's
+  QCOMPARE(result.ok, answer == QStringLiteral("write"));
+  QCOMPARE(result.cancelled, answer != QStringLiteral("write"));
+  QCOMPARE(result.readInstead, answer == QStringLiteral("read"));
+  QCOMPARE(readBytes(player), answer == QStringLiteral("write") ? image.fileBytes() : theirs);
+  if (answer != QStringLiteral("write")) QCOMPARE(platform.attributeCalls.size(), 2);  // only the first write's
 }
 
 void TestImage::backupPath_data() {

@@ -112,13 +112,13 @@ bool changeOnTheVolume(const QString& path, const QByteArray& bytes) {
 
 // Fills the volume to its last byte with one file.
 void fill(const QString& root) {
-  QFile filler(root + "FILLER.BIN");
+  QFile filler(root + QStringLiteral("FILLER.BIN"));
   if (!filler.open(QIODevice::WriteOnly)) return;
   const QByteArray block(64 * 1024, '\xEE');
   while (filler.write(block) == block.size() && filler.flush()) {
   }
   filler.close();
-  const int fd = ::open(QFile::encodeName(root + "FILLER.BIN").constData(), O_WRONLY | O_APPEND);
+  const int fd = ::open(QFile::encodeName(root + QStringLiteral("FILLER.BIN")).constData(), O_WRONLY | O_APPEND);
   while (fd >= 0 && ::write(fd, block.constData(), 512) > 0) {
   }
   if (fd >= 0) ::close(fd);
@@ -126,10 +126,10 @@ void fill(const QString& root) {
 
 // Asks guest-init for something only root may do, and waits until it is done.
 bool ask(const QString& out, const QString& request, const QString& done) {
-  writeBytes(out + "/" + request, {});
+  writeBytes(out + QStringLiteral("/") + request, {});
   QElapsedTimer waited;
   waited.start();
-  while (!QFileInfo::exists(out + "/" + done)) {
+  while (!QFileInfo::exists(out + QStringLiteral("/") + done)) {
     if (waited.elapsed() > 20000) return false;
     QThread::msleep(10);
   }
@@ -138,12 +138,12 @@ bool ask(const QString& out, const QString& request, const QString& done) {
 
 // Asks guest-init for one of its requests (out/do-NAME) and waits for it.
 bool request(const QString& out, const QString& name) {
-  writeBytes(out + "/do-" + name, {});
+  writeBytes(out + QStringLiteral("/do-") + name, {});
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < 20000) {
-    if (QFileInfo::exists(out + "/done-" + name)) return true;
-    if (QFileInfo::exists(out + "/failed-" + name)) return false;
+    if (QFileInfo::exists(out + QStringLiteral("/done-") + name)) return true;
+    if (QFileInfo::exists(out + QStringLiteral("/failed-") + name)) return false;
     QThread::msleep(10);
   }
   return false;
@@ -166,144 +166,147 @@ int guestMain(int argc, char** argv) {
   QApplication app(argc, argv);
   QJsonObject result;
   QJsonArray notes;
-  const QString player = folder + "/PLAYER/";
-  if (what == "full") fill(player);
+  const QString player = folder + QStringLiteral("/PLAYER/");
+  if (what == QStringLiteral("full")) fill(player);
 
   FakePlatform platform;  // the real volumes and files; message boxes recorded
-  platform.setProgramFolder(folder + "/program");
+  platform.setProgramFolder(folder + QStringLiteral("/program"));
   platform.watchRealMounts = true;
   SettingsWindow form(platform);
   const bool started = runStartup(form);
-  result["started"] = started;
-  result["uid"] = int(::getuid());
+  result[QStringLiteral("started")] = started;
+  result[QStringLiteral("uid")] = int(::getuid());
   auto finish = [&] {
     QJsonArray messages;
     for (const QString& m : platform.messages) messages.append(m);
-    result["messages"] = messages;
-    result["notes"] = notes;
-    result["status"] = widget<QLabel>(form, "Label10")->text();
-    result["image"] = QString::fromLatin1(form.image.fileBytes().toBase64());
-    result["readOnlyMount"] = mountedReadOnly(player);
-    QFile out(folder + "/out/result.json");
+    result[QStringLiteral("messages")] = messages;
+    result[QStringLiteral("notes")] = notes;
+    result[QStringLiteral("status")] = widget<QLabel>(form, "Label10")->text();
+    result[QStringLiteral("image")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("readOnlyMount")] = mountedReadOnly(player);
+    QFile out(folder + QStringLiteral("/out/result.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(result).toJson()) < 0) return 1;
     return 0;
   };
   if (!started) return finish();
-  result["file"] = form.storage.playerFilePath;
-  result["loaded"] = QString::fromLatin1(form.image.fileBytes().toBase64());
-  result["writeEnabled"] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
+  result[QStringLiteral("file")] = form.storage.playerFilePath;
+  result[QStringLiteral("loaded")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  result[QStringLiteral("writeEnabled")] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
   const QList<QFileInfo> entries = QDir(player).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QFileInfo& entry : entries)
-    if (entry.fileName().compare("settings.dat", Qt::CaseInsensitive) == 0)
-      result["writableBefore"] = entry.isWritable();
+    if (entry.fileName().compare(QStringLiteral("settings.dat"), Qt::CaseInsensitive) == 0)
+      result[QStringLiteral("writableBefore")] = entry.isWritable();
 
-  if (what == "reread") {
+  if (what == QStringLiteral("reread")) {
     // The file changes on the volume; "lire ovaro" shows the new bytes.
-    const QByteArray changed = readBytes(folder + "/changed.dat");
-    if (!changeOnTheVolume(form.storage.playerFilePath, changed)) notes.append("the file could not be changed");
+    const QByteArray changed = readBytes(folder + QStringLiteral("/changed.dat"));
+    if (!changeOnTheVolume(form.storage.playerFilePath, changed))
+      notes.append(QStringLiteral("the file could not be changed"));
     click(widget<QPushButton>(form, "Command1"));
     return finish();
   }
-  if (what.startsWith("pull")) {
+  if (what.startsWith(QStringLiteral("pull"))) {
     // The player pulled out after start-up: before "Ecrire ovaro", or once
     // the write has read the old bytes and opens the file again to write.
-    const QString out = folder + "/out";
+    const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
     bool pulled = false;
-    if (what == "pull-before") pulled = ask(out, "pull", "pulled");
+    if (what == QStringLiteral("pull-before")) pulled = ask(out, QStringLiteral("pull"), QStringLiteral("pulled"));
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
-      if (!pulled) pulled = ask(out, "pull", "pulled");
+      if (!pulled) pulled = ask(out, QStringLiteral("pull"), QStringLiteral("pulled"));
       return write(bytes);
     };
     click(widget<QPushButton>(form, "enreg_ovaro"));
-    result["pulled"] = pulled;
-    result["plugged"] = ask(out, "plug", "plugged");
+    result[QStringLiteral("pulled")] = pulled;
+    result[QStringLiteral("plugged")] = ask(out, QStringLiteral("plug"), QStringLiteral("plugged"));
     return finish();
   }
-  if (what == "swap" || what == "bind") {
+  if (what == QStringLiteral("swap") || what == QStringLiteral("bind")) {
     // Another disk takes the player's place after start-up: swap puts one
     // at its folder from the same device (the same device number and, on
     // Linux before 6.8, the same mount number); bind mounts another file of
     // the player's own volume over its settings.dat. A write tried before the
     // window hears of it goes nowhere; then the window waits for the player.
-    const QString out = folder + "/out";
+    const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
-    result["before"] = deviceAndMount(player);
-    result["done"] = request(out, what);
-    result["after"] = deviceAndMount(player);
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("before")] = deviceAndMount(player);
+    result[QStringLiteral("done")] = request(out, what);
+    result[QStringLiteral("after")] = deviceAndMount(player);
     const PlayerWrite early = form.storage.writeToPlayer();
-    result["earlyGone"] = early.playerGone;
-    result["earlyOk"] = early.ok;
+    result[QStringLiteral("earlyGone")] = early.playerGone;
+    result[QStringLiteral("earlyOk")] = early.ok;
     letTheWindowLook();
-    result["writeEnabledAfter"] = form.writePlayerButton->isEnabled();
+    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
     click(form.writePlayerButton);
     return finish();
   }
-  if (what == "remount" || what == "move") {
+  if (what == QStringLiteral("remount") || what == QStringLiteral("move")) {
     // The player unmounted and mounted again, at the same folder or at
     // PLAYER1: the window follows it and writes to it.
-    const QString out = folder + "/out";
+    const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
-    result["done"] = request(out, what);
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("done")] = request(out, what);
     letTheWindowLook();
-    result["writeEnabledAfter"] = form.writePlayerButton->isEnabled();
-    result["rootShown"] = form.playerRootLabel->path();
-    result["statusBeforeWrite"] = form.statusLine->text();
+    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
+    result[QStringLiteral("rootShown")] = form.playerRootLabel->path();
+    result[QStringLiteral("statusBeforeWrite")] = form.statusLine->text();
     click(form.writePlayerButton);
     return finish();
   }
-  if (what == "race") {
+  if (what == QStringLiteral("race")) {
     // A disk mounted over the player's folder once the write has checked
     // the file and before it writes: the write still goes to the player's
     // file, never to the disk now mounted there.
-    const QString out = folder + "/out";
+    const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
     bool mounted = false;
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
-      if (!mounted) mounted = request(out, "mountover");
+      if (!mounted) mounted = request(out, QStringLiteral("mountover"));
       return write(bytes);
     };
     click(form.writePlayerButton);
-    result["done"] = mounted;
+    result[QStringLiteral("done")] = mounted;
     return finish();
   }
-  if (what == "changed") {
+  if (what == QStringLiteral("changed")) {
     // The file changes on the player between the load and the write: each
     // answer to the question does what it says.
-    const QByteArray first = readBytes(folder + "/changed1.dat");
-    const QByteArray second = readBytes(folder + "/changed2.dat");
+    const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
+    const QByteArray second = readBytes(folder + QStringLiteral("/changed2.dat"));
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage.playerFilePath, first)) notes.append("the file could not be changed");
+    if (!changeOnTheVolume(form.storage.playerFilePath, first))
+      notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 2;  // "Annuler"
     click(form.writePlayerButton);
-    result["afterCancel"] = QString::fromLatin1(readBytes(form.storage.playerFilePath).toBase64());
+    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.storage.playerFilePath).toBase64());
     platform.answerQueue << 1;  // "lire ovaro"
     click(form.writePlayerButton);
-    result["afterRead"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image.fileBytes().toBase64());
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage.playerFilePath, second)) notes.append("the file could not be changed");
+    if (!changeOnTheVolume(form.storage.playerFilePath, second))
+      notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 0;  // "Écrire quand même"
-    result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
     click(form.writePlayerButton);
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
-    result["questions"] = questions;
+    result[QStringLiteral("questions")] = questions;
     return finish();
   }
-  if (what == "error") {
+  if (what == QStringLiteral("error")) {
     // Reading a file whose cluster chain is broken: the driver reports the
     // error and, as mounted, turns the volume read-only.
-    QFile broken(player + "BROKEN.BIN");
+    QFile broken(player + QStringLiteral("BROKEN.BIN"));
     if (broken.open(QIODevice::ReadOnly)) broken.readAll();
     broken.close();
-    result["readOnlyAfterError"] = mountedReadOnly(player);
+    result[QStringLiteral("readOnlyAfterError")] = mountedReadOnly(player);
   }
   editOneByte(form);
-  result["edited"] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
   click(widget<QPushButton>(form, "enreg_ovaro"));
   return finish();
 }
@@ -341,7 +344,7 @@ QString umlModules() {
 
 // The attribute letters mattrib shows for a file of the image's root ("SHR").
 QString attributesOf(const QString& image, const QString& name) {
-  const Run shown = run("mattrib", {"-i", image, "::" + name});
+  const Run shown = run(QStringLiteral("mattrib"), {QStringLiteral("-i"), image, QStringLiteral("::") + name});
   const QString line = QString::fromLocal8Bit(shown.output).section(QStringLiteral("::"), 0, 0);
   return line.simplified().remove(QLatin1Char(' '));
 }
@@ -358,16 +361,21 @@ QList<int> differences(const QByteArray& a, const QByteArray& b) {
 // ("hsr": hidden, system, read-only), and more files when asked.
 QString makeImage(const QString& image, const QString& label, const QByteArray* settings, const QString& attributes,
                   int kilobytes = 16384, const QString& serial = QStringLiteral("0BA70001")) {
-  const Run mkfs =
-      run(findTool("mkfs.fat"), {"-F", "16", "-C", "-i", serial, "-n", label, image, QString::number(kilobytes)});
-  if (mkfs.exitCode != 0) return "mkfs.fat: " + QString::fromLocal8Bit(mkfs.output);
+  const Run mkfs = run(findTool(QStringLiteral("mkfs.fat")),
+                       {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-C"), QStringLiteral("-i"),
+                        serial, QStringLiteral("-n"), label, image, QString::number(kilobytes)});
+  if (mkfs.exitCode != 0) return QStringLiteral("mkfs.fat: ") + QString::fromLocal8Bit(mkfs.output);
   if (!settings) return {};
-  writeBytes(image + ".settings", *settings);
-  if (run("mcopy", {"-i", image, image + ".settings", "::settings.dat"}).exitCode != 0) return "mcopy failed";
-  QStringList flags{"-i", image};
+  writeBytes(image + QStringLiteral(".settings"), *settings);
+  if (run(QStringLiteral("mcopy"),
+          {QStringLiteral("-i"), image, image + QStringLiteral(".settings"), QStringLiteral("::settings.dat")})
+          .exitCode != 0)
+    return QStringLiteral("mcopy failed");
+  QStringList flags{QStringLiteral("-i"), image};
   for (const QChar c : attributes) flags << QStringLiteral("+") + c;
-  flags << "::settings.dat";
-  if (!attributes.isEmpty() && run("mattrib", flags).exitCode != 0) return "mattrib failed";
+  flags << QStringLiteral("::settings.dat");
+  if (!attributes.isEmpty() && run(QStringLiteral("mattrib"), flags).exitCode != 0)
+    return QStringLiteral("mattrib failed");
   return {};
 }
 
@@ -376,10 +384,13 @@ quint16 le16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | (quin
 // Plants a broken cluster chain: BROKEN.BIN's first cluster points past the
 // end of the volume in both FATs. Reading its second cluster is a driver error.
 QString plantBrokenFile(const QString& image) {
-  writeBytes(image + ".broken", QByteArray(16 * 1024, 'B'));
-  if (run("mcopy", {"-i", image, image + ".broken", "::BROKEN.BIN"}).exitCode != 0) return "mcopy BROKEN.BIN failed";
+  writeBytes(image + QStringLiteral(".broken"), QByteArray(16 * 1024, 'B'));
+  if (run(QStringLiteral("mcopy"),
+          {QStringLiteral("-i"), image, image + QStringLiteral(".broken"), QStringLiteral("::BROKEN.BIN")})
+          .exitCode != 0)
+    return QStringLiteral("mcopy BROKEN.BIN failed");
   QFile file(image);
-  if (!file.open(QIODevice::ReadWrite)) return "cannot open the image";
+  if (!file.open(QIODevice::ReadWrite)) return QStringLiteral("cannot open the image");
   const QByteArray boot = file.read(512);
   const int bytesPerSector = le16(boot, 11);
   const int reserved = le16(boot, 14);
@@ -398,7 +409,7 @@ QString plantBrokenFile(const QString& image) {
     }
     return {};
   }
-  return "BROKEN.BIN not found in the root folder";
+  return QStringLiteral("BROKEN.BIN not found in the root folder");
 }
 
 }  // namespace
@@ -445,24 +456,28 @@ void TestKernelFat::initTestCase() {
 #if !defined(__x86_64__)
   QSKIP("user-mode Linux is run here on x86-64 only");
 #endif
-  if (const QString missing = missingTool({"linux.uml", "mkfs.fat", "mcopy", "mattrib", "fsck.fat", "setpriv"});
+  if (const QString missing =
+          missingTool({QStringLiteral("linux.uml"), QStringLiteral("mkfs.fat"), QStringLiteral("mcopy"),
+                       QStringLiteral("mattrib"), QStringLiteral("fsck.fat"), QStringLiteral("setpriv")});
       !missing.isEmpty())
-    QSKIP(qPrintable("no kernel FAT driver here: " + missing +
-                     " is missing (Debian packages user-mode-linux, kmod, dosfstools, mtools, util-linux)"));
+    QSKIP(qPrintable(
+        QStringLiteral("no kernel FAT driver here: ") + missing +
+        QStringLiteral(" is missing (Debian packages user-mode-linux, kmod, dosfstools, mtools, util-linux)")));
   modules_ = umlModules();
-  if (modules_.isEmpty() || !QFileInfo::exists(modules_ + "/kernel/fs/fat/vfat.ko"))
+  if (modules_.isEmpty() || !QFileInfo::exists(modules_ + QStringLiteral("/kernel/fs/fat/vfat.ko")))
     QSKIP("no kernel FAT driver here: user-mode Linux has no vfat module under /usr/lib/uml/modules");
-  if (missingTool({"insmod"}).size()) QSKIP("no kernel FAT driver here: insmod is missing (Debian package kmod)");
+  if (missingTool({QStringLiteral("insmod")}).size())
+    QSKIP("no kernel FAT driver here: insmod is missing (Debian package kmod)");
 
   // One boot that only mounts and ends: where user-mode Linux cannot run,
   // every case is skipped with what it said.
   init();
-  const QString image = scratch_->filePath("probe.img");
+  const QString image = scratch_->filePath(QStringLiteral("probe.img"));
   const QByteArray settings = cleanSettingsFile(70);
-  QCOMPARE(makeImage(image, kPlayerLabel, &settings, "hsr"), QString());
-  const Boot probe = boot("probe", {image}, {"ubda:PLAYER"});
+  QCOMPARE(makeImage(image, kPlayerLabel, &settings, QStringLiteral("hsr")), QString());
+  const Boot probe = boot(QStringLiteral("probe"), {image}, {QStringLiteral("ubda:PLAYER")});
   cleanup();
-  if (!probe.ok) QSKIP(qPrintable("user-mode Linux does not run here: " + probe.why));
+  if (!probe.ok) QSKIP(qPrintable(QStringLiteral("user-mode Linux does not run here: ") + probe.why));
 }
 
 void TestKernelFat::init() {
@@ -470,7 +485,7 @@ void TestKernelFat::init() {
   QVERIFY(scratch_->isValid());
   // The guest's user reaches the folder through the host's permissions.
   QFile::setPermissions(scratch_->path(), QFileDevice::Permissions(0x7755));
-  for (const QString sub : {"program", "out"}) {
+  for (const QString& sub : {QStringLiteral("program"), QStringLiteral("out")}) {
     QDir().mkpath(scratch_->filePath(sub));
     QFile::setPermissions(scratch_->filePath(sub), QFileDevice::Permissions(0x7777));
   }
@@ -487,61 +502,60 @@ TestKernelFat::Boot TestKernelFat::boot(const QString& what, const QStringList& 
   const QString folder = scratch_->path();
   QStringList args;
   for (int i = 0; i < images.size(); ++i) args << QStringLiteral("ubd%1=%2").arg(i).arg(images[i]);
-  args << "rootfstype=hostfs"
-       << "rootflags=/"
-       << "rw"
-       << "mem=512M"
-       << "init=" + QStringLiteral(OVARO_UML_INIT) << "con=null"
-       << "con0=null,fd:1"
-       << "OVARO_SCRATCH=" + folder << "OVARO_MODULES=" + modules_ << "OVARO_MOUNTS=" + mounts.join(';')
-       << "OVARO_OPTIONS=" + kMountOptions << "OVARO_GUEST=" + QCoreApplication::applicationFilePath()
-       << "OVARO_CASE=" + what << environment;
+  args << QStringLiteral("rootfstype=hostfs") << QStringLiteral("rootflags=/") << QStringLiteral("rw")
+       << QStringLiteral("mem=512M") << QStringLiteral("init=") + QStringLiteral(OVARO_UML_INIT)
+       << QStringLiteral("con=null") << QStringLiteral("con0=null,fd:1") << QStringLiteral("OVARO_SCRATCH=") + folder
+       << QStringLiteral("OVARO_MODULES=") + modules_
+       << QStringLiteral("OVARO_MOUNTS=") + mounts.join(QLatin1Char(';'))
+       << QStringLiteral("OVARO_OPTIONS=") + kMountOptions
+       << QStringLiteral("OVARO_GUEST=") + QCoreApplication::applicationFilePath()
+       << QStringLiteral("OVARO_CASE=") + what << environment;
   QProcess uml;
   uml.setProcessChannelMode(QProcess::MergedChannels);
   uml.setStandardInputFile(QProcess::nullDevice());
-  uml.setStandardOutputFile(folder + "/console.log");
+  uml.setStandardOutputFile(folder + QStringLiteral("/console.log"));
   uml.setChildProcessModifier([] {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (!keepUmlOffXstate()) ::_exit(126);
   });
   QElapsedTimer timer;
   timer.start();
-  uml.start(findTool("linux.uml"), args);
+  uml.start(findTool(QStringLiteral("linux.uml")), args);
   if (!uml.waitForStarted(10000)) {
-    outcome.why = "linux.uml did not start: " + uml.errorString();
+    outcome.why = QStringLiteral("linux.uml did not start: ") + uml.errorString();
     return outcome;
   }
   if (!uml.waitForFinished(120000)) {
     uml.kill();
     uml.waitForFinished(5000);
-    outcome.why = "the guest did not power off within 120 s";
+    outcome.why = QStringLiteral("the guest did not power off within 120 s");
   }
   outcome.elapsedMs = timer.elapsed();
   totalBootMs_ += outcome.elapsedMs;
   ++boots_;
-  const QString status = QString::fromLocal8Bit(readBytes(folder + "/guest.status")).trimmed();
-  const QString log = QString::fromLocal8Bit(readBytes(folder + "/guest.log"));
-  if (what == "probe") {
-    outcome.ok = status == "ended 0";
+  const QString status = QString::fromLocal8Bit(readBytes(folder + QStringLiteral("/guest.status"))).trimmed();
+  const QString log = QString::fromLocal8Bit(readBytes(folder + QStringLiteral("/guest.log")));
+  if (what == QStringLiteral("probe")) {
+    outcome.ok = status == QStringLiteral("ended 0");
     if (!outcome.ok)
-      outcome.why =
-          QStringLiteral("guest status \"%1\"; %2 %3")
-              .arg(status, log.right(600), QString::fromLocal8Bit(readBytes(folder + "/console.log")).right(600));
+      outcome.why = QStringLiteral("guest status \"%1\"; %2 %3")
+                        .arg(status, log.right(600),
+                             QString::fromLocal8Bit(readBytes(folder + QStringLiteral("/console.log"))).right(600));
     return outcome;
   }
-  const QByteArray json = readBytes(folder + "/out/result.json");
+  const QByteArray json = readBytes(folder + QStringLiteral("/out/result.json"));
   outcome.result = QJsonDocument::fromJson(json).object();
-  outcome.ok = status == "ended 0" && !outcome.result.isEmpty();
+  outcome.ok = status == QStringLiteral("ended 0") && !outcome.result.isEmpty();
   if (!outcome.ok) outcome.why = QStringLiteral("guest status \"%1\"; guest log: %2").arg(status, log.right(1500));
   return outcome;
 }
 
 QString TestKernelFat::fsck(const QString& image) {
-  const Run check = run(findTool("fsck.fat"), {"-n", image});
+  const Run check = run(findTool(QStringLiteral("fsck.fat")), {QStringLiteral("-n"), image});
   if (check.exitCode == 0) return {};
   // With what the guest said, for a failure.
-  return QString::fromLocal8Bit(check.output) + "\nguest log:\n" +
-         QString::fromLocal8Bit(readBytes(scratch_->filePath("guest.log"))).right(3000);
+  return QString::fromLocal8Bit(check.output) + QStringLiteral("\nguest log:\n") +
+         QString::fromLocal8Bit(readBytes(scratch_->filePath(QStringLiteral("guest.log")))).right(3000);
 }
 
 void TestKernelFat::writeOnTheKernelDriver_data() {
@@ -584,101 +598,118 @@ void TestKernelFat::writeOnTheKernelDriver() {
   QFETCH(QString, what);
   QFETCH(QString, mountExtra);
   QFETCH(QString, reason);
-  QString image = scratch_->filePath("player.img");
+  QString image = scratch_->filePath(QStringLiteral("player.img"));
   const QByteArray original = cleanSettingsFile(71);
   QCOMPARE(makeImage(image, kPlayerLabel, &original, attributes), QString());
-  const QString attributesBefore = attributesOf(image, "settings.dat");
-  if (what == "error") QCOMPARE(plantBrokenFile(image), QString());
+  const QString attributesBefore = attributesOf(image, QStringLiteral("settings.dat"));
+  if (what == QStringLiteral("error")) QCOMPARE(plantBrokenFile(image), QString());
   QStringList images{image};
-  QString player = "ubda:PLAYER";
-  if (!mountExtra.isEmpty()) player += ":" + mountExtra;
+  QString player = QStringLiteral("ubda:PLAYER");
+  if (!mountExtra.isEmpty()) player += QStringLiteral(":") + mountExtra;
   QStringList mounts{player};
-  if (what == "several") {
+  if (what == QStringLiteral("several")) {
     // Before the player: another disk whose root holds a settings.dat and a
     // tmpfs; after it: a disk with the file only in a folder, and one without.
     const QByteArray other = cleanSettingsFile(72);
-    QCOMPARE(makeImage(scratch_->filePath("other.img"), "OTHER", &other, "hsr"), QString());
-    QCOMPARE(makeImage(scratch_->filePath("music.img"), "MUSIC", nullptr, ""), QString());
-    writeBytes(scratch_->filePath("music.settings"), other);
-    QCOMPARE(run("mmd", {"-i", scratch_->filePath("music.img"), "::Musique"}).exitCode, 0);
-    QCOMPARE(run("mcopy", {"-i", scratch_->filePath("music.img"), scratch_->filePath("music.settings"),
-                           "::Musique/settings.dat"})
+    QCOMPARE(makeImage(scratch_->filePath(QStringLiteral("other.img")), QStringLiteral("OTHER"), &other,
+                       QStringLiteral("hsr")),
+             QString());
+    QCOMPARE(makeImage(scratch_->filePath(QStringLiteral("music.img")), QStringLiteral("MUSIC"), nullptr,
+                       QStringLiteral("")),
+             QString());
+    writeBytes(scratch_->filePath(QStringLiteral("music.settings")), other);
+    QCOMPARE(run(QStringLiteral("mmd"),
+                 {QStringLiteral("-i"), scratch_->filePath(QStringLiteral("music.img")), QStringLiteral("::Musique")})
                  .exitCode,
              0);
-    QCOMPARE(makeImage(scratch_->filePath("empty.img"), "EMPTY", nullptr, ""), QString());
-    images << scratch_->filePath("other.img") << scratch_->filePath("music.img") << scratch_->filePath("empty.img");
-    mounts = QStringList{"ubdb:OTHER", "tmpfs:SCRATCH", player, "ubdc:MUSIC", "ubdd:EMPTY"};
+    QCOMPARE(run(QStringLiteral("mcopy"),
+                 {QStringLiteral("-i"), scratch_->filePath(QStringLiteral("music.img")),
+                  scratch_->filePath(QStringLiteral("music.settings")), QStringLiteral("::Musique/settings.dat")})
+                 .exitCode,
+             0);
+    QCOMPARE(makeImage(scratch_->filePath(QStringLiteral("empty.img")), QStringLiteral("EMPTY"), nullptr,
+                       QStringLiteral("")),
+             QString());
+    images << scratch_->filePath(QStringLiteral("other.img")) << scratch_->filePath(QStringLiteral("music.img"))
+           << scratch_->filePath(QStringLiteral("empty.img"));
+    mounts = QStringList{QStringLiteral("ubdb:OTHER"), QStringLiteral("tmpfs:SCRATCH"), player,
+                         QStringLiteral("ubdc:MUSIC"), QStringLiteral("ubdd:EMPTY")};
   }
-  const Boot guest = boot(what == "several" ? "write" : what, images, mounts);
+  const Boot guest = boot(what == QStringLiteral("several") ? QStringLiteral("write") : what, images, mounts);
   QVERIFY2(guest.ok, qPrintable(guest.why));
   const QJsonObject r = guest.result;
   qInfo("guest run: %lld ms", guest.elapsedMs);
-  QCOMPARE(r["uid"].toInt(), 1000);
-  QVERIFY(r["started"].toBool());
-  QCOMPARE(r["file"].toString(), scratch_->filePath("PLAYER/settings.dat"));  // shortname=mixed: as mcopy wrote it
-  QCOMPARE(QByteArray::fromBase64(r["loaded"].toString().toLatin1()), original);
-  QVERIFY(r["writeEnabled"].toBool());
+  QCOMPARE(r[QStringLiteral("uid")].toInt(), 1000);
+  QVERIFY(r[QStringLiteral("started")].toBool());
+  QCOMPARE(r[QStringLiteral("file")].toString(),
+           scratch_->filePath(QStringLiteral("PLAYER/settings.dat")));  // shortname=mixed: as mcopy wrote it
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("loaded")].toString().toLatin1()), original);
+  QVERIFY(r[QStringLiteral("writeEnabled")].toBool());
   // The read-only attribute, as this user sees it: a file without write permission.
-  QCOMPARE(r["writableBefore"].toBool(), !attributes.contains('r') && mountExtra != "ro");
-  if (what == "error") QVERIFY2(r["readOnlyAfterError"].toBool(), "the driver did not turn the volume read-only");
+  QCOMPARE(r[QStringLiteral("writableBefore")].toBool(),
+           !attributes.contains(QLatin1Char('r')) && mountExtra != QStringLiteral("ro"));
+  if (what == QStringLiteral("error"))
+    QVERIFY2(r[QStringLiteral("readOnlyAfterError")].toBool(), "the driver did not turn the volume read-only");
 
   QString problems = fsck(image);
-  if (what == "error") {
+  if (what == QStringLiteral("error")) {
     // The planted fault and the mark the driver leaves after an error, no
     // more; mtools reads the volume only once they are mended (on a copy).
-    QVERIFY2(problems.contains("BROKEN.BIN") && problems.contains("Dirty bit is set"), qPrintable(problems));
-    QVERIFY2(!problems.contains("settings.dat", Qt::CaseInsensitive), qPrintable(problems));
-    const QString mended = image + ".mended";
+    QVERIFY2(problems.contains(QStringLiteral("BROKEN.BIN")) && problems.contains(QStringLiteral("Dirty bit is set")),
+             qPrintable(problems));
+    QVERIFY2(!problems.contains(QStringLiteral("settings.dat"), Qt::CaseInsensitive), qPrintable(problems));
+    const QString mended = image + QStringLiteral(".mended");
     QVERIFY(QFile::copy(image, mended));
-    ovaro::test::run(findTool("fsck.fat"), {"-a", "-w", mended});
+    ovaro::test::run(findTool(QStringLiteral("fsck.fat")), {QStringLiteral("-a"), QStringLiteral("-w"), mended});
     image = mended;
     problems = fsck(image);
   }
   QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
-  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
+  const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
   QCOMPARE(differences(original, edited), QList<int>{kEditedOffset});
   QStringList messages;
-  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
-  const QByteArray after = imageFile(image, "settings.dat");
+  for (const auto& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
+  const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
   if (reason.isEmpty()) {
     QCOMPARE(messages, QStringList());
-    QCOMPARE(r["status"].toString(), text::kWrittenToPlayer);
+    QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer);
     QCOMPARE(differences(original, after), QList<int>{kEditedOffset});
     QCOMPARE(after, edited);
   } else {
-    QCOMPARE(messages, QStringList{writeFailed(r["file"].toString(), reason) + kOldBytesLeft});
-    QCOMPARE(r["status"].toString(), text::kUnsavedWarning);
+    QCOMPARE(messages, QStringList{writeFailed(r[QStringLiteral("file")].toString(), reason) + kOldBytesLeft});
+    QCOMPARE(r[QStringLiteral("status")].toString(), text::kUnsavedWarning);
     QCOMPARE(after, original);
   }
   // Exactly hidden, system and read-only after a write, whatever the file
   // had (the archive attribute mcopy gave it is gone); as they were when
   // nothing could be written.
-  const QString attributesAfter = attributesOf(image, "settings.dat");
+  const QString attributesAfter = attributesOf(image, QStringLiteral("settings.dat"));
   QCOMPARE(attributesAfter, reason.isEmpty() ? QStringLiteral("SHR") : attributesBefore);
   qInfo("seen: %s | status \"%s\" | bytes changed at %s | attributes %s -> %s | %lld ms",
-        messages.isEmpty() ? "no message" : qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()),
+        messages.isEmpty() ? "no message" : qPrintable(messages.join(QStringLiteral(" / "))),
+        qPrintable(r[QStringLiteral("status")].toString()),
         qPrintable(differences(original, after).isEmpty() ? QStringLiteral("none") : QString::number(kEditedOffset)),
         qPrintable(attributesBefore), qPrintable(attributesAfter), guest.elapsedMs);
 }
 
 void TestKernelFat::lireOvaroAfterAChange() {
-  const QString image = scratch_->filePath("player.img");
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
   const QByteArray original = cleanSettingsFile(73);
   const QByteArray changed = cleanSettingsFile(74);
-  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
-  const QString attributesBefore = attributesOf(image, "settings.dat");
-  writeBytes(scratch_->filePath("changed.dat"), changed);
-  const Boot run = boot("reread", {image}, {"ubda:PLAYER"});
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr")), QString());
+  const QString attributesBefore = attributesOf(image, QStringLiteral("settings.dat"));
+  writeBytes(scratch_->filePath(QStringLiteral("changed.dat")), changed);
+  const Boot run = boot(QStringLiteral("reread"), {image}, {QStringLiteral("ubda:PLAYER")});
   QVERIFY2(run.ok, qPrintable(run.why));
   const QJsonObject r = run.result;
-  QCOMPARE(r["notes"].toArray(), QJsonArray());
-  QCOMPARE(QByteArray::fromBase64(r["loaded"].toString().toLatin1()), original);
-  QCOMPARE(r["messages"].toArray(), QJsonArray());
-  QCOMPARE(r["status"].toString(), text::kFileLoaded);
-  QCOMPARE(QByteArray::fromBase64(r["image"].toString().toLatin1()), changed);
-  QCOMPARE(imageFile(image, "settings.dat"), changed);
-  QCOMPARE(attributesOf(image, "settings.dat"), attributesBefore);
+  QCOMPARE(r[QStringLiteral("notes")].toArray(), QJsonArray());
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("loaded")].toString().toLatin1()), original);
+  QCOMPARE(r[QStringLiteral("messages")].toArray(), QJsonArray());
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kFileLoaded);
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("image")].toString().toLatin1()), changed);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), changed);
+  QCOMPARE(attributesOf(image, QStringLiteral("settings.dat")), attributesBefore);
   const QString problems = fsck(image);
   QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
@@ -699,33 +730,35 @@ void TestKernelFat::pulledOut() {
   // (uml_mconsole remove) refuses to take away a disk that is mounted.
   QFETCH(QString, what);
   QFETCH(QString, left);
-  const QString image = scratch_->filePath("player.img");
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
   const QByteArray original = cleanSettingsFile(75);
-  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
-  const QString attributesBefore = attributesOf(image, "settings.dat");
-  const Boot guest = boot(what, {image}, {"mapper/player:PLAYER"}, {"OVARO_PULLABLE=ubda"});
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr")), QString());
+  const QString attributesBefore = attributesOf(image, QStringLiteral("settings.dat"));
+  const Boot guest =
+      boot(what, {image}, {QStringLiteral("mapper/player:PLAYER")}, {QStringLiteral("OVARO_PULLABLE=ubda")});
   QVERIFY2(guest.ok, qPrintable(guest.why));
   const QJsonObject r = guest.result;
-  QVERIFY(r["started"].toBool());
-  QVERIFY(r["pulled"].toBool());
-  QVERIFY(r["plugged"].toBool());
+  QVERIFY(r[QStringLiteral("started")].toBool());
+  QVERIFY(r[QStringLiteral("pulled")].toBool());
+  QVERIFY(r[QStringLiteral("plugged")].toBool());
   QStringList messages;
-  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
+  for (const auto& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
   // Told, never shown as a success.
-  QCOMPARE(messages, QStringList{writeFailed(r["file"].toString(), kInputOutputError) + left});
-  QCOMPARE(r["status"].toString(), text::kUnsavedWarning);
+  QCOMPARE(messages, QStringList{writeFailed(r[QStringLiteral("file")].toString(), kInputOutputError) + left});
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kUnsavedWarning);
   // Plugged in again and unmounted: the old bytes or the new, never a mix;
   // the volume is whole (a disk pulled out while mounted keeps its dirty mark).
   const QString problems = fsck(image);
-  QVERIFY2(problems.isEmpty() ||
-               (problems.contains("Dirty bit is set") && !problems.contains("settings.dat", Qt::CaseInsensitive)),
+  QVERIFY2(problems.isEmpty() || (problems.contains(QStringLiteral("Dirty bit is set")) &&
+                                  !problems.contains(QStringLiteral("settings.dat"), Qt::CaseInsensitive)),
            qPrintable(problems));
-  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
-  const QByteArray after = imageFile(image, "settings.dat");
-  QVERIFY2(after == original || after == edited, qPrintable(after.toHex()));
+  const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
+  const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
+  QVERIFY2(after == original || after == edited, after.toHex().constData());
   qInfo("seen: %s | status \"%s\" | the player holds the %s bytes | attributes %s -> %s | fsck: %s | %lld ms",
-        qPrintable(messages.join(" / ")), qPrintable(r["status"].toString()), after == original ? "old" : "new",
-        qPrintable(attributesBefore), qPrintable(attributesOf(image, "settings.dat")),
+        qPrintable(messages.join(QStringLiteral(" / "))), qPrintable(r[QStringLiteral("status")].toString()),
+        after == original ? "old" : "new", qPrintable(attributesBefore),
+        qPrintable(attributesOf(image, QStringLiteral("settings.dat"))),
         problems.isEmpty() ? "clean" : "dirty bit only", guest.elapsedMs);
 }
 
@@ -744,52 +777,65 @@ void TestKernelFat::followsThePlayer() {
   QFETCH(QString, what);
   QFETCH(bool, written);
   QFETCH(QString, status);
-  const QString image = scratch_->filePath("player.img");
-  const QString otherImage = scratch_->filePath("other.img");
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
+  const QString otherImage = scratch_->filePath(QStringLiteral("other.img"));
   const QByteArray original = cleanSettingsFile(76);
   const QByteArray others = cleanSettingsFile(77);
-  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr", 16384, "1234ABCD"), QString());
-  QCOMPARE(makeImage(otherImage, "OTHER", &others, "hsr", 16384, "5678EF01"), QString());
-  writeBytes(scratch_->filePath("other.dat"), others);
-  QCOMPARE(run("mcopy", {"-i", image, scratch_->filePath("other.dat"), "::other.dat"}).exitCode, 0);
-  const bool viaMapper = what == "swap";
-  const Boot guest = boot(what, {image, otherImage}, {viaMapper ? "mapper/player:PLAYER" : "ubda:PLAYER"},
-                          {viaMapper ? "OVARO_PULLABLE=ubda" : "OVARO_PULLABLE=", "OVARO_OTHER=ubdb"});
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr"), 16384, QStringLiteral("1234ABCD")),
+           QString());
+  QCOMPARE(makeImage(otherImage, QStringLiteral("OTHER"), &others, QStringLiteral("hsr"), 16384,
+                     QStringLiteral("5678EF01")),
+           QString());
+  writeBytes(scratch_->filePath(QStringLiteral("other.dat")), others);
+  QCOMPARE(run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, scratch_->filePath(QStringLiteral("other.dat")),
+                                         QStringLiteral("::other.dat")})
+               .exitCode,
+           0);
+  const bool viaMapper = what == QStringLiteral("swap");
+  const Boot guest = boot(what, {image, otherImage},
+                          {viaMapper ? QStringLiteral("mapper/player:PLAYER") : QStringLiteral("ubda:PLAYER")},
+                          {viaMapper ? QStringLiteral("OVARO_PULLABLE=ubda") : QStringLiteral("OVARO_PULLABLE="),
+                           QStringLiteral("OVARO_OTHER=ubdb")});
   QVERIFY2(guest.ok, qPrintable(guest.why));
   const QJsonObject r = guest.result;
-  QVERIFY(r["started"].toBool());
-  QVERIFY2(r["done"].toBool(), "guest-init did not carry out the request");
+  QVERIFY(r[QStringLiteral("started")].toBool());
+  QVERIFY2(r[QStringLiteral("done")].toBool(), "guest-init did not carry out the request");
   QStringList messages;
-  for (const QJsonValue& m : r["messages"].toArray()) messages << m.toString();
-  const QByteArray edited = QByteArray::fromBase64(r["edited"].toString().toLatin1());
-  const QByteArray after = imageFile(image, "settings.dat");
-  const QByteArray otherAfter = imageFile(otherImage, "settings.dat");
-  const QString root = scratch_->filePath("PLAYER/");
-  if (what == "swap") {
+  for (const QJsonValue& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
+  const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
+  const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
+  const QByteArray otherAfter = imageFile(otherImage, QStringLiteral("settings.dat"));
+  const QString root = scratch_->filePath(QStringLiteral("PLAYER/"));
+  if (what == QStringLiteral("swap")) {
     // The same device number: what the program used to go by.
-    QCOMPARE(r["after"].toString().section(' ', 0, 0), r["before"].toString().section(' ', 0, 0));
-    qInfo("before: %s, after: %s", qPrintable(r["before"].toString()), qPrintable(r["after"].toString()));
+    QCOMPARE(r[QStringLiteral("after")].toString().section(QLatin1Char(' '), 0, 0),
+             r[QStringLiteral("before")].toString().section(QLatin1Char(' '), 0, 0));
+    qInfo("before: %s, after: %s", qPrintable(r[QStringLiteral("before")].toString()),
+          qPrintable(r[QStringLiteral("after")].toString()));
   }
-  if (what == "swap" || what == "bind") {
-    QVERIFY(r["earlyGone"].toBool());
-    QVERIFY(!r["earlyOk"].toBool());
-    QVERIFY(!r["writeEnabledAfter"].toBool());
+  if (what == QStringLiteral("swap") || what == QStringLiteral("bind")) {
+    QVERIFY(r[QStringLiteral("earlyGone")].toBool());
+    QVERIFY(!r[QStringLiteral("earlyOk")].toBool());
+    QVERIFY(!r[QStringLiteral("writeEnabledAfter")].toBool());
   }
-  if (what == "remount" || what == "move") QVERIFY(r["writeEnabledAfter"].toBool());
-  if (what == "move") QCOMPARE(r["rootShown"].toString(), scratch_->filePath("PLAYER1/"));
-  const QString expected = status == "other"  ? text::otherPlayer(root, true)
-                           : status == "away" ? text::playerAway(true)
-                                              : text::kWrittenToPlayer;
-  QCOMPARE(r["status"].toString(), expected);
+  if (what == QStringLiteral("remount") || what == QStringLiteral("move"))
+    QVERIFY(r[QStringLiteral("writeEnabledAfter")].toBool());
+  if (what == QStringLiteral("move"))
+    QCOMPARE(r[QStringLiteral("rootShown")].toString(), scratch_->filePath(QStringLiteral("PLAYER1/")));
+  const QString expected = status == QStringLiteral("other")  ? text::otherPlayer(root, true)
+                           : status == QStringLiteral("away") ? text::playerAway(true)
+                                                              : text::kWrittenToPlayer;
+  QCOMPARE(r[QStringLiteral("status")].toString(), expected);
   QCOMPARE(messages, QStringList());
   QCOMPARE(after, written ? edited : original);
   QCOMPARE(otherAfter, others);
-  QCOMPARE(imageFile(image, "other.dat"), others);
+  QCOMPARE(imageFile(image, QStringLiteral("other.dat")), others);
   for (const QString& checked : {image, otherImage}) {
     const QString problems = fsck(checked);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
   }
-  qInfo("seen: status \"%s\" | player: %s bytes | other disk: %s | %lld ms", qPrintable(r["status"].toString()),
+  qInfo("seen: status \"%s\" | player: %s bytes | other disk: %s | %lld ms",
+        qPrintable(r[QStringLiteral("status")].toString()),
         after == original ? "its old"
         : after == edited ? "the new"
                           : "other",
@@ -797,25 +843,26 @@ void TestKernelFat::followsThePlayer() {
 }
 
 void TestKernelFat::writeOverAChangedFile() {
-  const QString image = scratch_->filePath("player.img");
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
   const QByteArray original = cleanSettingsFile(78);
   const QByteArray first = cleanSettingsFile(79);
   const QByteArray second = cleanSettingsFile(80);
-  QCOMPARE(makeImage(image, kPlayerLabel, &original, "hsr"), QString());
-  writeBytes(scratch_->filePath("changed1.dat"), first);
-  writeBytes(scratch_->filePath("changed2.dat"), second);
-  const Boot guest = boot("changed", {image}, {"ubda:PLAYER"});
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr")), QString());
+  writeBytes(scratch_->filePath(QStringLiteral("changed1.dat")), first);
+  writeBytes(scratch_->filePath(QStringLiteral("changed2.dat")), second);
+  const Boot guest = boot(QStringLiteral("changed"), {image}, {QStringLiteral("ubda:PLAYER")});
   QVERIFY2(guest.ok, qPrintable(guest.why));
   const QJsonObject r = guest.result;
-  QCOMPARE(r["notes"].toArray(), QJsonArray());
-  QCOMPARE(r["questions"].toArray().size(), 3);  // once per write over a changed file
+  QCOMPARE(r[QStringLiteral("notes")].toArray(), QJsonArray());
+  QCOMPARE(r[QStringLiteral("questions")].toArray().size(), 3);  // once per write over a changed file
   // "Annuler": the player keeps its own file; "lire ovaro": the window shows
   // it; "Écrire quand même": the window's settings replace it.
-  QCOMPARE(QByteArray::fromBase64(r["afterCancel"].toString().toLatin1()), first);
-  QCOMPARE(QByteArray::fromBase64(r["afterRead"].toString().toLatin1()), first);
-  QCOMPARE(r["status"].toString(), text::kWrittenToPlayer);
-  QCOMPARE(imageFile(image, "settings.dat"), QByteArray::fromBase64(r["edited"].toString().toLatin1()));
-  QCOMPARE(attributesOf(image, "settings.dat"), QStringLiteral("SHR"));
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("afterCancel")].toString().toLatin1()), first);
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("afterRead")].toString().toLatin1()), first);
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")),
+           QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1()));
+  QCOMPARE(attributesOf(image, QStringLiteral("settings.dat")), QStringLiteral("SHR"));
   const QString problems = fsck(image);
   QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }

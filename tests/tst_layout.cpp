@@ -26,7 +26,7 @@ namespace {
 QList<QWidget*> controls(SettingsWindow& form) {
   QList<QWidget*> out;
   for (QWidget* w : form.findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
     QWidget* parent = w->parentWidget();
     if (parent == form.clientArea || qobject_cast<QGroupBox*>(parent)) out << w;
   }
@@ -112,7 +112,8 @@ void TestLayout::windowHoldsTheWholeLayout() {
   for (QWidget* w : {static_cast<QWidget*>(form.srsPageButton), static_cast<QWidget*>(form.quitButton),
                      static_cast<QWidget*>(form.statusLine), static_cast<QWidget*>(form.parametersPage),
                      static_cast<QWidget*>(form.hintLine)})
-    QVERIFY2(w->geometry().right() < form.width(), qPrintable(w->objectName() + " " + describe(w->geometry())));
+    QVERIFY2(w->geometry().right() < form.width(),
+             qPrintable(w->objectName() + QStringLiteral(" ") + describe(w->geometry())));
 }
 
 void TestLayout::everyControlInsideItsFrame() {
@@ -125,13 +126,13 @@ void TestLayout::everyControlInsideItsFrame() {
     // A frame's contents rect lies inside its border and under its caption.
     const QRect room = parent == form.clientArea ? form.clientArea->rect() : parent->contentsRect();
     if (!room.contains(w->geometry()))
-      outside << w->objectName() + " " + describe(w->geometry()) + " in " + parent->objectName() + " " +
-                     describe(room);
+      outside << w->objectName() + QStringLiteral(" ") + describe(w->geometry()) + QStringLiteral(" in ") +
+                     parent->objectName() + QStringLiteral(" ") + describe(room);
     const QRect inWindow(w->mapTo(form.clientArea, QPoint(0, 0)), w->size());
     if (!form.clientArea->rect().contains(inWindow))
-      outside << w->objectName() + " leaves the window " + describe(inWindow);
+      outside << w->objectName() + QStringLiteral(" leaves the window ") + describe(inWindow);
   }
-  QVERIFY2(outside.isEmpty(), qPrintable(outside.join("\n")));
+  QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("\n"))));
 }
 
 void TestLayout::everyCaptionWhole() {
@@ -145,7 +146,7 @@ void TestLayout::everyCaptionWhole() {
                  .arg(needed)
                  .arg(frame->contentsRect().width());
   }
-  QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
 }
 
 void TestLayout::everyTextWhole_data() {
@@ -166,7 +167,7 @@ void TestLayout::everyTextWhole() {
   const QFont desktop = QApplication::font();
   if (!family.isEmpty()) {
     if (!QFontDatabase::families().contains(family))
-      QSKIP(qPrintable(family + " is not installed (fonts-dejavu, fonts-liberation2)"));
+      QSKIP(qPrintable(family + QStringLiteral(" is not installed (fonts-dejavu, fonts-liberation2)")));
     QApplication::setFont(QFont(family));
   }
   StartedWindow w(cleanSettingsFile(6));
@@ -193,7 +194,7 @@ void TestLayout::everyTextWhole() {
   for (QWidget* line : {static_cast<QWidget*>(form.contactLine), static_cast<QWidget*>(form.updatesLine),
                         static_cast<QWidget*>(form.fmInstructions)})
     fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
-  qInfo("%s", qPrintable(fitted.join(", ")));
+  qInfo("%s", qPrintable(fitted.join(QStringLiteral(", "))));
   const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,
                                 text::kFileLoaded};
   for (const QString& t : statusTexts)
@@ -202,7 +203,7 @@ void TestLayout::everyTextWhole() {
                            text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
                            text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
-  QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 void TestLayout::centring_data() {
@@ -254,7 +255,8 @@ void TestLayout::everyControlReachable() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QApplication::setActiveWindow(&form);
-  QVERIFY2(area.contains(form.frameGeometry()), qPrintable(describe(form.frameGeometry()) + " on " + describe(area)));
+  QVERIFY2(area.contains(form.frameGeometry()),
+           qPrintable(describe(form.frameGeometry()) + QStringLiteral(" on ") + describe(area)));
 
   const QSize client(twipsToPixels(6855), twipsToPixels(7455));
   QCOMPARE(form.clientArea->size(), client);
@@ -285,10 +287,11 @@ void TestLayout::everyControlReachable() {
                              .intersected(form.clientScroll->viewport()->rect());
       if (seen.width() < qMin(control->width(), view.width()) ||
           seen.height() < qMin(control->height(), view.height()))
-        hidden << pageCaption(page) + ": " + control->objectName() + " seen " + describe(seen);
+        hidden << pageCaption(page) + QStringLiteral(": ") + control->objectName() + QStringLiteral(" seen ") +
+                      describe(seen);
     }
   }
-  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join('\n')));
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestLayout)

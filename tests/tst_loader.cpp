@@ -18,11 +18,11 @@ namespace {
 QString pageShowing(SettingsWindow& form, QWidget* control) {
   QStringList pages;
   for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
-    auto* button = form.findChild<QPushButton*>(name);
+    auto* button = form.findChild<QPushButton*>(QLatin1String(name));
     button->click();
     if (control->isVisibleTo(&form)) pages << button->text();
   }
-  return pages.size() == 1 ? pages.first() : QStringLiteral("(%1)").arg(pages.join(", "));
+  return pages.size() == 1 ? pages.first() : QStringLiteral("(%1)").arg(pages.join(QStringLiteral(", ")));
 }
 
 QString frameCaptionOf(QWidget* control) {
@@ -35,7 +35,7 @@ QString frameCaptionOf(QWidget* control) {
 QStringList windowLines(SettingsWindow& form) {
   QStringList lines;
   auto add = [&](QWidget* control, const QString& label, const QString& value) {
-    lines << pageShowing(form, control) + ", " + label + " : " + value;
+    lines << pageShowing(form, control) + QStringLiteral(", ") + label + QStringLiteral(" : ") + value;
   };
   auto widget = [&](const QString& name) {
     QWidget* w = form.findChild<QWidget*>(name);
@@ -49,28 +49,31 @@ QStringList windowLines(SettingsWindow& form) {
   };
   for (const OptionGroupInfo& info : optionGroups()) {
     for (int i = 0; i <= info.field.maxIndex; ++i) {
-      auto* button = qobject_cast<QRadioButton*>(widget(QStringLiteral("%1_%2").arg(info.name).arg(i)));
+      auto* button =
+          qobject_cast<QRadioButton*>(widget(QStringLiteral("%1_%2").arg(QLatin1String(info.name)).arg(i)));
       if (!button->isChecked()) continue;
-      if (info.name == QLatin1String("Option2"))  // no caption: the row letter beside it
-        add(button, button->accessibleName().section(" : ", 0, 0), textOf(QStringLiteral("Label9_%1").arg(i)));
-      else if (info.name == QLatin1String("Option1"))  // under a heading, not in a frame
-        add(button, textOf("Label3"), button->text());
+      if (QLatin1String(info.name) == QLatin1String("Option2"))  // no caption: the row letter beside it
+        add(button, button->accessibleName().section(QStringLiteral(" : "), 0, 0),
+            textOf(QStringLiteral("Label9_%1").arg(i)));
+      else if (QLatin1String(info.name) == QLatin1String("Option1"))  // under a heading, not in a frame
+        add(button, textOf(QStringLiteral("Label3")), button->text());
       else
         add(button, frameCaptionOf(button), button->text());
     }
   }
   const std::pair<const char*, const char*> sliders[] = {
       {"VScroll2", "Label1"}, {"VScroll3", "Label15"}, {"VScroll4", "Label17"}};
-  for (const auto& [slider, value] : sliders) add(widget(slider), frameCaptionOf(widget(slider)), textOf(value));
+  for (const auto& [slider, value] : sliders)
+    add(widget(QLatin1String(slider)), frameCaptionOf(widget(QLatin1String(slider))), textOf(QLatin1String(value)));
   for (int k = 0; k < kFmSlots; ++k)
     add(widget(QStringLiteral("Text1_%1").arg(k)), textOf(QStringLiteral("Label9_%1").arg(k)),
         textOf(QStringLiteral("Text1_%1").arg(k)));
-  auto* presets = form.findChild<QComboBox*>("Combo1");
+  auto* presets = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
   for (int p = 0; p < presets->count(); ++p) {
     presets->setCurrentIndex(p);
     for (int b = 0; b < kBands; ++b)
       add(widget(QStringLiteral("VScroll1_%1").arg(b)),
-          presets->itemText(p) + ", " + textOf(QStringLiteral("Label%1").arg(4 + b)),
+          presets->itemText(p) + QStringLiteral(", ") + textOf(QStringLiteral("Label%1").arg(4 + b)),
           textOf(QStringLiteral("Label2_%1").arg(b)));
   }
   lines.sort();
@@ -182,13 +185,13 @@ void TestLoader::reportMarksWhatTheWindowRefuses() {
   QFETCH(int, unknownLevels);
   const SettingsReport report = reportSettings(file, fmBoxSeparator());
   StartedWindow w(file);
-  auto* presets = w->findChild<QComboBox*>("Combo1");
+  auto* presets = w->findChild<QComboBox*>(QStringLiteral("Combo1"));
   for (int p = 0; p < presets->count(); ++p) presets->setCurrentIndex(p);
-  QCOMPARE(report.status == 1, !w->findChild<QPushButton*>("enreg_ovaro")->isEnabled());
+  QCOMPARE(report.status == 1, !w->findChild<QPushButton*>(QStringLiteral("enreg_ovaro"))->isEnabled());
 
   QStringList marks;
   for (const QString& line : report.lines)
-    if (line.contains(" — ")) marks << line.section(" — ", 1);
+    if (line.contains(QStringLiteral(" — "))) marks << line.section(QStringLiteral(" — "), 1);
   if (unknownLevels >= 0) QCOMPARE(marks.count(text::kUnknownLevelCode), unknownLevels);
   marks.removeAll(text::kUnknownLevelCode);
   QStringList messages = w.platform().messages;
@@ -222,10 +225,12 @@ void TestLoader::badValues_data() {
   QTest::newRow("3D high byte 200") << Edits{{581, 200}} << QStringList{} << Edits{{579, 2}, {580, 0}, {581, 64}};
   // A gain no slider can hold: shown at the slider's end, told, never stored.
   QTest::newRow("gain 45 in normal, band 1K")
-      << Edits{{267 + 6, 45}} << QStringList{"gain de l'égaliseur normal bande 1K en dehors de la plage (45)"}
+      << Edits{{267 + 6, 45}}
+      << QStringList{QStringLiteral("gain de l'égaliseur normal bande 1K en dehors de la plage (45)")}
       << Edits{{267 + 6, 45}};
   QTest::newRow("gain -100 in normal, band 16K")
-      << Edits{{267 + 12, 156}} << QStringList{"gain de l'égaliseur normal bande 16K en dehors de la plage (-100)"}
+      << Edits{{267 + 12, 156}}
+      << QStringList{QStringLiteral("gain de l'égaliseur normal bande 16K en dehors de la plage (-100)")}
       << Edits{{267 + 12, 156}};
 }
 
@@ -364,7 +369,8 @@ void TestLoader::failedReadAtStartup() {
   // An 801-byte file: the read fails, nothing is set, and the built-in gains
   // are still all zero, so "Valeurs par défaut" flattens the sliders.
   StartedWindow w(cleanSettingsFile(2) + QByteArray(180, '\x07'));
-  QCOMPARE(w.platform().messages, (QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}));
+  QCOMPARE(w.platform().messages,
+           (QStringList{QStringLiteral("attention 801"), text::kPlayerNotRecognised, text::kReadFailed}));
   QVERIFY(!w->writePlayerButton->isEnabled());
   QCOMPARE(w->image, SettingsImage());
   QCOMPARE(w->statusLine->text(), QString());
@@ -392,15 +398,15 @@ void TestLoader::frequencyDisplay_data() {
 void TestLoader::frequencyDisplay() {
   QFETCH(int, khz);
   QFETCH(QString, french);
-  QCOMPARE(formatFrequency(khz, ","), french);
-  QCOMPARE(formatFrequency(khz, "."), QString(french).replace(',', '.'));
+  QCOMPARE(formatFrequency(khz, QStringLiteral(",")), french);
+  QCOMPARE(formatFrequency(khz, QStringLiteral(".")), QString(french).replace(QLatin1Char(','), QLatin1Char('.')));
   // And through the loader, with this machine's separator.
   SettingsImage image;
   image.load(cleanSettingsFile(1));
   const int at = frequencyOffset(4);
   for (int i = 0; i < 3; ++i) image[at + i] = static_cast<std::uint8_t>(khz >> (8 * i));
   StartedWindow w(image.fileBytes());
-  QCOMPARE(w->fmBoxes[4]->text(), QString(french).replace(",", QLocale::system().decimalPoint()));
+  QCOMPARE(w->fmBoxes[4]->text(), QString(french).replace(QStringLiteral(","), QLocale::system().decimalPoint()));
 }
 
 QTEST_MAIN(TestLoader)

@@ -39,13 +39,17 @@ class TestPlatform : public QObject {
 void TestPlatform::settingsFilesIgnoreCase_data() {
   QTest::addColumn<QStringList>("entries");  // a trailing "/" makes a folder
   QTest::addColumn<QStringList>("found");
-  QTest::newRow("lower case") << QStringList{"settings.dat", "music.mp3"} << QStringList{"settings.dat"};
-  QTest::newRow("FAT upper case") << QStringList{"SETTINGS.DAT"} << QStringList{"SETTINGS.DAT"};
-  QTest::newRow("mixed case") << QStringList{"Settings.Dat"} << QStringList{"Settings.Dat"};
-  QTest::newRow("a folder of that name") << QStringList{"settings.dat/"} << QStringList{};
-  QTest::newRow("other names") << QStringList{"settings.dat.bak", "xsettings.dat"} << QStringList{};
-  QTest::newRow("two spellings") << QStringList{"settings.dat", "SETTINGS.DAT"}
-                                 << QStringList{"SETTINGS.DAT", "settings.dat"};
+  QTest::newRow("lower case") << QStringList{QStringLiteral("settings.dat"), QStringLiteral("music.mp3")}
+                              << QStringList{QStringLiteral("settings.dat")};
+  QTest::newRow("FAT upper case") << QStringList{QStringLiteral("SETTINGS.DAT")}
+                                  << QStringList{QStringLiteral("SETTINGS.DAT")};
+  QTest::newRow("mixed case") << QStringList{QStringLiteral("Settings.Dat")}
+                              << QStringList{QStringLiteral("Settings.Dat")};
+  QTest::newRow("a folder of that name") << QStringList{QStringLiteral("settings.dat/")} << QStringList{};
+  QTest::newRow("other names") << QStringList{QStringLiteral("settings.dat.bak"), QStringLiteral("xsettings.dat")}
+                               << QStringList{};
+  QTest::newRow("two spellings") << QStringList{QStringLiteral("settings.dat"), QStringLiteral("SETTINGS.DAT")}
+                                 << QStringList{QStringLiteral("SETTINGS.DAT"), QStringLiteral("settings.dat")};
 }
 
 void TestPlatform::settingsFilesIgnoreCase() {
@@ -53,7 +57,7 @@ void TestPlatform::settingsFilesIgnoreCase() {
   QFETCH(QStringList, found);
   QTemporaryDir dir;
   for (const QString& e : entries) {
-    if (e.endsWith('/'))
+    if (e.endsWith(QLatin1Char('/')))
       QVERIFY(QDir(dir.path()).mkpath(e));
     else
       writeBytes(dir.filePath(e), "x");
@@ -71,22 +75,22 @@ void TestPlatform::settingsFilesIgnoreCase() {
 
 void TestPlatform::settingsFilesOfAMissingFolder() {
   SystemPlatform platform;
-  QVERIFY(platform.settingsFiles("/nonexistent/folder/").isEmpty());
+  QVERIFY(platform.settingsFiles(QStringLiteral("/nonexistent/folder/")).isEmpty());
 }
 
 void TestPlatform::lengthOfTheEntryItself() {
   QTemporaryDir dir;
-  writeBytes(dir.filePath("target"), QByteArray(621, 'x'));
-  QVERIFY(QFile::link(dir.filePath("target"), dir.filePath("settings.dat")));
+  writeBytes(dir.filePath(QStringLiteral("target")), QByteArray(621, 'x'));
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("target")), dir.filePath(QStringLiteral("settings.dat"))));
   SystemPlatform platform;
-  QCOMPARE(platform.fileLength(dir.filePath("target")), 621);
-  QVERIFY(platform.fileLength(dir.filePath("settings.dat")) != 621);  // the link, not its target
-  QCOMPARE(platform.fileLength(dir.filePath("missing")), -1);
+  QCOMPARE(platform.fileLength(dir.filePath(QStringLiteral("target"))), 621);
+  QVERIFY(platform.fileLength(dir.filePath(QStringLiteral("settings.dat"))) != 621);  // the link, not its target
+  QCOMPARE(platform.fileLength(dir.filePath(QStringLiteral("missing"))), -1);
 }
 
 void TestPlatform::readOnlyIsTheWritePermission() {
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   writeBytes(path, "x");
   ::chmod(QFile::encodeName(path).constData(), 0664);
   SystemPlatform platform;
@@ -102,19 +106,19 @@ void TestPlatform::readOnlyIsTheWritePermission() {
   QCOMPARE(mode(), mode_t(0444));
   QVERIFY(file->setAttributes(kHidden | kSystem));
   QCOMPARE(mode(), mode_t(0644));
-  QVERIFY(!platform.openFile(dir.filePath("missing"), failure));
+  QVERIFY(!platform.openFile(dir.filePath(QStringLiteral("missing")), failure));
   QVERIFY(!failure.reason.isEmpty());
 }
 
 void TestPlatform::volumesFollowTheMountTable() {
   // Every volume listed is a mount point of /proc/self/mounts, in its order.
-  QFile mounts("/proc/self/mounts");
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
   if (!mounts.open(QIODevice::ReadOnly)) QSKIP("no /proc/self/mounts on this system");
   QStringList table;
   for (const QByteArray& line : mounts.readAll().split('\n')) {
     const QList<QByteArray> f = line.split(' ');
     if (f.size() > 1) {
-      QString point = QString::fromLocal8Bit(f[1]).replace("\\040", " ");
+      QString point = QString::fromLocal8Bit(f[1]).replace(QStringLiteral("\\040"), QStringLiteral(" "));
       table << withTrailingSlash(point);
     }
   }
@@ -124,7 +128,7 @@ void TestPlatform::volumesFollowTheMountTable() {
   qsizetype last = -1;
   for (const Volume& v : volumes) {
     QCOMPARE(v.currentFolder, v.root);
-    QVERIFY(v.root.endsWith('/'));
+    QVERIFY(v.root.endsWith(QLatin1Char('/')));
     const qsizetype at = table.indexOf(v.root, last + 1);
     QVERIFY2(at > last, qPrintable(v.root));
     last = at;
@@ -133,11 +137,11 @@ void TestPlatform::volumesFollowTheMountTable() {
 
 void TestPlatform::identityTellsFilesApart() {
   QTemporaryDir dir;
-  writeBytes(dir.filePath("settings.dat"), QByteArray(621, 'a'));
-  writeBytes(dir.filePath("other.dat"), QByteArray(621, 'a'));
-  QVERIFY(QFile::link(dir.filePath("settings.dat"), dir.filePath("link.dat")));
-  QCOMPARE(::link(QFile::encodeName(dir.filePath("settings.dat")).constData(),
-                  QFile::encodeName(dir.filePath("hard.dat")).constData()),
+  writeBytes(dir.filePath(QStringLiteral("settings.dat")), QByteArray(621, 'a'));
+  writeBytes(dir.filePath(QStringLiteral("other.dat")), QByteArray(621, 'a'));
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("settings.dat")), dir.filePath(QStringLiteral("link.dat"))));
+  QCOMPARE(::link(QFile::encodeName(dir.filePath(QStringLiteral("settings.dat"))).constData(),
+                  QFile::encodeName(dir.filePath(QStringLiteral("hard.dat"))).constData()),
            0);
   SystemPlatform platform;
   auto identity = [&](const QString& name) -> std::optional<FileIdentity> {
@@ -146,14 +150,14 @@ void TestPlatform::identityTellsFilesApart() {
     if (!file) return std::nullopt;
     return file->identity();
   };
-  const std::optional<FileIdentity> player = identity("settings.dat");
+  const std::optional<FileIdentity> player = identity(QStringLiteral("settings.dat"));
   QVERIFY(player);
   QVERIFY(!player->serial);  // no FAT volume here
   QVERIFY(!player->mountedOver);
-  QVERIFY(sameFile(*identity("settings.dat"), *player));
-  QVERIFY(sameFile(*identity("hard.dat"), *player));  // the same file by another name
-  QVERIFY(!sameFile(*identity("other.dat"), *player));
-  QVERIFY(!identity("link.dat"));  // never through a link
+  QVERIFY(sameFile(*identity(QStringLiteral("settings.dat")), *player));
+  QVERIFY(sameFile(*identity(QStringLiteral("hard.dat")), *player));  // the same file by another name
+  QVERIFY(!sameFile(*identity(QStringLiteral("other.dat")), *player));
+  QVERIFY(!identity(QStringLiteral("link.dat")));  // never through a link
   // Another file system: another device.
   if (QFileInfo(QStringLiteral("/proc/self/status")).isReadable()) {
     FileResult failure;
@@ -166,26 +170,26 @@ void TestPlatform::writesTheOpenFileNotThePath() {
   // Once open, the file is written through what was opened: a file put at
   // its path meanwhile receives nothing.
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   writeBytes(path, QByteArray(621, 'o'));
   SystemPlatform platform;
   FileResult failure;
   const std::unique_ptr<OpenFile> file = platform.openFile(path, failure);
   QVERIFY(file);
-  QVERIFY(QFile::rename(path, dir.filePath("moved.dat")));
+  QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("moved.dat"))));
   writeBytes(path, QByteArray(621, 's'));
   QVERIFY(file->write(QByteArray(10, 'w')));
   QByteArray bytes;
   QVERIFY(file->read(800, bytes));
   QCOMPARE(bytes, QByteArray(10, 'w') + QByteArray(611, 'o'));  // never truncated
-  QCOMPARE(ovaro::test::readBytes(dir.filePath("moved.dat")), bytes);
+  QCOMPARE(ovaro::test::readBytes(dir.filePath(QStringLiteral("moved.dat"))), bytes);
   QCOMPARE(ovaro::test::readBytes(path), QByteArray(621, 's'));
 }
 
 void TestPlatform::readStopsAtTheLimit() {
   // A huge sparse file is not read whole.
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   QVERIFY(file.resize(qint64(1) << 30));
@@ -198,28 +202,29 @@ void TestPlatform::readStopsAtTheLimit() {
 
 void TestPlatform::programFilesBesideABuild() {
   QTemporaryDir dir;
-  writeBytes(dir.filePath("build/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("build"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("build/"));
-  QCOMPARE(platform.backupFolder(), dir.filePath("build/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
 }
 
 void TestPlatform::programFilesOfAnInstalledProgram() {
   // bin/ without a station directory, share/ovaro-parametrage/ with it.
   QStandardPaths::setTestModeEnabled(true);
-  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
   QTemporaryDir dir;
-  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
-  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("usr/bin"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  writeBytes(dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("usr/bin")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QVERIFY(userData.endsWith("/ovaro-parametrage"));
-  QCOMPARE(platform.backupFolder(), userData + "/");
+  QVERIFY(userData.endsWith(QStringLiteral("/ovaro-parametrage")));
+  QCOMPARE(platform.backupFolder(), userData + QStringLiteral("/"));
   // The user's data folder is made when the backup needs it.
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
   QVERIFY(QDir(userData).removeRecursively());
 }
 
@@ -227,42 +232,44 @@ void TestPlatform::stationDirectoryOfTheUser() {
   // The user's data folder as the desktop gives it (XDG_DATA_HOME), not
   // Qt's test folder.
   QStandardPaths::setTestModeEnabled(false);
-  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
   QTemporaryDir dir;
   const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
   const bool hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/.local/share")));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.local/share"))));
   const auto restore = qScopeGuard([&] {
     if (hadDataHome)
       qputenv("XDG_DATA_HOME", dataHomeBefore);
     else
       qunsetenv("XDG_DATA_HOME");
   });
-  const QString userFolder = dir.filePath("home/.local/share/ovaro-parametrage/");
+  const QString userFolder = dir.filePath(QStringLiteral("home/.local/share/ovaro-parametrage/"));
   QCOMPARE(withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), userFolder);
-  QVERIFY(QDir().mkpath(dir.filePath("usr/bin")));
-  writeBytes(dir.filePath("usr/share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform installed(dir.filePath("usr/bin"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  writeBytes(dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform installed(dir.filePath(QStringLiteral("usr/bin")));
 
   // Installed, without a directory of the user's: the installed one.
-  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QCOMPARE(installed.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   // A user data folder without the file changes nothing.
   QVERIFY(QDir().mkpath(userFolder));
-  QCOMPARE(installed.stationFolder(), dir.filePath("usr/share/ovaro-parametrage/"));
+  QCOMPARE(installed.stationFolder(), dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
   // The user's own directory comes first, and the program reads it.
-  writeBytes(userFolder + "station_fm2.csv", "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n");
+  writeBytes(userFolder + QStringLiteral("station_fm2.csv"), "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n");
   QCOMPARE(installed.stationFolder(), userFolder);
-  const std::unique_ptr<QIODevice> device = installed.openForReading(installed.stationFolder() + "station_fm2.csv");
+  const std::unique_ptr<QIODevice> device =
+      installed.openForReading(installed.stationFolder() + QStringLiteral("station_fm2.csv"));
   QVERIFY(device);
   QCOMPARE(device->readAll(), QByteArray("Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n"));
   // The backup still goes to the same user folder.
   QCOMPARE(installed.backupFolder(), userFolder);
 
   // Run from its build folder, the directory beside the program still wins.
-  writeBytes(dir.filePath("build/station_fm2.csv"), "Lyon1;Rhône;88.4;Radio Une\r\n");
-  SystemPlatform built(dir.filePath("build"));
-  QCOMPARE(built.stationFolder(), dir.filePath("build/"));
-  QCOMPARE(built.backupFolder(), dir.filePath("build/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Lyon1;Rhône;88.4;Radio Une\r\n");
+  SystemPlatform built(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(built.stationFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(built.backupFolder(), dir.filePath(QStringLiteral("build/")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

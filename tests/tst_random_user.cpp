@@ -34,10 +34,20 @@ QPushButton* pageButton(SettingsWindow& form, Page page) {
   return form.generalPageButton;
 }
 
-const QStringList kTypedFrequencies = {"87,5", "87.5", "101.3", "108,0", "108,1", "87,4",      "99,95",  " 95,0",
-                                       "abc",  "",     ",5",    "1e2,0", "-90,0", "9999999,0", "&H10,0", "100"};
-const QStringList kTypedPresets = {"normal", "jazz", "rock", "classique", "perso",   "Reggae", "extrème basses",
-                                   "clas",   "x",    "",     "Jazz",      "normal ", "danse"};
+const QStringList kTypedFrequencies = {QStringLiteral("87,5"),   QStringLiteral("87.5"),
+                                       QStringLiteral("101.3"),  QStringLiteral("108,0"),
+                                       QStringLiteral("108,1"),  QStringLiteral("87,4"),
+                                       QStringLiteral("99,95"),  QStringLiteral(" 95,0"),
+                                       QStringLiteral("abc"),    QStringLiteral("QStringLiteral("),
+                                       QStringLiteral("),5"),    QStringLiteral("1e2,0"),
+                                       QStringLiteral("-90,0"),  QStringLiteral("9999999,0"),
+                                       QStringLiteral("&H10,0"), QStringLiteral("100")};
+const QStringList kTypedPresets = {
+    QStringLiteral("normal"),          QStringLiteral("jazz"),  QStringLiteral("rock"),
+    QStringLiteral("classique"),       QStringLiteral("perso"), QStringLiteral("Reggae"),
+    QStringLiteral("extrème basses"),  QStringLiteral("clas"),  QStringLiteral("x"),
+    QStringLiteral("QStringLiteral("), QStringLiteral(")Jazz"), QStringLiteral("normal QStringLiteral("),
+    QStringLiteral(")danse")};
 
 // Types text key by key; a letter beyond ASCII comes as its text alone, as
 // from a French keyboard.
@@ -92,7 +102,7 @@ QList<int> uncoveredChanges(const QByteArray& read, const QByteArray& now) {
 // What is wrong with a file (or the image) that should be valid and keep the
 // uncovered bytes read, or empty.
 QString problemWith(const QString& what, const QByteArray& file, const QByteArray& read) {
-  if (const QString invalid = invalidFields(file); !invalid.isEmpty()) return what + ": " + invalid;
+  if (const QString invalid = invalidFields(file); !invalid.isEmpty()) return what + QStringLiteral(": ") + invalid;
   if (const QList<int> changed = uncoveredChanges(read, file); !changed.isEmpty())
     return what + QStringLiteral(": the uncovered byte at %1 is %2, %3 was read")
                       .arg(changed.first())
@@ -204,12 +214,12 @@ QString TestRandomUser::failure(const QString& what) const {
   return QStringLiteral("seed %1 (OVARO_SEED=%1 repeats it), after %2 actions: %3\n  last actions:\n    %4")
       .arg(seed_)
       .arg(log_.size())
-      .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join("\n    "));
+      .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join(QStringLiteral("\n    ")));
 }
 
 void TestRandomUser::showPage(SettingsWindow& form, Page page, const QString& forWhat) {
   QPushButton* button = pageButton(form, page);
-  log_ << "page " + button->text() + " for " + forWhat;
+  log_ << QStringLiteral("page ") + button->text() + QStringLiteral(" for ") + forWhat;
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -229,7 +239,7 @@ void TestRandomUser::act(StartedWindow& w) {
 void TestRandomUser::choosePage(SettingsWindow& form) {
   const Page pages[] = {Page::General, Page::Fm, Page::Parameters, Page::Equalizer, Page::Srs};
   QPushButton* page = pageButton(form, pages[pick(5)]);
-  log_ << "page " + page->text();
+  log_ << QStringLiteral("page ") + page->text();
   QTest::mouseClick(page, Qt::LeftButton);
 }
 
@@ -266,7 +276,7 @@ void TestRandomUser::moveSlider(SettingsWindow& form) {
 }
 
 void TestRandomUser::usePresetList(SettingsWindow& form) {
-  showPage(form, Page::Equalizer, "Combo1");
+  showPage(form, Page::Equalizer, QStringLiteral("Combo1"));
   if (chance(50)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the preset list").arg(QKeySequence(key).toString());
@@ -275,9 +285,10 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
     return;
   }
   QLineEdit* edit = form.presetList->lineEdit();
-  const QString text = kTypedPresets[pick(int(kTypedPresets.size()))];
+  const QString& text = kTypedPresets[pick(int(kTypedPresets.size()))];
   const bool replace = chance(70);
-  log_ << QStringLiteral("type \"%1\" into the preset list%2").arg(text, replace ? " over its text" : "");
+  log_ << QStringLiteral("type \"%1\" into the preset list%2")
+              .arg(text, replace ? QStringLiteral(" over its text") : QString());
   edit->setFocus();
   if (replace) edit->selectAll();
   if (text.isEmpty())
@@ -287,21 +298,21 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
 }
 
 void TestRandomUser::useBandButtons(SettingsWindow& form) {
-  showPage(form, Page::Equalizer, "the band buttons");
+  showPage(form, Page::Equalizer, QStringLiteral("the band buttons"));
   const int which = pick(3);
   QWidget* target = which == 0   ? static_cast<QWidget*>(form.builtInGainsButton)
                     : which == 1 ? static_cast<QWidget*>(form.flatGainsButton)
                                  : static_cast<QWidget*>(form.bandValues[size_t(pick(kBands))]);
-  log_ << "click " + target->objectName();
+  log_ << QStringLiteral("click ") + target->objectName();
   QTest::mouseClick(target, Qt::LeftButton);
 }
 
 void TestRandomUser::typeFrequency(SettingsWindow& form) {
-  showPage(form, Page::Fm, "an FM box");
+  showPage(form, Page::Fm, QStringLiteral("an FM box"));
   QLineEdit* box = form.fmBoxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
   QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
   if (!box->isEnabled()) {
-    log_ << "click " + box->objectName() + " (disabled)";
+    log_ << QStringLiteral("click ") + box->objectName() + QStringLiteral(" (disabled)");
     return;
   }
   const QString text = chance(20) ? QStringLiteral("%1,%2").arg(87 + pick(23)).arg(pick(10))
@@ -316,13 +327,13 @@ void TestRandomUser::typeFrequency(SettingsWindow& form) {
 }
 
 void TestRandomUser::validateFrequencies(SettingsWindow& form) {
-  showPage(form, Page::Fm, "enreg_f_fm");
-  log_ << "validate the FM boxes";
+  showPage(form, Page::Fm, QStringLiteral("enreg_f_fm"));
+  log_ << QStringLiteral("validate the FM boxes");
   QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
 }
 
 void TestRandomUser::useStations(SettingsWindow& form) {
-  showPage(form, Page::Fm, "the stations");
+  showPage(form, Page::Fm, QStringLiteral("the stations"));
   if (chance(40)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the city list").arg(QKeySequence(key).toString());
@@ -332,7 +343,7 @@ void TestRandomUser::useStations(SettingsWindow& form) {
   if (form.stationList->count() == 0) return;
   QListWidgetItem* item = form.stationList->item(pick(form.stationList->count()));
   const QPoint at = form.stationList->visualItemRect(item).center();
-  log_ << "double-click station \"" + item->text() + "\"";
+  log_ << QStringLiteral("double-click station \"") + item->text() + QStringLiteral("\"");
   QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
 }
@@ -340,13 +351,14 @@ void TestRandomUser::useStations(SettingsWindow& form) {
 void TestRandomUser::useFileCommand(SettingsWindow& form) {
   QPushButton* commands[] = {form.reloadButton, form.writeBackupButton, form.readBackupButton};
   QPushButton* command = commands[pick(3)];
-  log_ << "click \"" + command->text() + "\"" + (command->isEnabled() ? "" : " (disabled)");
+  log_ << QStringLiteral("click \"") + command->text() + QStringLiteral("\"") +
+              (command->isEnabled() ? QStringLiteral("") : QStringLiteral(" (disabled)"));
   QTest::mouseClick(command, Qt::LeftButton);
 }
 
 void TestRandomUser::writeNowAndThen(SettingsWindow& form) {
   if (!chance(25)) return;
-  log_ << "click \"Ecrire ovaro\"";
+  log_ << QStringLiteral("click \"Ecrire ovaro\"");
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
 }
 
@@ -355,7 +367,7 @@ void TestRandomUser::pointAtControl(SettingsWindow& form) {
   QWidget* control = all[pick(int(all.size()))];
   if (!control->isVisible()) return;
   const QPoint at = control->mapTo(&form, control->rect().center());
-  log_ << "point at " + control->objectName();
+  log_ << QStringLiteral("point at ") + control->objectName();
   QTest::mouseMove(form.windowHandle(), at);
 }
 
@@ -374,29 +386,35 @@ void TestRandomUser::randomSession() {
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   FakePlatform& platform = w.platform();
-  CHECK(platform.messages.isEmpty() ? QString() : "start-up said " + platform.messages.join(" | "));
+  CHECK(platform.messages.isEmpty()
+            ? QString()
+            : QStringLiteral("start-up said ") + platform.messages.join(QStringLiteral(" | ")));
 
   for (int n = 0; n < kActions; ++n) {
     const int messages = int(platform.messages.size());
     act(w);
-    for (int m = messages; m < platform.messages.size(); ++m) log_ << "  message: " + platform.messages[m];
+    for (int m = messages; m < platform.messages.size(); ++m)
+      log_ << QStringLiteral("  message: ") + platform.messages[m];
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
-    CHECK(problemWith("the image", form.image.fileBytes(), read));
-    CHECK(problemWith("the player's file", w.playerBytes(), read));
-    CHECK(problemWith("the backup", readBytes(w.backupPath()), read));
+    CHECK(problemWith(QStringLiteral("the image"), form.image.fileBytes(), read));
+    CHECK(problemWith(QStringLiteral("the player's file"), w.playerBytes(), read));
+    CHECK(problemWith(QStringLiteral("the backup"), readBytes(w.backupPath()), read));
     CHECK(controlsDisagree(form));
     CHECK(form.writePlayerButton->isEnabled() ? QString()
                                               : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
   }
 
-  log_ << "click \"Ecrire ovaro\" at the end";
+  log_ << QStringLiteral("click \"Ecrire ovaro\" at the end");
   platform.messages.clear();
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  CHECK(platform.messages.isEmpty() ? QString() : "the write said " + platform.messages.join(" | "));
-  CHECK(form.statusLine->text() == text::kWrittenToPlayer ? QString()
-                                                          : "the status line says " + form.statusLine->text());
+  CHECK(platform.messages.isEmpty()
+            ? QString()
+            : QStringLiteral("the write said ") + platform.messages.join(QStringLiteral(" | ")));
+  CHECK(form.statusLine->text() == text::kWrittenToPlayer
+            ? QString()
+            : QStringLiteral("the status line says ") + form.statusLine->text());
   const QByteArray written = w.playerBytes();
-  CHECK(problemWith("the written file", written, read));
+  CHECK(problemWith(QStringLiteral("the written file"), written, read));
   CHECK(written == form.image.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
 }
 

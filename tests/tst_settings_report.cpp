@@ -278,31 +278,40 @@ void TestSettingsReport::files_data() {
        {570, 6},
        {588, 1},
        {606, 5}},
-      {"Fréquences FM, Préréglage choisi sur l'ovaro : T", "Egaliseur, Egaliseur actif : Auto",
-       "Paramètres, Modes répétition : Aléatoire répété", "Paramètres, extinction automatique : 10 mn",
-       "Paramètres, USB : Clef USB +charge", "Paramètres, Extinction rétroéclairage : Aucun éclairage",
-       "Paramètres, Vitesse défilement des titres : X 8", "Général, A<>B-Rec : avance 6 secondes",
-       "Paramètres, Qualité d'enregistrement : 48 Khz", "WOW-SRS-3D, Focus : Aigües",
-       "WOW-SRS-3D, Type d'écouteurs : Grandes enceintes"},
+      {QStringLiteral("Fréquences FM, Préréglage choisi sur l'ovaro : T"),
+       QStringLiteral("Egaliseur, Egaliseur actif : Auto"),
+       QStringLiteral("Paramètres, Modes répétition : Aléatoire répété"),
+       QStringLiteral("Paramètres, extinction automatique : 10 mn"),
+       QStringLiteral("Paramètres, USB : Clef USB +charge"),
+       QStringLiteral("Paramètres, Extinction rétroéclairage : Aucun éclairage"),
+       QStringLiteral("Paramètres, Vitesse défilement des titres : X 8"),
+       QStringLiteral("Général, A<>B-Rec : avance 6 secondes"),
+       QStringLiteral("Paramètres, Qualité d'enregistrement : 48 Khz"), QStringLiteral("WOW-SRS-3D, Focus : Aigües"),
+       QStringLiteral("WOW-SRS-3D, Type d'écouteurs : Grandes enceintes")},
       {});
   row("first buttons", {{111, 0}, {195, 0}, {258, 0}, {606, 0}},
-      {"Fréquences FM, Préréglage choisi sur l'ovaro : A", "Egaliseur, Egaliseur actif : Normal",
-       "Paramètres, Extinction rétroéclairage : 3 S", "WOW-SRS-3D, Type d'écouteurs : Mini écouteurs"},
+      {QStringLiteral("Fréquences FM, Préréglage choisi sur l'ovaro : A"),
+       QStringLiteral("Egaliseur, Egaliseur actif : Normal"),
+       QStringLiteral("Paramètres, Extinction rétroéclairage : 3 S"),
+       QStringLiteral("WOW-SRS-3D, Type d'écouteurs : Mini écouteurs")},
       {});
 
   // One past the last button of every group: the stored index and the window's message.
   const QStringList indexMarks = {
-      "Général, A<>B-Rec : 6 — indice abrec ovaro en dehors de la plage",
-      "Fréquences FM, Préréglage choisi sur l'ovaro : 20 — indice de fréquence FM en dehors de la plage",
-      "Paramètres, Modes répétition : 6 — indice de mode de répétition en dehors de la plage",
-      "Paramètres, extinction automatique : 5 — indice extinction ovaro en dehors de la plage",
-      "Paramètres, Extinction rétroéclairage : 6 — indice rétroéclairage ovaro en dehors de la plage",
-      "Paramètres, USB : 2 — indice mode usb ovaro en dehors de la plage",
-      "Paramètres, Qualité d'enregistrement : 7 — indice qualité d'enregistrement ovaro en dehors de la plage",
-      "Paramètres, Vitesse défilement des titres : 6 — indice vitesse de défilement ovaro en dehors de la plage",
-      "Egaliseur, Egaliseur actif : 12 — indice d'égaliseur en dehors de la plage",
-      "WOW-SRS-3D, Focus : 2 — indice focus ovaro en dehors de la plage",
-      "WOW-SRS-3D, Type d'écouteurs : 6 — indice type d'écouteurs ovaro en dehors de la plage"};
+      QStringLiteral("Général, A<>B-Rec : 6 — indice abrec ovaro en dehors de la plage"),
+      QStringLiteral(
+          "Fréquences FM, Préréglage choisi sur l'ovaro : 20 — indice de fréquence FM en dehors de la plage"),
+      QStringLiteral("Paramètres, Modes répétition : 6 — indice de mode de répétition en dehors de la plage"),
+      QStringLiteral("Paramètres, extinction automatique : 5 — indice extinction ovaro en dehors de la plage"),
+      QStringLiteral("Paramètres, Extinction rétroéclairage : 6 — indice rétroéclairage ovaro en dehors de la plage"),
+      QStringLiteral("Paramètres, USB : 2 — indice mode usb ovaro en dehors de la plage"),
+      QStringLiteral(
+          "Paramètres, Qualité d'enregistrement : 7 — indice qualité d'enregistrement ovaro en dehors de la plage"),
+      QStringLiteral(
+          "Paramètres, Vitesse défilement des titres : 6 — indice vitesse de défilement ovaro en dehors de la plage"),
+      QStringLiteral("Egaliseur, Egaliseur actif : 12 — indice d'égaliseur en dehors de la plage"),
+      QStringLiteral("WOW-SRS-3D, Focus : 2 — indice focus ovaro en dehors de la plage"),
+      QStringLiteral("WOW-SRS-3D, Type d'écouteurs : 6 — indice type d'écouteurs ovaro en dehors de la plage")};
   row("every index one past its buttons",
       {{111, 20},
        {195, 12},
@@ -317,37 +326,41 @@ void TestSettingsReport::files_data() {
        {606, 6}},
       {}, indexMarks);
   row("index 255", {{213, 255}}, {},
-      {"Paramètres, Modes répétition : 255 — indice de mode de répétition en dehors de la plage"});
+      {QStringLiteral("Paramètres, Modes répétition : 255 — indice de mode de répétition en dehors de la plage")});
 
   // The contrast: the byte holds ten times the slider's value, halves to even.
-  row("contrast 0", {{615, 0}}, {"Général, Contraste : 0"}, {});
-  row("contrast 45", {{615, 45}}, {"Général, Contraste : 4"}, {});
-  row("contrast 55", {{615, 55}}, {"Général, Contraste : 6"}, {});
-  row("contrast 100", {{615, 100}}, {"Général, Contraste : 10"}, {});
-  row("contrast 101", {{615, 101}}, {}, {"Général, Contraste : 10,1 — indice contraste ovaro en dehors de la plage"});
-  row("contrast 255", {{615, 255}}, {}, {"Général, Contraste : 25,5 — indice contraste ovaro en dehors de la plage"});
+  row("contrast 0", {{615, 0}}, {QStringLiteral("Général, Contraste : 0")}, {});
+  row("contrast 45", {{615, 45}}, {QStringLiteral("Général, Contraste : 4")}, {});
+  row("contrast 55", {{615, 55}}, {QStringLiteral("Général, Contraste : 6")}, {});
+  row("contrast 100", {{615, 100}}, {QStringLiteral("Général, Contraste : 10")}, {});
+  row("contrast 101", {{615, 101}}, {},
+      {QStringLiteral("Général, Contraste : 10,1 — indice contraste ovaro en dehors de la plage")});
+  row("contrast 255", {{615, 255}}, {},
+      {QStringLiteral("Général, Contraste : 25,5 — indice contraste ovaro en dehors de la plage")});
 
   // The levels, from the high byte alone; an unknown code shown as its 24 bits.
-  row("TruBass high byte 64, other bytes anything", {{597, 7}, {598, 9}, {599, 64}}, {"WOW-SRS-3D, True bass : 5"},
-      {});
-  row("3D levels 0 and 10", {{581, 0}, {599, 127}}, {"WOW-SRS-3D, Son 3D : 0", "WOW-SRS-3D, True bass : 10"}, {});
+  row("TruBass high byte 64, other bytes anything", {{597, 7}, {598, 9}, {599, 64}},
+      {QStringLiteral("WOW-SRS-3D, True bass : 5")}, {});
+  row("3D levels 0 and 10", {{581, 0}, {599, 127}},
+      {QStringLiteral("WOW-SRS-3D, Son 3D : 0"), QStringLiteral("WOW-SRS-3D, True bass : 10")}, {});
   row("3D high byte 65", {{579, 2}, {580, 0}, {581, 65}}, {},
-      {"WOW-SRS-3D, Son 3D : 0x410002 — code de niveau inconnu"});
+      {QStringLiteral("WOW-SRS-3D, Son 3D : 0x410002 — code de niveau inconnu")});
   row("both levels unknown", {{579, 254}, {580, 255}, {581, 128}, {597, 0}, {598, 0}, {599, 63}}, {},
-      {"WOW-SRS-3D, True bass : 0x3F0000 — code de niveau inconnu",
-       "WOW-SRS-3D, Son 3D : 0x80FFFE — code de niveau inconnu"});
+      {QStringLiteral("WOW-SRS-3D, True bass : 0x3F0000 — code de niveau inconnu"),
+       QStringLiteral("WOW-SRS-3D, Son 3D : 0x80FFFE — code de niveau inconnu")});
 
   // Gains, from the low byte alone, of every preset (not only the one the
   // window shows first).
   row("gains at the sliders' ends", {{267, 244}, {268, 0}, {269, 0}, {429, 20}, {430, 255}, {431, 255}},
-      {"Egaliseur, normal, 62 : -12", "Egaliseur, perso, 16K : 20"}, {});
+      {QStringLiteral("Egaliseur, normal, 62 : -12"), QStringLiteral("Egaliseur, perso, 16K : 20")}, {});
   row("gain 21 in rock, band 4K", {{321, 21}}, {},
-      {"Egaliseur, rock, 4K : 21 — gain de l'égaliseur rock bande 4K en dehors de la plage (21)"});
+      {QStringLiteral("Egaliseur, rock, 4K : 21 — gain de l'égaliseur rock bande 4K en dehors de la plage (21)")});
   row("gains -13 and -175 in perso", {{417, 243}, {429, 81}}, {},
-      {"Egaliseur, perso, 62 : -13 — gain de l'égaliseur perso bande 62 en dehors de la plage (-13)",
-       "Egaliseur, perso, 16K : -175 — gain de l'égaliseur perso bande 16K en dehors de la plage (-175)"});
+      {QStringLiteral("Egaliseur, perso, 62 : -13 — gain de l'égaliseur perso bande 62 en dehors de la plage (-13)"),
+       QStringLiteral(
+           "Egaliseur, perso, 16K : -175 — gain de l'égaliseur perso bande 16K en dehors de la plage (-175)")});
   row("gain 80", {{282, 80}}, {},
-      {"Egaliseur, jazz, 62 : 80 — gain de l'égaliseur jazz bande 62 en dehors de la plage (80)"});
+      {QStringLiteral("Egaliseur, jazz, 62 : 80 — gain de l'égaliseur jazz bande 62 en dehors de la plage (80)")});
 
   // FM slots are shown, never judged: the window judges them when the boxes are validated.
   row("FM slots at the ends of what the bytes hold",
@@ -363,31 +376,36 @@ void TestSettingsReport::files_data() {
        {174, 255},
        {175, 255},
        {176, 255}},
-      {"Fréquences FM, A : 87,5", "Fréquences FM, B : ,0", "Fréquences FM, C : ,5", "Fréquences FM, J : 16777,2"},
+      {QStringLiteral("Fréquences FM, A : 87,5"), QStringLiteral("Fréquences FM, B : ,0"),
+       QStringLiteral("Fréquences FM, C : ,5"), QStringLiteral("Fréquences FM, J : 16777,2")},
       {});
-  row("108 MHz", {{126, 224}, {127, 165}, {128, 1}}, {"Fréquences FM, B : 108,0"}, {});
+  row("108 MHz", {{126, 224}, {127, 165}, {128, 1}}, {QStringLiteral("Fréquences FM, B : 108,0")}, {});
 
   // Several faults: one mark each, in the order of the report.
   row("faults on three pages", {{615, 200}, {213, 9}, {597, 0}, {598, 0}, {599, 1}}, {},
-      {"Général, Contraste : 20,0 — indice contraste ovaro en dehors de la plage",
-       "Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage",
-       "WOW-SRS-3D, True bass : 0x010000 — code de niveau inconnu"});
+      {QStringLiteral("Général, Contraste : 20,0 — indice contraste ovaro en dehors de la plage"),
+       QStringLiteral("Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage"),
+       QStringLiteral("WOW-SRS-3D, True bass : 0x010000 — code de niveau inconnu")});
 
   // Other lengths: start-up's texts first, then the file as the window loads
   // it, the bytes it lacks being 0. Status 1 whatever the values.
-  QTest::newRow("620 bytes") << clean.left(620) << 1 << QStringList{"attention 620", "je ne reconnait pas l'ovaro"}
+  QTest::newRow("620 bytes") << clean.left(620) << 1
+                             << QStringList{QStringLiteral("attention 620"),
+                                            QStringLiteral("je ne reconnait pas l'ovaro")}
                              << QStringList{};
   QTest::newRow("600 bytes: the last fields read as 0")
       << clean.left(600) << 1
-      << QStringList{"attention 600", "je ne reconnait pas l'ovaro", "WOW-SRS-3D, Type d'écouteurs : Mini écouteurs",
-                     "Général, Contraste : 0"}
+      << QStringList{QStringLiteral("attention 600"), QStringLiteral("je ne reconnait pas l'ovaro"),
+                     QStringLiteral("WOW-SRS-3D, Type d'écouteurs : Mini écouteurs"),
+                     QStringLiteral("Général, Contraste : 0")}
       << QStringList{};
-  QTest::newRow("622 bytes") << clean + QByteArray(1, '\x07') << 1 << QStringList{"attention 622"} << QStringList{};
-  QTest::newRow("800 bytes, a bad value too") << edited(clean, {{615, 101}}) + QByteArray(179, '\xff') << 1
-                                              << QStringList{"attention 800", "je ne reconnait pas l'ovaro"}
-                                              << QStringList{
-                                                     "Général, Contraste : 10,1 — indice contraste ovaro en "
-                                                     "dehors de la plage"};
+  QTest::newRow("622 bytes") << clean + QByteArray(1, '\x07') << 1 << QStringList{QStringLiteral("attention 622")}
+                             << QStringList{};
+  QTest::newRow("800 bytes, a bad value too")
+      << edited(clean, {{615, 101}}) + QByteArray(179, '\xff') << 1
+      << QStringList{QStringLiteral("attention 800"), QStringLiteral("je ne reconnait pas l'ovaro")}
+      << QStringList{QStringLiteral("Général, Contraste : 10,1 — indice contraste ovaro en "
+                                    "dehors de la plage")};
 }
 
 void TestSettingsReport::files() {
@@ -398,7 +416,8 @@ void TestSettingsReport::files() {
   const SettingsReport report = reportOf(file);
   for (const QString& line : lines)
     if (!report.lines.contains(line))
-      QFAIL(qPrintable(QStringLiteral("missing: ") + line + "\nin:\n" + report.lines.join('\n')));
+      QFAIL(qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\nin:\n") +
+                       report.lines.join(QLatin1Char('\n'))));
   QCOMPARE(::marked(report.lines), marked);
   QCOMPARE(report.status, status);
   QCOMPARE(report.error, QString());
@@ -414,7 +433,8 @@ void TestSettingsReport::everySettingOnceWhateverTheBytes() {
     const SettingsReport report = reportOf(patternBytes(kFileSize, seed));
     QStringList names;
     for (const QString& line : report.lines) names << line.section(QStringLiteral(" : "), 0, 0);
-    QCOMPARE(names, reportOf(cleanSettingsFile(seed)).lines.replaceInStrings(QRegularExpression(" : .*"), QString()));
+    QCOMPARE(names, reportOf(cleanSettingsFile(seed))
+                        .lines.replaceInStrings(QRegularExpression(QStringLiteral(" : .*")), QString()));
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
   }
 }
@@ -422,19 +442,20 @@ void TestSettingsReport::everySettingOnceWhateverTheBytes() {
 void TestSettingsReport::decimalSeparator_data() {
   QTest::addColumn<QString>("separator");
   QTest::addColumn<QStringList>("lines");
-  QTest::newRow("point") << "."
-                         << QStringList{"Fréquences FM, A : 87.5",
-                                        "Général, Contraste : 10.1 — indice contraste "
-                                        "ovaro en dehors de la plage"};
-  QTest::newRow("comma") << ","
-                         << QStringList{"Fréquences FM, A : 87,5",
-                                        "Général, Contraste : 10,1 — indice "
-                                        "contraste ovaro en dehors de la plage"};
+  QTest::newRow("point") << QStringLiteral(".")
+                         << QStringList{QStringLiteral("Fréquences FM, A : 87.5"),
+                                        QStringLiteral("Général, Contraste : 10.1 — indice contraste "
+                                                       "ovaro en dehors de la plage")};
+  QTest::newRow("comma") << QStringLiteral(",")
+                         << QStringList{QStringLiteral("Fréquences FM, A : 87,5"),
+                                        QStringLiteral("Général, Contraste : 10,1 — indice "
+                                                       "contraste ovaro en dehors de la plage")};
   // Arabic, Persian, Urdu: the separator the boxes would be written with.
   QTest::newRow("U+066B") << QString(QChar(0x066B))
-                          << QStringList{QString("Fréquences FM, A : 87") + QChar(0x066B) + "5",
-                                         QString("Général, Contraste : 10") + QChar(0x066B) +
-                                             "1 — indice contraste ovaro en dehors de la plage"};
+                          << QStringList{
+                                 QStringLiteral("Fréquences FM, A : 87") + QChar(0x066B) + QStringLiteral("5"),
+                                 QStringLiteral("Général, Contraste : 10") + QChar(0x066B) +
+                                     QStringLiteral("1 — indice contraste ovaro en dehors de la plage")};
 }
 
 void TestSettingsReport::decimalSeparator() {
@@ -524,7 +545,8 @@ void TestSettingsReport::printing() {
   printed = print(missing);
   QCOMPARE(printed.status, 1);
   QCOMPARE(printed.out, QByteArray());
-  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + "\n" + missing + " : " + text::kNoSuchFile + "\n");
+  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + missing +
+                                               QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReport)

@@ -26,8 +26,8 @@ struct Machine {
   FakePlatform platform;
 
   Machine() {
-    platform.setProgramFolder(path("program"));
-    QDir().mkpath(path("program"));
+    platform.setProgramFolder(path(QStringLiteral("program")));
+    QDir().mkpath(path(QStringLiteral("program")));
   }
   QString path(const QString& rel) const { return dir.filePath(rel); }
   static QByteArray contents(int length) {
@@ -35,11 +35,11 @@ struct Machine {
   }
   // A volume named name; settings.dat of length bytes at its root unless
   // length < 0 (as much of a clean settings file as fits).
-  QString volume(const QString& name, int length = -1, const QString& fileName = "settings.dat") {
+  QString volume(const QString& name, int length = -1, const QString& fileName = QStringLiteral("settings.dat")) {
     QDir().mkpath(path(name));
-    if (length >= 0) writeBytes(path(name + "/" + fileName), contents(length));
+    if (length >= 0) writeBytes(path(name + QStringLiteral("/") + fileName), contents(length));
     platform.addVolume(path(name));
-    return path(name) + "/";
+    return path(name) + QStringLiteral("/");
   }
 };
 
@@ -77,10 +77,11 @@ void TestStartup::noPlayer_data() {
 void TestStartup::noPlayer() {
   QFETCH(QString, layout);
   Machine m;
-  m.volume("hdd");
-  const QString usb = m.volume("usb");
-  if (layout == "subfolder") writeBytes(usb + "Music/settings.dat", patternBytes(621));
-  if (layout == "folder") QDir().mkpath(usb + "settings.dat");
+  m.volume(QStringLiteral("hdd"));
+  const QString usb = m.volume(QStringLiteral("usb"));
+  if (layout == QStringLiteral("subfolder"))
+    writeBytes(usb + QStringLiteral("Music/settings.dat"), patternBytes(621));
+  if (layout == QStringLiteral("folder")) QDir().mkpath(usb + QStringLiteral("settings.dat"));
   SettingsWindow form(m.platform);
   QVERIFY(!runStartup(form));
   QCOMPARE(m.platform.messages, QStringList{text::kPlayerNotFound});
@@ -90,20 +91,22 @@ void TestStartup::noPlayer() {
 
 void TestStartup::playerFound() {
   Machine m;
-  m.volume("hdd");
-  const QString player = m.volume("player", 621);
+  m.volume(QStringLiteral("hdd"));
+  const QString player = m.volume(QStringLiteral("player"), 621);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
   QVERIFY(!m.platform.quitRequested);
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
   QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.storage.playerFilePath, player + "settings.dat");
+  QCOMPARE(form.storage.playerFilePath, player + QStringLiteral("settings.dat"));
   QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
   QCOMPARE(form.image.fileBytes(), cleanSettingsFile(1));
   QCOMPARE(form.presetList->count(), 11);
-  const QStringList names = {"normal", "jazz",  "pop",  "rock",   "classique", "extrème basses",
-                             "techno", "danse", "live", "Reggae", "perso"};
+  const QStringList names = {QStringLiteral("normal"), QStringLiteral("jazz"),      QStringLiteral("pop"),
+                             QStringLiteral("rock"),   QStringLiteral("classique"), QStringLiteral("extrème basses"),
+                             QStringLiteral("techno"), QStringLiteral("danse"),     QStringLiteral("live"),
+                             QStringLiteral("Reggae"), QStringLiteral("perso")};
   for (int i = 0; i < 11; ++i) QCOMPARE(form.presetList->itemText(i), names[i]);
   QCOMPARE(form.presetList->currentIndex(), 0);
   QCOMPARE(form.presetList->currentText(), QStringLiteral("normal"));
@@ -112,26 +115,26 @@ void TestStartup::playerFound() {
 
 void TestStartup::laterVolumeWins() {
   Machine m;
-  m.volume("first", 621);
-  m.volume("empty");
-  const QString second = m.volume("second", 621);
-  m.volume("after");
+  m.volume(QStringLiteral("first"), 621);
+  m.volume(QStringLiteral("empty"));
+  const QString second = m.volume(QStringLiteral("second"), 621);
+  m.volume(QStringLiteral("after"));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(second));
-  QCOMPARE(form.storage.playerFilePath, second + "settings.dat");
+  QCOMPARE(form.storage.playerFilePath, second + QStringLiteral("settings.dat"));
 }
 
 void TestStartup::currentFolderMustBeTheRoot() {
   // The file in the current folder of a later volume, and in its root too:
   // that volume is never taken, and it does not displace the earlier root.
   Machine m;
-  const QString first = m.volume("first", 621);
-  QDir().mkpath(m.path("other/sub"));
-  writeBytes(m.path("other/settings.dat"), patternBytes(621));
-  writeBytes(m.path("other/sub/settings.dat"), patternBytes(621));
-  m.platform.addVolume(m.path("other"), m.path("other/sub"));
-  m.volume("last");
+  const QString first = m.volume(QStringLiteral("first"), 621);
+  QDir().mkpath(m.path(QStringLiteral("other/sub")));
+  writeBytes(m.path(QStringLiteral("other/settings.dat")), patternBytes(621));
+  writeBytes(m.path(QStringLiteral("other/sub/settings.dat")), patternBytes(621));
+  m.platform.addVolume(m.path(QStringLiteral("other")), m.path(QStringLiteral("other/sub")));
+  m.volume(QStringLiteral("last"));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(first));
@@ -139,9 +142,9 @@ void TestStartup::currentFolderMustBeTheRoot() {
 
 void TestStartup::unreadableVolumesChangeNothing() {
   Machine m;
-  m.platform.addVolume(m.path("vanished-before"));  // folders that do not exist
-  const QString player = m.volume("player", 621);
-  m.platform.addVolume(m.path("vanished-after"));
+  m.platform.addVolume(m.path(QStringLiteral("vanished-before")));  // folders that do not exist
+  const QString player = m.volume(QStringLiteral("player"), 621);
+  m.platform.addVolume(m.path(QStringLiteral("vanished-after")));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, QStringList());
@@ -150,10 +153,10 @@ void TestStartup::unreadableVolumesChangeNothing() {
 
 void TestStartup::fileNameKeepsItsCase() {
   Machine m;
-  const QString player = m.volume("fat", 621, "SETTINGS.DAT");
+  const QString player = m.volume(QStringLiteral("fat"), 621, QStringLiteral("SETTINGS.DAT"));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.storage.playerFilePath, player + "SETTINGS.DAT");
+  QCOMPARE(form.storage.playerFilePath, player + QStringLiteral("SETTINGS.DAT"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
@@ -161,9 +164,12 @@ void TestStartup::wrongSize_data() {
   QTest::addColumn<int>("length");
   QTest::addColumn<QStringList>("messages");
   QTest::addColumn<bool>("loaded");
-  QTest::newRow("620 bytes") << 620 << QStringList{"attention 620", text::kPlayerNotRecognised} << true;
-  QTest::newRow("empty") << 0 << QStringList{"attention 0", text::kPlayerNotRecognised} << true;
-  QTest::newRow("801 bytes") << 801 << QStringList{"attention 801", text::kPlayerNotRecognised, text::kReadFailed}
+  QTest::newRow("620 bytes") << 620 << QStringList{QStringLiteral("attention 620"), text::kPlayerNotRecognised}
+                             << true;
+  QTest::newRow("empty") << 0 << QStringList{QStringLiteral("attention 0"), text::kPlayerNotRecognised} << true;
+  QTest::newRow("801 bytes") << 801
+                             << QStringList{QStringLiteral("attention 801"), text::kPlayerNotRecognised,
+                                            text::kReadFailed}
                              << false;
 }
 
@@ -172,7 +178,7 @@ void TestStartup::wrongSize() {
   QFETCH(QStringList, messages);
   QFETCH(bool, loaded);
   Machine m;
-  m.volume("player", length);
+  m.volume(QStringLiteral("player"), length);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(m.platform.messages, messages);
@@ -184,8 +190,8 @@ void TestStartup::wrongSize() {
 void TestStartup::backupCheck() {
   for (bool present : {false, true}) {
     Machine m;
-    m.volume("player", 621);
-    if (present) writeBytes(m.path("program/settings.dat"), cleanSettingsFile(2));
+    m.volume(QStringLiteral("player"), 621);
+    if (present) writeBytes(m.path(QStringLiteral("program/settings.dat")), cleanSettingsFile(2));
     SettingsWindow form(m.platform);
     QVERIFY(runStartup(form));
     QCOMPARE(form.readBackupButton->isEnabled(), present);
@@ -202,7 +208,7 @@ void TestStartup::centring_data() {
 void TestStartup::centring() {
   QFETCH(QSize, screen);
   Machine m;
-  m.volume("player", 621);
+  m.volume(QStringLiteral("player"), 621);
   m.platform.setScreenSize(screen);
   SettingsWindow form(m.platform);
   const QSize size = form.size();
@@ -218,51 +224,51 @@ void TestStartup::centring() {
 
 void TestStartup::writeToPlayerCommand() {
   Machine m;
-  const QString player = m.volume("player", 621);
-  writeBytes(m.path("program/settings.dat"), cleanSettingsFile(5));
+  const QString player = m.volume(QStringLiteral("player"), 621);
+  writeBytes(m.path(QStringLiteral("program/settings.dat")), cleanSettingsFile(5));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
   // and the next read is the player's file again.
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.storage.nextReadPath, m.path("program/settings.dat"));
+  QCOMPARE(form.storage.nextReadPath, m.path(QStringLiteral("program/settings.dat")));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(readBytes(player + "settings.dat"), cleanSettingsFile(5));
+  QCOMPARE(readBytes(player + QStringLiteral("settings.dat")), cleanSettingsFile(5));
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(form.storage.nextReadPath, player + "settings.dat");
+  QCOMPARE(form.storage.nextReadPath, player + QStringLiteral("settings.dat"));
   QCOMPARE(m.platform.messages, QStringList());
 }
 
 void TestStartup::writeCommandsReportFailure() {
   Machine m;
-  const QString player = m.volume("player", 621);
+  const QString player = m.volume(QStringLiteral("player"), 621);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QVERIFY(!form.readBackupButton->isEnabled());
   // The player's file has become a folder (say, after unplugging and a new
   // medium): the write fails, is told, and no success text is shown.
-  QVERIFY(QFile::remove(player + "settings.dat"));
-  QVERIFY(QDir().mkpath(player + "settings.dat"));
+  QVERIFY(QFile::remove(player + QStringLiteral("settings.dat")));
+  QVERIFY(QDir().mkpath(player + QStringLiteral("settings.dat")));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 1);
-  QVERIFY(m.platform.messages[0].startsWith("L'écriture sur l'ovaro a échoué"));
+  QVERIFY(m.platform.messages[0].startsWith(QStringLiteral("L'écriture sur l'ovaro a échoué")));
   QVERIFY(m.platform.messages[0].endsWith(text::kPlayerFileUnchanged));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   // The backup's folder cannot be made (a file stands in its way):
   // "Sauvegarde " fails the same way.
-  writeBytes(m.path("blocked"), "x");
-  m.platform.setProgramFolder(m.path("blocked/folder"));
+  writeBytes(m.path(QStringLiteral("blocked")), "x");
+  m.platform.setProgramFolder(m.path(QStringLiteral("blocked/folder")));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 2);
-  QVERIFY(m.platform.messages[1].startsWith("La sauvegarde a échoué"));
+  QVERIFY(m.platform.messages[1].startsWith(QStringLiteral("La sauvegarde a échoué")));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(!form.readBackupButton->isEnabled());
   // And succeeds once the folder is there.
-  m.platform.setProgramFolder(m.path("program"));
+  m.platform.setProgramFolder(m.path(QStringLiteral("program")));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
   QVERIFY(form.readBackupButton->isEnabled());
-  QCOMPARE(readBytes(m.path("program/settings.dat")), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
 }
 
 void TestStartup::qtSpeaksFrench() {
@@ -276,23 +282,23 @@ void TestStartup::writeAfterThePlayerIsGone() {
   // Unplugged: the player's root is gone. "Ecrire ovaro" writes nothing,
   // says why, and "Sauvegarde " still keeps the changes.
   Machine m;
-  const QString player = m.volume("player", 621);
+  const QString player = m.volume(QStringLiteral("player"), 621);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   form.image[3] ^= 0xFF;
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
-           QStringList{"L'ovaro n'est plus branché sur " + QDir::toNativeSeparators(player) +
-                       " : rien n'a été écrit. Rebranchez-le : le programme le retrouvera, et vos réglages sont "
-                       "toujours là."});
+           QStringList{QStringLiteral("L'ovaro n'est plus branché sur ") + QDir::toNativeSeparators(player) +
+                       QStringLiteral(" : rien n'a été écrit. Rebranchez-le : le programme le retrouvera, et vos "
+                                      "réglages sont toujours là.")});
   // The window now waits for it, and still says the change is not written.
   QCOMPARE(form.statusLine->text(), text::playerAway(true));
   QVERIFY(!form.writePlayerButton->isEnabled());
   QVERIFY(!QFileInfo::exists(player));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(m.path("program/settings.dat")), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
 }
 
 QTEST_MAIN(TestStartup)

@@ -80,7 +80,7 @@ class TestStationFaults : public QObject {
 
 void TestStationFaults::init() {
   // Qt says so when it cannot lay a text out: such a list is not drawn.
-  QTest::failOnWarning(QRegularExpression("place-holder glyph"));
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("place-holder glyph")));
 }
 
 void TestStationFaults::longLine_data() {
@@ -127,7 +127,7 @@ void TestStationFaults::longLine() {
     QCOMPARE(form.stationList->count(), stations);
     form.stationList->grab();
   }
-  typeAndValidate(form, "101,3");
+  typeAndValidate(form, QStringLiteral("101,3"));
   QCOMPARE(form.image.frequency(0), 101300);
   QCOMPARE(w->platform().messages, QStringList());
 
@@ -165,7 +165,7 @@ void TestStationFaults::binaryNoise() {
       form.stationList->grab();
     }
   }
-  typeAndValidate(form, "95.5");
+  typeAndValidate(form, QStringLiteral("95.5"));
   QCOMPARE(form.image.frequency(0), 95500);
   QCOMPARE(w->platform().messages, QStringList());
 }
@@ -185,8 +185,8 @@ void TestStationFaults::goneAfterStartup() {
   QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
   QCOMPARE(form.stationList->count(), 2);
   QVERIFY(QFile::remove(w.stationsPath()));
-  if (what == "folder") QVERIFY(QDir().mkpath(w.stationsPath()));
-  if (what == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(w.stationsPath()).constData(), 0666), 0);
+  if (what == QStringLiteral("folder")) QVERIFY(QDir().mkpath(w.stationsPath()));
+  if (what == QStringLiteral("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(w.stationsPath()).constData(), 0666), 0);
 
   {
     const Deadline deadline(60, QStringLiteral("choosing a city"));
@@ -199,7 +199,7 @@ void TestStationFaults::goneAfterStartup() {
   // A double-click on the empty list copies nothing.
   QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
   QCOMPARE(form.nextFmBox, qint16(0));
-  typeAndValidate(form, "88,4");
+  typeAndValidate(form, QStringLiteral("88,4"));
   QCOMPARE(form.image.frequency(0), 88400);
   QCOMPARE(w.platform().messages, QStringList());
 }

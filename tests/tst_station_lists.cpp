@@ -52,33 +52,31 @@ void TestStationLists::stationLines_data() {
   QTest::addColumn<QString>("line");
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QStringList>("stations");
-  QTest::newRow("two stations") << "LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux"
-                                << "LYON (Rhône)" << QStringList{"88.4 Radio Une", "101.3 Radio Deux"};
-  QTest::newRow("last name missing") << "LYON1;Rhône;88.4;Radio Une;101.3"
-                                     << "LYON (Rhône)" << QStringList{"88.4 Radio Une", "101.3 "};
-  QTest::newRow("empty name") << "LYON1;Rhône;88.4;;101.3;Radio Deux"
-                              << "LYON (Rhône)" << QStringList{"88.4 ", "101.3 Radio Deux"};
-  QTest::newRow("one closing ;") << "LYON1;Rhône;88.4;Radio Une;"
-                                 << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
-  QTest::newRow("two closing ;") << "LYON1;Rhône;88.4;Radio Une;;"
-                                 << "LYON (Rhône)" << QStringList{"88.4 Radio Une", " "};
-  QTest::newRow("no station") << "NICE1;Alpes"
-                              << "NICE (Alpes)" << QStringList{" "};
-  QTest::newRow("no note") << "NICE1"
-                           << "NICE ()" << QStringList{" "};
-  QTest::newRow("one-letter key") << "X;Divers;95.0;Radio Trois"
-                                  << " (Divers)" << QStringList{"95.0 Radio Trois"};
-  QTest::newRow("blanks around key and note") << "  LYON1  ; Rhône ;88.4;Radio Une"
-                                              << "LYON (Rhône)" << QStringList{" "};
-  QTest::newRow("a name with a blank") << "PAU1;Béarn;102.5;Radio Une Deux"
-                                       << "PAU (Béarn)" << QStringList{"102.5 Radio Une Deux"};
+  QTest::newRow("two stations") << "LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux" << QStringLiteral("LYON (Rhône)")
+                                << QStringList{QStringLiteral("88.4 Radio Une"), QStringLiteral("101.3 Radio Deux")};
+  QTest::newRow("last name missing") << "LYON1;Rhône;88.4;Radio Une;101.3" << QStringLiteral("LYON (Rhône)")
+                                     << QStringList{QStringLiteral("88.4 Radio Une"), QStringLiteral("101.3 ")};
+  QTest::newRow("empty name") << "LYON1;Rhône;88.4;;101.3;Radio Deux" << QStringLiteral("LYON (Rhône)")
+                              << QStringList{QStringLiteral("88.4 "), QStringLiteral("101.3 Radio Deux")};
+  QTest::newRow("one closing ;") << "LYON1;Rhône;88.4;Radio Une;" << QStringLiteral("LYON (Rhône)")
+                                 << QStringList{QStringLiteral("88.4 Radio Une")};
+  QTest::newRow("two closing ;") << "LYON1;Rhône;88.4;Radio Une;;" << QStringLiteral("LYON (Rhône)")
+                                 << QStringList{QStringLiteral("88.4 Radio Une"), QStringLiteral(" ")};
+  QTest::newRow("no station") << "NICE1;Alpes" << QStringLiteral("NICE (Alpes)") << QStringList{QStringLiteral(" ")};
+  QTest::newRow("no note") << "NICE1" << QStringLiteral("NICE ()") << QStringList{QStringLiteral(" ")};
+  QTest::newRow("one-letter key") << "X;Divers;95.0;Radio Trois" << QStringLiteral(" (Divers)")
+                                  << QStringList{QStringLiteral("95.0 Radio Trois")};
+  QTest::newRow("blanks around key and note")
+      << "  LYON1  ; Rhône ;88.4;Radio Une" << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral(" ")};
+  QTest::newRow("a name with a blank") << "PAU1;Béarn;102.5;Radio Une Deux" << QStringLiteral("PAU (Béarn)")
+                                       << QStringList{QStringLiteral("102.5 Radio Une Deux")};
 }
 
 void TestStationLists::stationLines() {
   QFETCH(QString, line);
   QFETCH(QString, entry);
   QFETCH(QStringList, stations);
-  StartedWindow w(cleanSettingsFile(), {}, windows1252(line + "\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(line + QStringLiteral("\r\n")));
   QCOMPARE(cityEntries(w.form()), QStringList{entry});
   QCOMPARE(w->cityList->currentIndex(), 0);  // start-up selected it already
   QCOMPARE(test::stationLines(w.form()), stations);
@@ -86,17 +84,18 @@ void TestStationLists::stationLines() {
 }
 
 void TestStationLists::laterRecordOfTheSameCityWins() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n"));
-  QCOMPARE(cityEntries(w.form()), (QStringList{"LYON (Rhône)", "LYON (Ain)"}));
-  QCOMPARE(test::stationLines(w.form()), QStringList{"99.9 Radio Ain"});
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252(QStringLiteral("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n")));
+  QCOMPARE(cityEntries(w.form()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("LYON (Ain)")}));
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.9 Radio Ain")});
   chooseCity(w.form(), 1);
-  QCOMPARE(test::stationLines(w.form()), QStringList{"99.9 Radio Ain"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.9 Radio Ain")});
 }
 
 void TestStationLists::commaInAFrequencySplitsTheRecord() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("LYON1;Rhône;88,4;Radio Une\r\n"));
-  QCOMPARE(cityEntries(w.form()), (QStringList{"LYON (Rhône)", " (Radio Une)"}));
-  QCOMPARE(test::stationLines(w.form()), QStringList{"88 "});
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("LYON1;Rhône;88,4;Radio Une\r\n")));
+  QCOMPARE(cityEntries(w.form()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral(" (Radio Une)")}));
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("88 ")});
 }
 
 void TestStationLists::missingOrEmptyDirectory_data() {
@@ -113,34 +112,39 @@ void TestStationLists::missingOrEmptyDirectory() {
   QCOMPARE(w->cityList->count(), 0);
   QCOMPARE(w->stationList->count(), 0);
   // The FM boxes keep working.
-  w->fmBoxes[0]->setText("101.3");
+  w->fmBoxes[0]->setText(QStringLiteral("101.3"));
   QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
   QCOMPARE(w->image.frequency(0), 101300);
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un\r\nTAU1;X;90.0;Deux\r\n"));
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252(QStringLiteral("PAU1;Béarn;102.5;Un\r\nTAU1;X;90.0;Deux\r\n")));
   const int opened = w.platform().textFilesOpened;
-  writeBytes(w.stationsPath(), windows1252("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n"));
+  writeBytes(w.stationsPath(),
+             windows1252(QStringLiteral("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n")));
   chooseCity(w.form(), 1);
   chooseCity(w.form(), 0);
   QCOMPARE(w.platform().textFilesOpened, opened + 2);
-  QCOMPARE(test::stationLines(w.form()),
-           (QStringList{"102.5 Un", "103.5 Trois"}));                        // the stations as the file is now
-  QCOMPARE(cityEntries(w.form()), (QStringList{"PAU (Béarn)", "TAU (X)"}));  // the cities as at start-up
+  QCOMPARE(
+      test::stationLines(w.form()),
+      (QStringList{QStringLiteral("102.5 Un"), QStringLiteral("103.5 Trois")}));  // the stations as the file is now
+  QCOMPARE(cityEntries(w.form()),
+           (QStringList{QStringLiteral("PAU (Béarn)"), QStringLiteral("TAU (X)")}));  // the cities as at start-up
   // The same entry again reads the file again and rebuilds the same lines.
   w->cityList->setCurrentIndex(-1);
   w->cityList->setCurrentIndex(0);
-  QCOMPARE(test::stationLines(w.form()), (QStringList{"102.5 Un", "103.5 Trois"}));
+  QCOMPARE(test::stationLines(w.form()), (QStringList{QStringLiteral("102.5 Un"), QStringLiteral("103.5 Trois")}));
 }
 
 void TestStationLists::newSelectionWhileFilling() {
   // A long file on a slow medium: reading it serves events, and a new
   // choice made meanwhile stops that reading before another one opens.
-  QString big = "BIG1;Long";
+  QString big = QStringLiteral("BIG1;Long");
   for (int i = 0; i < 20000; ++i) big += QStringLiteral(";%1.%2;Station %3").arg(88 + i % 20).arg(i % 10).arg(i);
   StartedWindow w(cleanSettingsFile(), {},
-                  windows1252("SMALL1;Court;95.5;Seule\r\n" + big + "\r\nTINY1;Petit;99.1;Autre\r\n"));
+                  windows1252(QStringLiteral("SMALL1;Court;95.5;Seule\r\n") + big +
+                              QStringLiteral("\r\nTINY1;Petit;99.1;Autre\r\n")));
   w.platform().textReadDelayMs = 30;
   w.platform().mostTextFilesOpen = 0;
   bool switched = false;
@@ -151,13 +155,14 @@ void TestStationLists::newSelectionWhileFilling() {
   w->cityList->setCurrentIndex(1);  // BIG: its reading serves the event above
   QVERIFY(switched);
   QCOMPARE(w->cityList->currentIndex(), 2);
-  QCOMPARE(test::stationLines(w.form()), QStringList{"99.1 Autre"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.1 Autre")});
   QCOMPARE(w.platform().mostTextFilesOpen, 1);
   QCOMPARE(w.platform().textFilesOpen, 0);
 }
 
 void TestStationLists::transferFromAToTAndBack() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n"));
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252(QStringLiteral("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
   QCOMPARE(w->nextFmBox, qint16(0));
@@ -180,7 +185,8 @@ void TestStationLists::transferFromAToTAndBack() {
 }
 
 void TestStationLists::transferAfterChoosingABox() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n"));
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252(QStringLiteral("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
   QTest::mouseClick(w->fmBoxes[2], Qt::LeftButton);  // "C"
@@ -192,7 +198,7 @@ void TestStationLists::transferAfterChoosingABox() {
   QCOMPARE(boxColour(w->fmBoxes[5]), kBoxNextTarget);
   for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->fmBoxes[k]), kBoxWhite);
   // Validated, the copied frequencies reach the image.
-  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fmBoxes[k]->setText("100.0");
+  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fmBoxes[k]->setText(QStringLiteral("100.0"));
   QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w->image.frequency(3), 88100);
@@ -201,22 +207,22 @@ void TestStationLists::transferAfterChoosingABox() {
 void TestStationLists::transferOfOddLines() {
   // A frequency field that begins with a blank, and the single-blank line of
   // a city without stations: both empty the target box and move it on.
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  QCOMPARE(test::stationLines(w.form()), QStringList{" 102.5 Un"});
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral(" 102.5 Un")});
   doubleClickLine(w.form(), 0);
   QCOMPARE(w->fmBoxes[0]->text(), QString());
   QCOMPARE(w->nextFmBox, qint16(1));
   chooseCity(w.form(), 1);
-  QCOMPARE(test::stationLines(w.form()), QStringList{" "});
+  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral(" ")});
   doubleClickLine(w.form(), 0);
   QCOMPARE(w->fmBoxes[1]->text(), QString());
   QCOMPARE(w->nextFmBox, qint16(2));
 }
 
 void TestStationLists::doubleClickWithNoLineSelected() {
-  StartedWindow w(cleanSettingsFile(), {}, windows1252("PAU1;Béarn;102.5;Un\r\n"));
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("PAU1;Béarn;102.5;Un\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
   const QString before = w->fmBoxes[0]->text();
@@ -238,7 +244,7 @@ void TestStationLists::theShippedDirectory() {
 
   chooseCity(w.form(), leHavre);
   const QStringList lines = test::stationLines(w.form());
-  QVERIFY2(lines.size() >= 20, qPrintable(lines.join(" | ")));
+  QVERIFY2(lines.size() >= 20, qPrintable(lines.join(QStringLiteral(" | "))));
   QVERIFY(lines.contains(QStringLiteral("88.9 France Inter")));
   QVERIFY(lines.contains(QStringLiteral("104.3 RTL")));
   QVERIFY(!lines.join(u'|').contains(QStringLiteral("France Bleu")));

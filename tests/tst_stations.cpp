@@ -46,7 +46,7 @@ QStringList recordsOfFile(const QString& path, bool* failed = nullptr) {
 // The records of a station file holding these bytes.
 QStringList records(const QByteArray& bytes, bool* failed = nullptr) {
   QTemporaryDir dir;
-  const QString path = dir.filePath("station_fm2.csv");
+  const QString path = dir.filePath(QStringLiteral("station_fm2.csv"));
   writeBytes(path, bytes);
   return recordsOfFile(path, failed);
 }
@@ -173,9 +173,11 @@ void TestStations::textRoutines_data() {
                                       << ""
                                       << "88.4\tRadio";
   QTest::newRow("no-break space is not a blank")
-      << QString("88.4\u00A0Radio;x") << QString("88.4\u00A0Radio") << "x" << QString("88.4\u00A0Radio;x");
+      << QStringLiteral("88.4\u00A0Radio;x") << QStringLiteral("88.4\u00A0Radio") << QStringLiteral("x")
+      << QStringLiteral("88.4\u00A0Radio;x");
   QTest::newRow("greek question mark is not a separator")
-      << QString("a\u037Eb;c") << QString("a\u037Eb") << "c" << QString("a\u037Eb;c");
+      << QStringLiteral("a\u037Eb;c") << QStringLiteral("a\u037Eb") << QStringLiteral("c")
+      << QStringLiteral("a\u037Eb;c");
 }
 
 void TestStations::textRoutines() {
@@ -192,34 +194,49 @@ void TestStations::records_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QStringList>("expected");
   QTest::newRow("empty file") << QByteArray() << QStringList{};
-  QTest::newRow("CR LF lines") << utf8("a;1\r\nb;2\r\n") << QStringList{"a;1", "b;2"};
-  QTest::newRow("LF lines") << utf8("a;1\nb;2\n") << QStringList{"a;1", "b;2"};
-  QTest::newRow("lone CR lines") << utf8("a;1\rb;2\r") << QStringList{"a;1", "b;2"};
-  QTest::newRow("CR CR LF is two line ends") << utf8("a\r\r\nb") << QStringList{"a", "", "b"};
-  QTest::newRow("LF CR is two line ends") << utf8("a\n\rb") << QStringList{"a", "", "b"};
-  QTest::newRow("last record without line end") << utf8("a;1\r\nb;2") << QStringList{"a;1", "b;2"};
-  QTest::newRow("single record, no line end") << utf8("a") << QStringList{"a"};
-  QTest::newRow("line end alone") << utf8("\r\n") << QStringList{""};
-  QTest::newRow("empty lines") << utf8("a\r\n\r\n\nb\r\n") << QStringList{"a", "", "", "b"};
-  QTest::newRow("commas split a line") << utf8("a,b;c,d\r\ne") << QStringList{"a", "b;c", "d", "e"};
-  QTest::newRow("comma before line end") << utf8("a,\r\nb") << QStringList{"a", "", "b"};
-  QTest::newRow("two commas") << utf8("a,,b") << QStringList{"a", "", "b"};
-  QTest::newRow("comma at the very end") << utf8("a,") << QStringList{"a"};
+  QTest::newRow("CR LF lines") << utf8("a;1\r\nb;2\r\n") << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")};
+  QTest::newRow("LF lines") << utf8("a;1\nb;2\n") << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")};
+  QTest::newRow("lone CR lines") << utf8("a;1\rb;2\r") << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")};
+  QTest::newRow("CR CR LF is two line ends")
+      << utf8("a\r\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+  QTest::newRow("LF CR is two line ends")
+      << utf8("a\n\rb") << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+  QTest::newRow("last record without line end")
+      << utf8("a;1\r\nb;2") << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")};
+  QTest::newRow("single record, no line end") << utf8("a") << QStringList{QStringLiteral("a")};
+  QTest::newRow("line end alone") << utf8("\r\n") << QStringList{QStringLiteral("")};
+  QTest::newRow("empty lines") << utf8("a\r\n\r\n\nb\r\n")
+                               << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral(""),
+                                              QStringLiteral("b")};
+  QTest::newRow("commas split a line") << utf8("a,b;c,d\r\ne")
+                                       << QStringList{QStringLiteral("a"), QStringLiteral("b;c"), QStringLiteral("d"),
+                                                      QStringLiteral("e")};
+  QTest::newRow("comma before line end")
+      << utf8("a,\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+  QTest::newRow("two commas") << utf8("a,,b")
+                              << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+  QTest::newRow("comma at the very end") << utf8("a,") << QStringList{QStringLiteral("a")};
   QTest::newRow("blanks and tabs before records skipped")
-      << utf8("  \ta;1\r\n\t b;2, \tc") << QStringList{"a;1", "b;2", "c"};
-  QTest::newRow("blanks at the end kept") << utf8("a;1  \r\nb \t") << QStringList{"a;1  ", "b \t"};
-  QTest::newRow("blanks inside kept") << utf8("a ; b\tc") << QStringList{"a ; b\tc"};
-  QTest::newRow("line of blanks is an empty record") << utf8("a\r\n  \t\r\nb") << QStringList{"a", "", "b"};
-  QTest::newRow("blanks after the last line end") << utf8("a\r\n  \t") << QStringList{"a"};
+      << utf8("  \ta;1\r\n\t b;2, \tc")
+      << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2"), QStringLiteral("c")};
+  QTest::newRow("blanks at the end kept")
+      << utf8("a;1  \r\nb \t") << QStringList{QStringLiteral("a;1  "), QStringLiteral("b \t")};
+  QTest::newRow("blanks inside kept") << utf8("a ; b\tc") << QStringList{QStringLiteral("a ; b\tc")};
+  QTest::newRow("line of blanks is an empty record")
+      << utf8("a\r\n  \t\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+  QTest::newRow("blanks after the last line end") << utf8("a\r\n  \t") << QStringList{QStringLiteral("a")};
   QTest::newRow("quoted record keeps commas and line ends")
-      << utf8("\"a,b\r\nc;d\",e\r\n") << QStringList{"a,b\r\nc;d", "e"};
-  QTest::newRow("quoted record after blanks") << utf8("  \"a,b\"\r\nc") << QStringList{"a,b", "c"};
+      << utf8("\"a,b\r\nc;d\",e\r\n") << QStringList{QStringLiteral("a,b\r\nc;d"), QStringLiteral("e")};
+  QTest::newRow("quoted record after blanks")
+      << utf8("  \"a,b\"\r\nc") << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
   QTest::newRow("text after the closing quote dropped")
-      << utf8("\"a\"x y;z,b\r\n\"c\" \r\nd") << QStringList{"a", "b", "c", "d"};
-  QTest::newRow("empty quotes") << utf8("\"\",a") << QStringList{"", "a"};
-  QTest::newRow("closing quote ends the file") << utf8("\"a,b\"") << QStringList{"a,b"};
-  QTest::newRow("unclosed quote runs to the end") << utf8("\"a,b\r\nc") << QStringList{"a,b\r\nc"};
-  QTest::newRow("quote inside a record is a character") << utf8("a\"b,c\"d\r\n") << QStringList{"a\"b", "c\"d"};
+      << utf8("\"a\"x y;z,b\r\n\"c\" \r\nd")
+      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+  QTest::newRow("empty quotes") << utf8("\"\",a") << QStringList{QStringLiteral(""), QStringLiteral("a")};
+  QTest::newRow("closing quote ends the file") << utf8("\"a,b\"") << QStringList{QStringLiteral("a,b")};
+  QTest::newRow("unclosed quote runs to the end") << utf8("\"a,b\r\nc") << QStringList{QStringLiteral("a,b\r\nc")};
+  QTest::newRow("quote inside a record is a character")
+      << utf8("a\"b,c\"d\r\n") << QStringList{QStringLiteral("a\"b"), QStringLiteral("c\"d")};
 }
 
 void TestStations::records() {
@@ -232,7 +249,14 @@ void TestStations::records() {
 
 void TestStations::chunkBoundaries_data() {
   QTest::addColumn<QByteArray>("tail");
-  const QStringList expected{"Saint-Étienne1;Loire, 42", "Lyon1 ;\tRhône", "", "€1;x", "", "A1;b", "B1;c", "C1"};
+  const QStringList expected{QStringLiteral("Saint-Étienne1;Loire, 42"),
+                             QStringLiteral("Lyon1 ;\tRhône"),
+                             QStringLiteral(""),
+                             QStringLiteral("€1;x"),
+                             QStringLiteral(""),
+                             QStringLiteral("A1;b"),
+                             QStringLiteral("B1;c"),
+                             QStringLiteral("C1")};
   QTest::addColumn<QStringList>("expected");
   QTest::newRow("UTF-8") << utf8(
                                 "\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\r\n  \t\xE2\x82\xAC"
@@ -257,14 +281,15 @@ void TestStations::chunkBoundaries() {
     const QStringList got = ::records(QByteArray(padding, 'P') + "\r\n" + tail);
     const QString where = QStringLiteral("tail starting %1 bytes before the chunk end").arg(shift);
     QVERIFY2(!got.isEmpty() && got.first().size() == padding, qPrintable(where));
-    QVERIFY2(got.mid(1) == expected, qPrintable(where + ": " + got.mid(1).join(" | ")));
+    QVERIFY2(got.mid(1) == expected,
+             qPrintable(where + QStringLiteral(": ") + got.mid(1).join(QStringLiteral(" | "))));
   }
 }
 
 void TestStations::encoding_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QStringList>("entries");
-  const QStringList orleansNimes{"Orléans (Loiret)", "Nîmes (Gard)"};
+  const QStringList orleansNimes{QStringLiteral("Orléans (Loiret)"), QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("Windows-1252") << utf8(
                                        "Orl\xE9"
                                        "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
@@ -277,45 +302,49 @@ void TestStations::encoding_data() {
                                                      "\xEF\xBB\xBFOrl\xC3\xA9"
                                                      "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
                                               << orleansNimes;
-  QTest::newRow("ASCII") << utf8("Orleans1;Loiret\r\n") << QStringList{"Orleans (Loiret)"};
+  QTest::newRow("ASCII") << utf8("Orleans1;Loiret\r\n") << QStringList{QStringLiteral("Orleans (Loiret)")};
   // Valid UTF-8 at first, invalid later: the whole file is Windows-1252.
-  QTest::newRow("Windows-1252 that starts like UTF-8") << utf8(
-                                                              "Orl\xC3\xA9"
-                                                              "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
-                                                       << QStringList{"OrlÃ©ans (Loiret)", "Nîmes (Gard)"};
-  QTest::newRow("UTF-8 sequence cut short at the end") << utf8(
-                                                              "Orl\xC3\xA9"
-                                                              "ans1;Loiret\r\nNice1;Alpes\xC3")
-                                                       << QStringList{"OrlÃ©ans (Loiret)", "Nice (AlpesÃ)"};
+  QTest::newRow("Windows-1252 that starts like UTF-8")
+      << utf8(
+             "Orl\xC3\xA9"
+             "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
+      << QStringList{QStringLiteral("OrlÃ©ans (Loiret)"), QStringLiteral("Nîmes (Gard)")};
+  QTest::newRow("UTF-8 sequence cut short at the end")
+      << utf8(
+             "Orl\xC3\xA9"
+             "ans1;Loiret\r\nNice1;Alpes\xC3")
+      << QStringList{QStringLiteral("OrlÃ©ans (Loiret)"), QStringLiteral("Nice (AlpesÃ)")};
   QTest::newRow("overlong UTF-8 form") << utf8(
                                               "a\xC0\xAF"
                                               "b1;c")
-                                       << QStringList{"aÀ¯b (c)"};
-  QTest::newRow("Windows-1252 euro and oe") << utf8("C\x9Cur1;\x80") << QStringList{"Cœur (€)"};
+                                       << QStringList{QStringLiteral("aÀ¯b (c)")};
+  QTest::newRow("Windows-1252 euro and oe") << utf8("C\x9Cur1;\x80") << QStringList{QStringLiteral("Cœur (€)")};
 
   // The first byte above 127 far into the file: the reader has handed out
   // records already when it meets it.
   const int pad = int(StationReader::kChunkBytes / 10) + 100;  // more than a chunk of short lines
   QStringList pads;
-  for (int i = 0; i < pad; ++i) pads << "Pad (pad)";
+  for (int i = 0; i < pad; ++i) pads << QStringLiteral("Pad (pad)");
   QTest::newRow("UTF-8 after a chunk of ASCII") << padLines(pad) + utf8(
                                                                        "Orl\xC3\xA9"
                                                                        "ans1;Loiret\r\n")
-                                                << pads + QStringList{"Orléans (Loiret)"};
+                                                << pads + QStringList{QStringLiteral("Orléans (Loiret)")};
   QTest::newRow("UTF-8 in the second chunk, invalid byte in the third")
       << padLines(pad) +
              utf8(
                  "Orl\xC3\xA9"
                  "ans1;Loiret\r\n") +
              padLines(pad) + utf8("B\xE9ziers1;H\xE9rault")
-      << pads + QStringList{"OrlÃ©ans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
+      << pads + QStringList{QStringLiteral("OrlÃ©ans (Loiret)")} + pads +
+             QStringList{QStringLiteral("Béziers (Hérault)")};
   QTest::newRow("UTF-8 in the second chunk, valid to the end")
       << padLines(pad) +
              utf8(
                  "Orl\xC3\xA9"
                  "ans1;Loiret\r\n") +
              padLines(pad) + utf8("B\xC3\xA9ziers1;H\xC3\xA9rault")
-      << pads + QStringList{"Orléans (Loiret)"} + pads + QStringList{"Béziers (Hérault)"};
+      << pads + QStringList{QStringLiteral("Orléans (Loiret)")} + pads +
+             QStringList{QStringLiteral("Béziers (Hérault)")};
 }
 
 void TestStations::encoding() {
@@ -363,11 +392,14 @@ void TestStations::readErrors_data() {
   QTest::addColumn<QStringList>("expected");
   QTest::addColumn<bool>("failed");
   const QByteArray ascii = utf8("a;1\r\nb;2\r\nc;3");
-  QTest::newRow("no failure") << ascii << int(ascii.size()) << QStringList{"a;1", "b;2", "c;3"} << false;
+  QTest::newRow("no failure") << ascii << int(ascii.size())
+                              << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2"), QStringLiteral("c;3")}
+                              << false;
   QTest::newRow("at the start") << ascii << 0 << QStringList{} << true;
-  QTest::newRow("inside a record") << ascii << 7 << QStringList{"a;1"} << true;
-  QTest::newRow("right after a line end") << ascii << 10 << QStringList{"a;1", "b;2"} << true;
-  QTest::newRow("inside a quoted record") << utf8("a\r\n\"b,c\"") << 6 << QStringList{"a"} << true;
+  QTest::newRow("inside a record") << ascii << 7 << QStringList{QStringLiteral("a;1")} << true;
+  QTest::newRow("right after a line end")
+      << ascii << 10 << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")} << true;
+  QTest::newRow("inside a quoted record") << utf8("a\r\n\"b,c\"") << 6 << QStringList{QStringLiteral("a")} << true;
   // Valid UTF-8 up to the failure: nothing past the first accent is handed
   // out before the rest of the file has been checked.
   QTest::newRow("while choosing the encoding") << utf8(
@@ -400,71 +432,88 @@ void TestStations::entriesAndLines_data() {
   // One line of the file each.
   struct Row {
     const char* line;
-    const char* entry;
+    QString entry;
     QStringList lines;
   };
   const Row table[] = {
-      {"LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux", "LYON (Rhône)", {"88.4 Radio Une", "101.3 Radio Deux"}},
-      {"LYON1;Rhône;88.4;Radio Une;101.3", "LYON (Rhône)", {"88.4 Radio Une", "101.3 "}},
-      {"LYON1;Rhône;88.4;;101.3;Radio Deux", "LYON (Rhône)", {"88.4 ", "101.3 Radio Deux"}},
-      {"LYON1;Rhône;88.4;Radio Une;", "LYON (Rhône)", {"88.4 Radio Une"}},
-      {"LYON1;Rhône;88.4;Radio Une;;", "LYON (Rhône)", {"88.4 Radio Une", " "}},
-      {"NICE1;Alpes", "NICE (Alpes)", {" "}},
-      {"NICE1", "NICE ()", {" "}},
-      {"X;Divers;95.0;Radio Trois", " (Divers)", {"95.0 Radio Trois"}},
+      {"LYON1;Rhône;88.4;Radio Une;101.3;Radio Deux",
+       QStringLiteral("LYON (Rhône)"),
+       {QStringLiteral("88.4 Radio Une"), QStringLiteral("101.3 Radio Deux")}},
+      {"LYON1;Rhône;88.4;Radio Une;101.3",
+       QStringLiteral("LYON (Rhône)"),
+       {QStringLiteral("88.4 Radio Une"), QStringLiteral("101.3 ")}},
+      {"LYON1;Rhône;88.4;;101.3;Radio Deux",
+       QStringLiteral("LYON (Rhône)"),
+       {QStringLiteral("88.4 "), QStringLiteral("101.3 Radio Deux")}},
+      {"LYON1;Rhône;88.4;Radio Une;", QStringLiteral("LYON (Rhône)"), {QStringLiteral("88.4 Radio Une")}},
+      {"LYON1;Rhône;88.4;Radio Une;;",
+       QStringLiteral("LYON (Rhône)"),
+       {QStringLiteral("88.4 Radio Une"), QStringLiteral(" ")}},
+      {"NICE1;Alpes", QStringLiteral("NICE (Alpes)"), {QStringLiteral(" ")}},
+      {"NICE1", QStringLiteral("NICE ()"), {QStringLiteral(" ")}},
+      {"X;Divers;95.0;Radio Trois", QStringLiteral(" (Divers)"), {QStringLiteral("95.0 Radio Trois")}},
   };
   for (const Row& row : table)
     QTest::newRow(row.line) << utf8(row.line) + "\r\n" << QStringList{row.entry} << row.entry << row.lines;
 
-  QTest::newRow("blanks around key and note") << utf8("  LYON1  ; Rhône ;88.4;Radio Une\r\n")
-                                              << QStringList{"LYON (Rhône)"} << "LYON (Rhône)" << QStringList{" "};
+  QTest::newRow("blanks around key and note")
+      << utf8("  LYON1  ; Rhône ;88.4;Radio Une\r\n") << QStringList{QStringLiteral("LYON (Rhône)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral(" ")};
   QTest::newRow("blanks around the note only")
-      << utf8("LYON1; Rhône ;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
-      << QStringList{"88.4 Radio Une"};
+      << utf8("LYON1; Rhône ;88.4;Radio Une\r\n") << QStringList{QStringLiteral("LYON (Rhône)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral("88.4 Radio Une")};
   const QByteArray twoLyons =
       utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice\r\nLYON2;Ain;99.9;Radio Ain\r\n");
-  const QStringList twoLyonsEntries{"LYON (Rhône)", "NICE (Alpes)", "LYON (Ain)"};
-  QTest::newRow("two LYON lines, the first chosen")
-      << twoLyons << twoLyonsEntries << "LYON (Rhône)" << QStringList{"99.9 Radio Ain"};
+  const QStringList twoLyonsEntries{QStringLiteral("LYON (Rhône)"), QStringLiteral("NICE (Alpes)"),
+                                    QStringLiteral("LYON (Ain)")};
+  QTest::newRow("two LYON lines, the first chosen") << twoLyons << twoLyonsEntries << QStringLiteral("LYON (Rhône)")
+                                                    << QStringList{QStringLiteral("99.9 Radio Ain")};
   QTest::newRow("two LYON lines, the second chosen")
-      << twoLyons << twoLyonsEntries << "LYON (Ain)" << QStringList{"99.9 Radio Ain"};
+      << twoLyons << twoLyonsEntries << QStringLiteral("LYON (Ain)") << QStringList{QStringLiteral("99.9 Radio Ain")};
   QTest::newRow("a city is matched by case and accents")
       << utf8("Lyon1;Rhône;88.4;Radio Une\r\nLYON1;Rhône;99.9;Radio Deux\r\nLÿon1;Rhône;90.0;Trois\r\n")
-      << QStringList{"Lyon (Rhône)", "LYON (Rhône)", "Lÿon (Rhône)"} << "LYON (Rhône)"
-      << QStringList{"99.9 Radio Deux"};
+      << QStringList{QStringLiteral("Lyon (Rhône)"), QStringLiteral("LYON (Rhône)"), QStringLiteral("Lÿon (Rhône)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral("99.9 Radio Deux")};
   QTest::newRow("comma in a frequency, the city")
-      << utf8("LYON1;Rhône;88,4;Radio Une\r\n") << QStringList{"LYON (Rhône)", " (Radio Une)"} << "LYON (Rhône)"
-      << QStringList{"88 "};
+      << utf8("LYON1;Rhône;88,4;Radio Une\r\n")
+      << QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral(" (Radio Une)")} << QStringLiteral("LYON (Rhône)")
+      << QStringList{QStringLiteral("88 ")};
   QTest::newRow("comma in a frequency, the rest of the line")
-      << utf8("LYON1;Rhône;88,4;Radio Une\r\n") << QStringList{"LYON (Rhône)", " (Radio Une)"} << " (Radio Une)"
-      << QStringList{" "};
+      << utf8("LYON1;Rhône;88,4;Radio Une\r\n")
+      << QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral(" (Radio Une)")} << QStringLiteral(" (Radio Une)")
+      << QStringList{QStringLiteral(" ")};
   QTest::newRow("comma in a station name")
       << utf8("LYON1;Rhône;88.4;Radio Une, la deuxième;101.3;Radio Deux\r\n")
-      << QStringList{"LYON (Rhône)", "la deuxièm (101.3)"} << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+      << QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("la deuxièm (101.3)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral("88.4 Radio Une")};
   QTest::newRow("quoted record keeps its commas")
-      << utf8("\"LYON1;Rhône;88,4;Radio Une, la deuxième\"\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
-      << QStringList{"88,4 Radio Une, la deuxième"};
+      << utf8("\"LYON1;Rhône;88,4;Radio Une, la deuxième\"\r\n") << QStringList{QStringLiteral("LYON (Rhône)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral("88,4 Radio Une, la deuxième")};
   QTest::newRow("frequency starting with a blank")
-      << utf8("LYON1;Rhône; 88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"} << "LYON (Rhône)"
-      << QStringList{" 88.4 Radio Une"};
+      << utf8("LYON1;Rhône; 88.4;Radio Une\r\n") << QStringList{QStringLiteral("LYON (Rhône)")}
+      << QStringLiteral("LYON (Rhône)") << QStringList{QStringLiteral(" 88.4 Radio Une")};
   QTest::newRow("note holding a parenthesis")
-      << utf8("LYON1;Rhône (69);88.4;Radio Une\r\n") << QStringList{"LYON (Rhône (69))"} << "LYON (Rhône (69))"
-      << QStringList{" "};
+      << utf8("LYON1;Rhône (69);88.4;Radio Une\r\n") << QStringList{QStringLiteral("LYON (Rhône (69))")}
+      << QStringLiteral("LYON (Rhône (69))") << QStringList{QStringLiteral(" ")};
   QTest::newRow("records without a key give no entry and match nothing")
-      << utf8("\r\n;Ain;88.4;Radio Ain\r\nX;Divers;95.0;Radio Trois\r\n,\r\n") << QStringList{" (Divers)"}
-      << " (Divers)" << QStringList{"95.0 Radio Trois"};
+      << utf8("\r\n;Ain;88.4;Radio Ain\r\nX;Divers;95.0;Radio Trois\r\n,\r\n")
+      << QStringList{QStringLiteral(" (Divers)")} << QStringLiteral(" (Divers)")
+      << QStringList{QStringLiteral("95.0 Radio Trois")};
   QTest::newRow("LF-only file") << utf8("LYON1;Rhône;88.4;Radio Une\nNICE1;Alpes;99.0;Radio Nice\n")
-                                << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)"
-                                << QStringList{"99.0 Radio Nice"};
+                                << QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("NICE (Alpes)")}
+                                << QStringLiteral("NICE (Alpes)") << QStringList{QStringLiteral("99.0 Radio Nice")};
   QTest::newRow("last line without line end")
       << utf8("LYON1;Rhône;88.4;Radio Une\r\nNICE1;Alpes;99.0;Radio Nice")
-      << QStringList{"LYON (Rhône)", "NICE (Alpes)"} << "NICE (Alpes)" << QStringList{"99.0 Radio Nice"};
-  QTest::newRow("tab before the key") << utf8("\tLYON1;Rhône;88.4;Radio Une\r\n") << QStringList{"LYON (Rhône)"}
-                                      << "LYON (Rhône)" << QStringList{"88.4 Radio Une"};
+      << QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("NICE (Alpes)")} << QStringLiteral("NICE (Alpes)")
+      << QStringList{QStringLiteral("99.0 Radio Nice")};
+  QTest::newRow("tab before the key") << utf8("\tLYON1;Rhône;88.4;Radio Une\r\n")
+                                      << QStringList{QStringLiteral("LYON (Rhône)")} << QStringLiteral("LYON (Rhône)")
+                                      << QStringList{QStringLiteral("88.4 Radio Une")};
   QTest::newRow("tab after the key is not trimmed")
-      << utf8("LYON1\t;Rhône;88.4;Radio Une\r\n") << QStringList{"LYON1 (Rhône)"} << "LYON1 (Rhône)"
-      << QStringList{"88.4 Radio Une"};
-  QTest::newRow("empty file") << QByteArray() << QStringList{} << "" << QStringList{" "};
+      << utf8("LYON1\t;Rhône;88.4;Radio Une\r\n") << QStringList{QStringLiteral("LYON1 (Rhône)")}
+      << QStringLiteral("LYON1 (Rhône)") << QStringList{QStringLiteral("88.4 Radio Une")};
+  QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringLiteral("")
+                              << QStringList{QStringLiteral(" ")};
 }
 
 // What cityList offers for a file, and what stationList shows once an entry is chosen.
@@ -521,15 +570,15 @@ void TestStations::shippedDirectory() {
     for (int i = 2; i < fields.size(); i += 2) {
       const QString& frequency = fields[i];
       const QString& name = fields[i + 1];
-      const QString what = *entry + ": " + frequency + " " + name;
+      const QString what = *entry + QStringLiteral(": ") + frequency + QStringLiteral(" ") + name;
       QVERIFY2(pointForm.match(frequency).hasMatch(), qPrintable(what));
       const int tenths = QString(frequency).remove(u'.').toInt();
       QVERIFY2(tenths >= 875 && tenths <= 1080, qPrintable(what));
-      QVERIFY2(!frequencies.contains(frequency), qPrintable(what + " (twice)"));
+      QVERIFY2(!frequencies.contains(frequency), qPrintable(what + QStringLiteral(" (twice)")));
       frequencies.insert(frequency);
       QVERIFY2(!name.isEmpty() && name == name.trimmed(), qPrintable(what));
       // What a double-click copies from the line is the frequency.
-      QCOMPARE(beforeFirstBlank(frequency + " " + name), frequency);
+      QCOMPARE(beforeFirstBlank(frequency + QStringLiteral(" ") + name), frequency);
     }
   }
 
@@ -553,11 +602,12 @@ void TestStations::shippedDirectoryCoversTheLists() {
   QCOMPARE(files.size(), 81);
   // Where the earlier directory, checked later, gave the same station
   // another frequency (tools/make-station-directory --report).
-  const QSet<QString> replaced{"MARSEILLE 100.1", "REIMS 94.2", "TOULOUSE 91.8"};
+  const QSet<QString> replaced{QStringLiteral("MARSEILLE 100.1"), QStringLiteral("REIMS 94.2"),
+                               QStringLiteral("TOULOUSE 91.8")};
   QSet<QString> cutNames;  // the names the lists cut at 30 characters
   for (const QString& name : files) {
     const QString city = name.mid(13).chopped(4);
-    QVERIFY2(recordOfCity.contains(city), qPrintable(city + " is missing"));
+    QVERIFY2(recordOfCity.contains(city), qPrintable(city + QStringLiteral(" is missing")));
     QFile file(lists.filePath(name));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList fields = recordOfCity.value(city).split(u';');
@@ -569,7 +619,7 @@ void TestStations::shippedDirectoryCoversTheLists() {
       const qint64 hertz = line.mid(2, line.indexOf(',') - 2).toLongLong();
       const QString frequency = QString::number(hertz / 1000000) + u'.' + QString::number(hertz / 100000 % 10);
       QVERIFY2(frequencies.contains(frequency) || replaced.contains(city + u' ' + frequency),
-               qPrintable(city + " " + frequency + " is missing"));
+               qPrintable(city + QStringLiteral(" ") + frequency + QStringLiteral(" is missing")));
       QByteArray station = line.trimmed().mid(line.indexOf(",d=") + 3);
       if (station.size() == 30) cutNames.insert(asInTheLists(QString::fromLatin1(station)));
     }
@@ -581,10 +631,11 @@ void TestStations::shippedDirectoryCoversTheLists() {
     const QStringList fields = record.split(u';');
     for (int i = 3; i < fields.size(); i += 2) {
       const QString& name = fields[i];
-      const QString what = fields[0] + ": " + fields[i - 1] + " " + name;
-      QVERIFY2(!asInTheLists(name).contains(QStringLiteral("FRANCE BLEU")), qPrintable(what + " (now ici)"));
-      QVERIFY2(!cutNames.contains(asInTheLists(name)), qPrintable(what + " (cut by the list)"));
-      QVERIFY2(letter.match(name).hasMatch(), qPrintable(what + " (no name)"));
+      const QString what = fields[0] + QStringLiteral(": ") + fields[i - 1] + QStringLiteral(" ") + name;
+      QVERIFY2(!asInTheLists(name).contains(QStringLiteral("FRANCE BLEU")),
+               qPrintable(what + QStringLiteral(" (now ici)")));
+      QVERIFY2(!cutNames.contains(asInTheLists(name)), qPrintable(what + QStringLiteral(" (cut by the list)")));
+      QVERIFY2(letter.match(name).hasMatch(), qPrintable(what + QStringLiteral(" (no name)")));
       QVERIFY2(!name.contains(u'"'), qPrintable(what));
       for (const QString& shared : name.split(QStringLiteral(" / ")))
         QVERIFY2(!shared.trimmed().isEmpty() && shared == shared.trimmed(), qPrintable(what));

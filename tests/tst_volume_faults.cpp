@@ -53,7 +53,7 @@ QStringList snapshot(const QString& folder, const QString& leaveOut = {}) {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    if (!leaveOut.isEmpty() && (path == leaveOut || path.startsWith(leaveOut + "/"))) continue;
+    if (!leaveOut.isEmpty() && (path == leaveOut || path.startsWith(leaveOut + QStringLiteral("/")))) continue;
     struct stat st {};
     ::lstat(QFile::encodeName(path).constData(), &st);
     entries << QStringLiteral("%1 %2 %3.%4").arg(path).arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
@@ -64,7 +64,7 @@ QStringList snapshot(const QString& folder, const QString& leaveOut = {}) {
 
 // Fills a volume up with one file, to the last byte it takes.
 void fill(const QString& folder) {
-  const QByteArray path = QFile::encodeName(folder + "/FILLER.BIN");
+  const QByteArray path = QFile::encodeName(folder + QStringLiteral("/FILLER.BIN"));
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) qFatal("cannot fill %s", qPrintable(folder));
   const QByteArray block(4096, '\xEE');
@@ -132,8 +132,9 @@ class TestVolumeFaults : public QObject {
 };
 
 void TestVolumeFaults::initTestCase() {
-  const QString why = whyNoMounts({"mkfs.fat", "mcopy", "mattrib", "fusefat", "fusermount"});
-  if (!why.isEmpty()) QSKIP(qPrintable("no real volumes here: " + why));
+  const QString why = whyNoMounts({QStringLiteral("mkfs.fat"), QStringLiteral("mcopy"), QStringLiteral("mattrib"),
+                                   QStringLiteral("fusefat"), QStringLiteral("fusermount")});
+  if (!why.isEmpty()) QSKIP(qPrintable(QStringLiteral("no real volumes here: ") + why));
   if (!kPrivateMounts) qInfo("no mount namespace of its own: the test's volumes are seen machine-wide");
 }
 
@@ -154,7 +155,7 @@ QString TestVolumeFaults::folder(const QString& name) {
 }
 
 Mount* TestVolumeFaults::mountPlayer(const QString& name, const QByteArray& settings, bool writable, QString* image) {
-  const QString file = scratch_->filePath(name + ".img");
+  const QString file = scratch_->filePath(name + QStringLiteral(".img"));
   if (const QString why = makePlayerImage(file, settings); !why.isEmpty()) {
     qWarning("%s", qPrintable(why));
     return nullptr;
@@ -182,7 +183,7 @@ Mount* TestVolumeFaults::mountTmpfs(const QString& name, qint64 bytes) {
 }
 
 bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& form) {
-  platform.setProgramFolder(folder("program"));
+  platform.setProgramFolder(folder(QStringLiteral("program")));
   const Deadline deadline(60, QStringLiteral("start-up"));
   return runStartup(form);
 }
@@ -190,7 +191,7 @@ bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& form) {
 bool TestVolumeFaults::startOn(const Mount* player, FakePlatform& platform, SettingsWindow& form) {
   if (!start(platform, form)) return false;
   const QString found = form.playerRootLabel->path();
-  if (found == player->point() + "/") return true;
+  if (found == player->point() + QStringLiteral("/")) return true;
   qWarning("start-up found the player at %s, not at %s", qPrintable(found), qPrintable(player->point()));
   return false;
 }
@@ -199,7 +200,7 @@ void TestVolumeFaults::readOnlyMedium() {
   // fusefat mounts read-only with "-o ro" (with neither that nor rw+ it refuses to mount).
   const QByteArray original = cleanSettingsFile(21);
   QString image;
-  Mount* player = mountPlayer("PLAYER", original, false, &image);
+  Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, false, &image);
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
@@ -210,16 +211,16 @@ void TestVolumeFaults::readOnlyMedium() {
   QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
   choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  const QString path = player->point() + "/SETTINGS.DAT";
+  const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
   QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // nothing was saved, and the line still says so
   // The window goes on: the changes can still be kept in the backup.
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(scratch_->filePath("program/settings.dat")), form.image.fileBytes());
+  QCOMPARE(readBytes(scratch_->filePath(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
 
   QVERIFY(player->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
 void TestVolumeFaults::fullVolume_data() {
@@ -241,14 +242,14 @@ void TestVolumeFaults::fullVolume() {
   QString image;
   Mount* player = nullptr;
   QString path;
-  if (medium == "fat") {
-    player = mountPlayer("PLAYER", original, true, &image);
+  if (medium == QStringLiteral("fat")) {
+    player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
     QVERIFY(player);
-    path = player->point() + "/SETTINGS.DAT";
+    path = player->point() + QStringLiteral("/SETTINGS.DAT");
   } else {
-    player = mountTmpfs("PLAYER", 64 * 1024);
+    player = mountTmpfs(QStringLiteral("PLAYER"), 64 * 1024);
     QVERIFY(player);
-    path = player->point() + "/settings.dat";
+    path = player->point() + QStringLiteral("/settings.dat");
     if (hole) {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kFileSize));
@@ -276,12 +277,12 @@ void TestVolumeFaults::fullVolume() {
     QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   }
   const QByteArray expected = hole ? original : edited;
-  if (medium == "fat") {
+  if (medium == QStringLiteral("fat")) {
     QVERIFY(player->unmount());
-    QCOMPARE(imageFile(image, "settings.dat"), expected);
-    const QString fsck = findTool("fsck.fat");
+    QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), expected);
+    const QString fsck = findTool(QStringLiteral("fsck.fat"));
     if (!fsck.isEmpty()) {
-      const Run check = run(fsck, {"-n", image});
+      const Run check = run(fsck, {QStringLiteral("-n"), image});
       QVERIFY2(check.exitCode == 0, check.output.constData());
     }
   } else {
@@ -312,70 +313,77 @@ void TestVolumeFaults::backupToAFullFolder() {
   const QByteArray oldBackup = cleanSettingsFile(31) + patternBytes(79, 31);
   QString image;
   QString programFolder;
-  if (medium == "fat") {
-    const QString file = scratch_->filePath("PROGRAM.img");
-    QCOMPARE(run(findTool("mkfs.fat"), {"-C", "-n", "PROGRAM", file, "2048"}).exitCode, 0);
+  if (medium == QStringLiteral("fat")) {
+    const QString file = scratch_->filePath(QStringLiteral("PROGRAM.img"));
+    QCOMPARE(run(findTool(QStringLiteral("mkfs.fat")), {QStringLiteral("-C"), QStringLiteral("-n"),
+                                                        QStringLiteral("PROGRAM"), file, QStringLiteral("2048")})
+                 .exitCode,
+             0);
     if (backupThere) {
-      writeBytes(file + ".backup", oldBackup);
-      QCOMPARE(run("mcopy", {"-i", file, file + ".backup", "::settings.dat"}).exitCode, 0);
+      writeBytes(file + QStringLiteral(".backup"), oldBackup);
+      QCOMPARE(run(QStringLiteral("mcopy"),
+                   {QStringLiteral("-i"), file, file + QStringLiteral(".backup"), QStringLiteral("::settings.dat")})
+                   .exitCode,
+               0);
     }
     QString why;
-    std::unique_ptr<Mount> mount = Mount::fat(file, folder("PROGRAM"), true, &why);
+    std::unique_ptr<Mount> mount = Mount::fat(file, folder(QStringLiteral("PROGRAM")), true, &why);
     QVERIFY2(mount, qPrintable(why));
     programFolder = mount->point();
     mounts_.push_back(std::move(mount));
     image = file;
   } else {
-    Mount* mount = mountTmpfs("PROGRAM", 64 * 1024);
+    Mount* mount = mountTmpfs(QStringLiteral("PROGRAM"), 64 * 1024);
     QVERIFY(mount);
     programFolder = mount->point();
-    if (backupThere) writeBytes(programFolder + "/settings.dat", oldBackup);
+    if (backupThere) writeBytes(programFolder + QStringLiteral("/settings.dat"), oldBackup);
   }
   fill(programFolder);
   QCOMPARE(QStorageInfo(programFolder).bytesAvailable(), 0);
 
-  const QString playerFile = folder("player") + "/settings.dat";
+  const QString playerFile = folder(QStringLiteral("player")) + QStringLiteral("/settings.dat");
   writeBytes(playerFile, cleanSettingsFile(32));
   FakePlatform platform;
-  platform.addVolume(scratch_->filePath("player"));
+  platform.addVolume(scratch_->filePath(QStringLiteral("player")));
   platform.setProgramFolder(programFolder);
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
 
-  const bool upperCase = medium == "fat" && backupThere;  // mcopy named it SETTINGS.DAT
-  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
+  const bool upperCase = medium == QStringLiteral("fat") && backupThere;  // mcopy named it SETTINGS.DAT
+  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + QStringLiteral("/settings.dat"), reason)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
   // Neither a partial new backup nor a temporary file is left behind; the
   // old backup is whole.
-  QStringList expected{"FILLER.BIN"};
-  if (backupThere) expected << (upperCase ? "SETTINGS.DAT" : "settings.dat");
+  QStringList expected{QStringLiteral("FILLER.BIN")};
+  if (backupThere) expected << (upperCase ? QStringLiteral("SETTINGS.DAT") : QStringLiteral("settings.dat"));
   expected.sort();
   QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  if (medium == "fat") names.removeOne("PROGRAM");  // fusefat lists the volume label as a file
+  if (medium == QStringLiteral("fat"))
+    names.removeOne(QStringLiteral("PROGRAM"));  // fusefat lists the volume label as a file
   QCOMPARE(names, expected);
-  if (backupThere) QCOMPARE(readBytes(programFolder + "/" + expected.last()), oldBackup);
+  if (backupThere) QCOMPARE(readBytes(programFolder + QStringLiteral("/") + expected.last()), oldBackup);
   SettingsWindow next(platform);
   QVERIFY(runStartup(next));
   QCOMPARE(next.readBackupButton->isEnabled(), backupThere);
   QCOMPARE(readBytes(playerFile), cleanSettingsFile(32));
-  if (medium == "fat") {
+  if (medium == QStringLiteral("fat")) {
     QVERIFY(mounts_.back()->unmount());
     // (No fsck here: fusefat itself records FILLER.BIN longer than its clusters.)
-    QCOMPARE(imageFile(image, "settings.dat"), backupThere ? oldBackup : QByteArray());
+    QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), backupThere ? oldBackup : QByteArray());
   }
 }
 
 void TestVolumeFaults::pulledOutBeforeStartup() {
   // A player pulled out while mounted, then the program started: the dead
   // volume is passed over, and there is no other player.
-  Mount* player = mountPlayer("PLAYER", cleanSettingsFile(26), true);
+  Mount* player = mountPlayer(QStringLiteral("PLAYER"), cleanSettingsFile(26), true);
   QVERIFY(player);
   player->killDriver();
   if (const QString other = otherPlayer(player->point()); !other.isEmpty())
-    QSKIP(qPrintable("another volume of this machine holds a settings.dat: " + other));
+    QSKIP(qPrintable(QStringLiteral("another volume of this machine holds a settings.dat: ") + other));
   FakePlatform platform;
   SettingsWindow form(platform);
   QVERIFY(!start(platform, form));
@@ -386,14 +394,14 @@ void TestVolumeFaults::pulledOutBeforeStartup() {
 void TestVolumeFaults::unmountedBeforeTheWrite() {
   const QByteArray original = cleanSettingsFile(23);
   QString image;
-  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
-  const QString root = player->point() + "/";
+  const QString root = player->point() + QStringLiteral("/");
   const QStringList gone{text::playerGone(root)};
   // Whatever the window has heard of the mounts, a write goes to the
   // player's file alone.
@@ -406,22 +414,22 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   // the machine's own disk now, and a stale settings.dat lies in it.
   QVERIFY(player->unmount());
   const QByteArray stale = cleanSettingsFile(27);
-  writeBytes(root + "SETTINGS.DAT", stale);
+  writeBytes(root + QStringLiteral("SETTINGS.DAT"), stale);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages, gone);
   QCOMPARE(form.statusLine->text(), text::playerAway(true));
   QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
-  QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
-  QVERIFY(QFile::remove(root + "SETTINGS.DAT"));
+  QCOMPARE(readBytes(root + QStringLiteral("SETTINGS.DAT")), stale);
+  QVERIFY(QFile::remove(root + QStringLiteral("SETTINGS.DAT")));
 
   // Another disk mounted at the same place, with a settings.dat of its own.
-  Mount* other = mountTmpfs("PLAYER", 64 * 1024);
+  Mount* other = mountTmpfs(QStringLiteral("PLAYER"), 64 * 1024);
   QVERIFY(other);
-  writeBytes(root + "SETTINGS.DAT", stale);
+  writeBytes(root + QStringLiteral("SETTINGS.DAT"), stale);
   platform.volumesChanged();
   QVERIFY(!form.writePlayerButton->isEnabled());
   QVERIFY(refused());
-  QCOMPARE(readBytes(root + "SETTINGS.DAT"), stale);
+  QCOMPARE(readBytes(root + QStringLiteral("SETTINGS.DAT")), stale);
   QVERIFY(other->unmount());
 
   // The player again, at the same place: the FUSE FAT driver gives no
@@ -434,7 +442,7 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QVERIFY(refused());
   QCOMPARE(platform.messages, gone);
   QVERIFY(again->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
 void TestVolumeFaults::pulledOutBeforeTheWrite() {
@@ -442,7 +450,7 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
   // fails from then on, as when a mounted player is pulled out.
   const QByteArray original = cleanSettingsFile(24);
   QString image;
-  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
@@ -456,10 +464,10 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
     QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
   // Every access fails, even to the file's name: the player is gone.
-  QCOMPARE(platform.messages, (QStringList{text::playerGone(player->point() + "/"), kFailedRead}));
+  QCOMPARE(platform.messages, (QStringList{text::playerGone(player->point() + QStringLiteral("/")), kFailedRead}));
   QVERIFY(!form.writePlayerButton->isEnabled());  // the failed read switches it off
   QVERIFY(player->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
 void TestVolumeFaults::pulledOutDuringTheWrite() {
@@ -467,7 +475,7 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   // nothing can be read back, and the program says it cannot tell.
   const QByteArray original = cleanSettingsFile(25);
   QString image;
-  Mount* player = mountPlayer("PLAYER", original, true, &image);
+  Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
   SettingsWindow form(platform);
@@ -481,38 +489,39 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));
     QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   }
-  const QString path = player->point() + "/SETTINGS.DAT";
+  const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
   QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kDeviceGone) + kUnknownLeft});
   QVERIFY(form.statusLine->text() != text::kWrittenToPlayer);
   QVERIFY(player->unmount());
-  QCOMPARE(imageFile(image, "settings.dat"), original);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
 void TestVolumeFaults::programFolderReadOnly() {
   // The program's folder seen through a read-only bind mount (as root,
   // permission bits would not stop a write). One backup is there already.
-  const QString writable = folder("program-rw");
+  const QString writable = folder(QStringLiteral("program-rw"));
   const QByteArray oldBackup = cleanSettingsFile(41);
-  writeBytes(writable + "/settings.dat", oldBackup);
+  writeBytes(writable + QStringLiteral("/settings.dat"), oldBackup);
   QString why;
-  std::unique_ptr<Mount> bind = Mount::readOnlyBind(writable, folder("program"), &why);
+  std::unique_ptr<Mount> bind = Mount::readOnlyBind(writable, folder(QStringLiteral("program")), &why);
   QVERIFY2(bind, qPrintable(why));
   const QString programFolder = bind->point();
   mounts_.push_back(std::move(bind));
 
-  const QString playerFile = folder("player") + "/settings.dat";
+  const QString playerFile = folder(QStringLiteral("player")) + QStringLiteral("/settings.dat");
   writeBytes(playerFile, cleanSettingsFile(42));
   FakePlatform platform;
-  platform.addVolume(scratch_->filePath("player"));
+  platform.addVolume(scratch_->filePath(QStringLiteral("player")));
   platform.setProgramFolder(programFolder);
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QVERIFY(form.readBackupButton->isEnabled());
 
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);  // "Sauvegarde "
-  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", text::kReadOnlyMedium)});
+  QCOMPARE(platform.messages,
+           QStringList{backupFailed(programFolder + QStringLiteral("/settings.dat"), text::kReadOnlyMedium)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QCOMPARE(readBytes(writable + "/settings.dat"), oldBackup);
+  QCOMPARE(readBytes(writable + QStringLiteral("/settings.dat")), oldBackup);
   // Reading the backup still works, and writing to the player too.
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
   QCOMPARE(form.image.fileBytes(), oldBackup);
@@ -527,54 +536,57 @@ void TestVolumeFaults::strangeSettingsFile_data() {
   QTest::addColumn<QStringList>("messages");  // "%1": the entry's own length
   QTest::addColumn<bool>("found");
   QTest::newRow("a folder") << "folder" << QStringList{kNotFound} << false;
-  QTest::newRow("a FIFO") << "fifo" << QStringList{"attention 0", kNotRecognised, kFailedRead} << true;
-  QTest::newRow("a device") << "device" << QStringList{"attention 0", kNotRecognised, kFailedRead} << true;
+  QTest::newRow("a FIFO") << QStringLiteral("fifo")
+                          << QStringList{QStringLiteral("attention 0"), kNotRecognised, kFailedRead} << true;
+  QTest::newRow("a device") << QStringLiteral("device")
+                            << QStringList{QStringLiteral("attention 0"), kNotRecognised, kFailedRead} << true;
   QTest::newRow("a link to a file elsewhere")
-      << "link" << QStringList{"attention %1", kNotRecognised, kFailedRead} << true;
+      << QStringLiteral("link") << QStringList{QStringLiteral("attention %1"), kNotRecognised, kFailedRead} << true;
   // The link's own length is 621: only the read can tell.
   QTest::newRow("a link of 621 bytes") << "link621" << QStringList{kFailedRead} << true;
   QTest::newRow("a sparse file of 1 GiB")
-      << "sparse" << QStringList{"attention 1073741824", kNotRecognised, kFailedRead} << true;
+      << QStringLiteral("sparse") << QStringList{QStringLiteral("attention 1073741824"), kNotRecognised, kFailedRead}
+      << true;
 }
 
 void TestVolumeFaults::strangeSettingsFile() {
   QFETCH(QString, kind);
   QFETCH(QStringList, messages);
   QFETCH(bool, found);
-  Mount* volume = mountTmpfs("PLAYER", 1024 * 1024);
+  Mount* volume = mountTmpfs(QStringLiteral("PLAYER"), 1024 * 1024);
   QVERIFY(volume);
   if (const QString other = otherPlayer(volume->point()); !other.isEmpty())
-    QSKIP(qPrintable("another volume of this machine holds a settings.dat: " + other));
-  const QString entry = volume->point() + "/settings.dat";
+    QSKIP(qPrintable(QStringLiteral("another volume of this machine holds a settings.dat: ") + other));
+  const QString entry = volume->point() + QStringLiteral("/settings.dat");
   const QByteArray native = QFile::encodeName(entry);
-  const QString elsewhere = folder("elsewhere") + "/settings.dat";
+  const QString elsewhere = folder(QStringLiteral("elsewhere")) + QStringLiteral("/settings.dat");
   writeBytes(elsewhere, cleanSettingsFile(51));
   qint64 ownLength = 0;
-  if (kind == "folder") {
+  if (kind == QStringLiteral("folder")) {
     QVERIFY(QDir().mkpath(entry));
-  } else if (kind == "fifo") {
+  } else if (kind == QStringLiteral("fifo")) {
     QCOMPARE(::mkfifo(native.constData(), 0666), 0);
-  } else if (kind == "device") {
+  } else if (kind == QStringLiteral("device")) {
     QCOMPARE(::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5)), 0);  // as /dev/zero
-  } else if (kind == "link" || kind == "link621") {
+  } else if (kind == QStringLiteral("link") || kind == QStringLiteral("link621")) {
     QString target = elsewhere;
     // Extra slashes name the same file.
-    if (kind == "link621") {
+    if (kind == QStringLiteral("link621")) {
       const QString dir = QFileInfo(elsewhere).path();
-      target = dir + QString(kFileSize - dir.size() - 12, '/') + "settings.dat";
+      target = dir + QString(kFileSize - dir.size() - 12, QLatin1Char('/')) + QStringLiteral("settings.dat");
       QCOMPARE(target.size(), kFileSize);
     }
     QCOMPARE(::symlink(QFile::encodeName(target).constData(), native.constData()), 0);
     ownLength = target.size();
-  } else if (kind == "sparse") {
+  } else if (kind == QStringLiteral("sparse")) {
     QFile file(entry);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
   }
   for (QString& text : messages)
-    if (text.contains("%1")) text = text.arg(ownLength);
+    if (text.contains(QStringLiteral("%1"))) text = text.arg(ownLength);
 
   FakePlatform platform;
-  platform.setProgramFolder(folder("program"));
+  platform.setProgramFolder(folder(QStringLiteral("program")));
   const QStringList before = snapshot(scratch_->path(), volume->point());
   const qint64 readBefore = bytesReadSoFar();
   SettingsWindow form(platform);
@@ -591,7 +603,7 @@ void TestVolumeFaults::strangeSettingsFile() {
   QCOMPARE(started, found);
   QCOMPARE(platform.quitRequested, !found);
   if (found) {
-    QCOMPARE(form.playerRootLabel->path(), volume->point() + "/");
+    QCOMPARE(form.playerRootLabel->path(), volume->point() + QStringLiteral("/"));
     QVERIFY(!form.writePlayerButton->isEnabled());
     QVERIFY(form.statusLine->text() != text::kFileLoaded);
   }

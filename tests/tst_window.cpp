@@ -115,16 +115,17 @@ void TestWindow::pageSwitching() {
 
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
   for (const char* frame : {"parametre", "Freq_FM", "egaliseur", "srs"})
-    QCOMPARE(w->findChild<QGroupBox*>(frame)->isVisible(), shown == frame);
-  QCOMPARE(w->abRecFrame->isVisible(), shown == "home");
-  QCOMPARE(w->contrastFrame->isVisible(), shown == "home");
+    QCOMPARE(w->findChild<QGroupBox*>(QLatin1String(frame))->isVisible(), shown == QLatin1String(frame));
+  QCOMPARE(w->abRecFrame->isVisible(), shown == QStringLiteral("home"));
+  QCOMPARE(w->contrastFrame->isVisible(), shown == QStringLiteral("home"));
   // The page's button stays pressed, and only it, for the eye and for a screen reader.
   for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
-    QPushButton* pageButton = w->findChild<QPushButton*>(name);
+    QPushButton* pageButton = w->findChild<QPushButton*>(QLatin1String(name));
     QVERIFY(pageButton->isCheckable());
-    QCOMPARE(pageButton->isChecked(), button == name);
+    QCOMPARE(pageButton->isChecked(), button == QLatin1String(name));
     // A page tab: the one shown is selected.
-    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().selected), button == name);
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(pageButton)->state().selected),
+             button == QLatin1String(name));
   }
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
   QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
@@ -133,7 +134,7 @@ void TestWindow::pageSwitching() {
       true);
   // A page frame covers the home page's labels.
   QWidget* over = w->childAt(w->contactLine->geometry().center());
-  if (shown == "home") {
+  if (shown == QStringLiteral("home")) {
     QCOMPARE(over, w->contactLine);
   } else {
     QVERIFY(over != nullptr);
@@ -289,12 +290,13 @@ void TestWindow::deviceRootLabel() {
   QVERIFY(label->width() > minimum);
   QVERIFY(label->geometry().right() < w->width());
   // ... and beyond that it is elided in the middle, whole in the tooltip.
-  const QString longPath = QStringLiteral("/media/alice-with-a-long-name/") + QString(80, QChar('x')) + "/OVARO/";
+  const QString longPath =
+      QStringLiteral("/media/alice-with-a-long-name/") + QString(80, QLatin1Char('x')) + QStringLiteral("/OVARO/");
   label->setPath(longPath);
   QVERIFY(label->geometry().right() < w->width());
   QVERIFY(label->text() != longPath);
-  QVERIFY(label->text().startsWith("/media/"));
-  QVERIFY(label->text().endsWith("/OVARO/"));
+  QVERIFY(label->text().startsWith(QStringLiteral("/media/")));
+  QVERIFY(label->text().endsWith(QStringLiteral("/OVARO/")));
   QVERIFY(label->text().contains(QChar(0x2026)));
   QCOMPARE(label->toolTip(), longPath);
   QCOMPARE(label->path(), longPath);
@@ -333,7 +335,8 @@ void TestWindow::messageBoxesBelongToTheWindow() {
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   answerWith(Qt::Key_Return);
   platform.message(QStringLiteral("après"));
-  const QStringList answers{"Valider puis écrire", "Écrire sans elles", "Annuler"};
+  const QStringList answers{QStringLiteral("Valider puis écrire"), QStringLiteral("Écrire sans elles"),
+                            QStringLiteral("Annuler")};
   answerWith(Qt::Key_Return);
   QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 0);  // Enter: the first answer
   answerWith(Qt::Key_Escape);

@@ -97,17 +97,20 @@ void TestWindowsPlatform::drivesInLetterOrderWithoutTheNotReady() {
   needDrives();
   SystemPlatform platform;
   const QStringList list = roots(platform.volumes());
-  QVERIFY2(list.contains("W:/") && list.contains("X:/"), qPrintable(list.join(' ')));
-  QVERIFY2(!list.contains("Y:/"), qPrintable("a drive without its folder is not ready: " + list.join(' ')));
+  QVERIFY2(list.contains(QStringLiteral("W:/")) && list.contains(QStringLiteral("X:/")),
+           qPrintable(list.join(QLatin1Char(' '))));
+  QVERIFY2(!list.contains(QStringLiteral("Y:/")),
+           qPrintable(QStringLiteral("a drive without its folder is not ready: ") + list.join(QLatin1Char(' '))));
   QStringList sorted = list;
   sorted.sort();
   QCOMPARE(list, sorted);
-  for (const QString& root : list) QVERIFY2(QRegularExpression("^[A-Z]:/$").match(root).hasMatch(), qPrintable(root));
+  for (const QString& root : list)
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-Z]:/$")).match(root).hasMatch(), qPrintable(root));
 }
 
 void TestWindowsPlatform::currentFolderOfADrive() {
   needDrives();
-  QVERIFY(QDir().mkpath("X:/Musique"));
+  QVERIFY(QDir().mkpath(QStringLiteral("X:/Musique")));
   SystemPlatform platform;
   auto currentOf = [&](const QString& root) {
     for (const Volume& v : platform.volumes())
@@ -115,29 +118,29 @@ void TestWindowsPlatform::currentFolderOfADrive() {
     return QStringLiteral("(no such drive)");
   };
   // Nobody changed into a folder of X: yet: its root.
-  QCOMPARE(currentOf("X:/"), QStringLiteral("X:/"));
+  QCOMPARE(currentOf(QStringLiteral("X:/")), QStringLiteral("X:/"));
   // Windows keeps the current folder of each drive other than the current
   // one in the variable "=X:", which cmd.exe and the C runtime set.
   QVERIFY(SetEnvironmentVariableW(L"=X:", L"X:\\Musique"));
-  QCOMPARE(currentOf("X:/"), QStringLiteral("X:/Musique/"));
-  QCOMPARE(currentOf("W:/"), QStringLiteral("W:/"));
+  QCOMPARE(currentOf(QStringLiteral("X:/")), QStringLiteral("X:/Musique/"));
+  QCOMPARE(currentOf(QStringLiteral("W:/")), QStringLiteral("W:/"));
 }
 
 void TestWindowsPlatform::settingsFilesIgnoreCaseAndAttributes() {
   needDrives();
-  writeBytes("W:/SETTINGS.DAT", QByteArray(621, 'p'));
-  QVERIFY(
-      setAttributesTo("W:/SETTINGS.DAT", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
-  QVERIFY(QDir().mkpath("X:/settings.dat"));  // a folder of that name does not count
+  writeBytes(QStringLiteral("W:/SETTINGS.DAT"), QByteArray(621, 'p'));
+  QVERIFY(setAttributesTo(QStringLiteral("W:/SETTINGS.DAT"),
+                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY));
+  QVERIFY(QDir().mkpath(QStringLiteral("X:/settings.dat")));  // a folder of that name does not count
   SystemPlatform platform;
-  QCOMPARE(platform.settingsFiles("W:/"), QStringList{"W:/SETTINGS.DAT"});
-  QCOMPARE(platform.settingsFiles("X:/"), QStringList{});
-  QCOMPARE(platform.fileLength("w:/settings.dat"), 621);
+  QCOMPARE(platform.settingsFiles(QStringLiteral("W:/")), QStringList{QStringLiteral("W:/SETTINGS.DAT")});
+  QCOMPARE(platform.settingsFiles(QStringLiteral("X:/")), QStringList{});
+  QCOMPARE(platform.fileLength(QStringLiteral("w:/settings.dat")), 621);
 }
 
 void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   needDrives();
-  const QString path = "W:/settings.dat";
+  const QString path = QStringLiteral("W:/settings.dat");
   const QByteArray old = cleanSettingsFile(1);
   writeBytes(path, old);
   QVERIFY(setAttributesTo(
@@ -165,22 +168,22 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   needDrives();
   SystemPlatform platform;
   // The player's file is never created: a player that is gone stays gone.
-  const FileResult missing = platform.writeFile("W:/settings.dat", QByteArray(621, 'n'));
+  const FileResult missing = platform.writeFile(QStringLiteral("W:/settings.dat"), QByteArray(621, 'n'));
   QVERIFY(!missing);
   QCOMPARE(missing.reason, QStringLiteral("le fichier n'existe pas"));
-  QVERIFY(!QFileInfo::exists("W:/settings.dat"));
+  QVERIFY(!QFileInfo::exists(QStringLiteral("W:/settings.dat")));
   // A longer file keeps its tail and its length; a missing backup is made (by replaceFile).
-  writeBytes("W:/long.dat", QByteArray(700, 't'));
-  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'n')));
-  QCOMPARE(readBytes("W:/long.dat"), QByteArray(621, 'n') + QByteArray(79, 't'));
-  QVERIFY(platform.replaceFile("W:/backup.dat", QByteArray(621, 'b')));
-  QCOMPARE(readBytes("W:/backup.dat"), QByteArray(621, 'b'));
+  writeBytes(QStringLiteral("W:/long.dat"), QByteArray(700, 't'));
+  QVERIFY(platform.writeFile(QStringLiteral("W:/long.dat"), QByteArray(621, 'n')));
+  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")), QByteArray(621, 'n') + QByteArray(79, 't'));
+  QVERIFY(platform.replaceFile(QStringLiteral("W:/backup.dat"), QByteArray(621, 'b')));
+  QCOMPARE(readBytes(QStringLiteral("W:/backup.dat")), QByteArray(621, 'b'));
   // Hidden and system do not stop a write in place (they stop CREATE_ALWAYS).
-  QVERIFY(setAttributesTo("W:/long.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  QVERIFY(platform.writeFile("W:/long.dat", QByteArray(621, 'h')));
-  QCOMPARE(readBytes("W:/long.dat").left(621), QByteArray(621, 'h'));
+  QVERIFY(setAttributesTo(QStringLiteral("W:/long.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  QVERIFY(platform.writeFile(QStringLiteral("W:/long.dat"), QByteArray(621, 'h')));
+  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")).left(621), QByteArray(621, 'h'));
   QByteArray bytes;
-  QVERIFY(platform.readFile("W:/long.dat", 801, bytes));
+  QVERIFY(platform.readFile(QStringLiteral("W:/long.dat"), 801, bytes));
   QCOMPARE(bytes.size(), 700);
 }
 
@@ -201,8 +204,8 @@ void TestWindowsPlatform::errorsToldInFrench() {
   needDrives();
   QFETCH(QString, path);
   QFETCH(QString, reason);
-  QVERIFY(QDir().mkpath("W:/dossier"));
-  writeBytes("W:/held.dat", QByteArray(621, 'x'));
+  QVERIFY(QDir().mkpath(QStringLiteral("W:/dossier")));
+  writeBytes(QStringLiteral("W:/held.dat"), QByteArray(621, 'x'));
   // Another program holds the file and shares it with nobody.
   HANDLE held = CreateFileW(L"W:\\held.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   QVERIFY(held != INVALID_HANDLE_VALUE);
@@ -240,7 +243,7 @@ void TestWindowsPlatform::win32CodesInFrench() {
   const QString said = windowsErrorText(code);
   if (text.isEmpty()) {
     QVERIFY(!said.trimmed().isEmpty());
-    QVERIFY2(!said.endsWith('\n') && !said.endsWith('.'), qPrintable(said));
+    QVERIFY2(!said.endsWith(QLatin1Char('\n')) && !said.endsWith(QLatin1Char('.')), qPrintable(said));
   } else {
     QCOMPARE(said, text);
   }
@@ -250,14 +253,14 @@ void TestWindowsPlatform::programFolderForTheBackup() {
   // Beside the program's build (its folder holds the station directory), with
   // "/" between folder and name once, also in a drive's root.
   QTemporaryDir dir;
-  writeBytes(dir.filePath("build/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("build"));
-  QCOMPARE(platform.backupFolder(), dir.filePath("build/"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("build/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
   SettingsImage image;
-  QCOMPARE(Storage(platform, image).backupPath(), dir.filePath("build/settings.dat"));
+  QCOMPARE(Storage(platform, image).backupPath(), dir.filePath(QStringLiteral("build/settings.dat")));
   if (QFileInfo(QStringLiteral("W:/")).isDir()) {
-    writeBytes("W:/station_fm2.csv", "Paris1;Paris;87.8;France Inter\r\n");
+    writeBytes(QStringLiteral("W:/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
     SystemPlatform inRoot(QStringLiteral("W:/"));
     QCOMPARE(Storage(inRoot, image).backupPath(), QStringLiteral("W:/settings.dat"));
   }
@@ -267,20 +270,20 @@ void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
   // The package's layout: bin\ with the program, share\ovaro-parametrage\ with
   // the station directory; the backup in the user's application data.
   QStandardPaths::setTestModeEnabled(true);
-  QCoreApplication::setApplicationName("ovaro-parametrage");
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
   QTemporaryDir dir;
-  QVERIFY(QDir().mkpath(dir.filePath("bin")));
-  writeBytes(dir.filePath("share/ovaro-parametrage/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-  SystemPlatform platform(dir.filePath("bin"));
-  QCOMPARE(platform.stationFolder(), dir.filePath("share/ovaro-parametrage/"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+  writeBytes(dir.filePath(QStringLiteral("share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("bin")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("share/ovaro-parametrage/")));
   const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QVERIFY2(userData.endsWith("/ovaro-parametrage"), qPrintable(userData));
-  QCOMPARE(platform.backupFolder(), userData + "/");
+  QVERIFY2(userData.endsWith(QStringLiteral("/ovaro-parametrage")), qPrintable(userData));
+  QCOMPARE(platform.backupFolder(), userData + QStringLiteral("/"));
   QDir(userData).removeRecursively();
   QVERIFY(platform.makeFolder(platform.backupFolder()));
-  QVERIFY(
-      platform.replaceFile(platform.backupFolder() + "settings.dat", QByteArray(621, 'x')));
-  QCOMPARE(platform.fileLength(platform.backupFolder() + "settings.dat"), 621);
+  QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
+  QCOMPARE(platform.fileLength(platform.backupFolder() + QStringLiteral("settings.dat")), 621);
   QVERIFY(QDir(userData).removeRecursively());
 }
 

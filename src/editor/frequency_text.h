@@ -30,7 +30,7 @@ struct FrequencyInput {
     kValue,        // khz holds the frequency, in range or not
     kNoSeparator,  // neither "," nor "." in the text
     kTooLarge,     // beyond a signed 32-bit number of kHz
-  } outcome;
+  } outcome = kValue;
   qint32 khz = 0;
 };
 FrequencyInput readFrequencyBox(const QString& text, const QString& boxSeparator);

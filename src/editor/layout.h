@@ -26,17 +26,32 @@ inline QRect twipsRect(int left, int top, int width, int height) {
   return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
+// Each widget keeps its form name as its object name: a name written in the
+// code is a Latin-1 literal; the names of a control array are built.
 template <typename W>
 W* place(W* widget, const QString& name, const QRect& geometry) {
   widget->setObjectName(name);
   widget->setGeometry(geometry);
   return widget;
 }
+template <typename W>
+W* place(W* widget, const char* name, const QRect& geometry) {
+  return place(widget, QString(QLatin1String(name)), geometry);
+}
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
+inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  return makeButton(parent, QLatin1String(name), caption, geometry);
+}
 // A label as on the form: text at the top left, wrapped within its rectangle.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry);
+inline QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  return makeLabel(parent, QLatin1String(name), text, geometry);
+}
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
+inline QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  return makeFrame(parent, QLatin1String(name), caption, geometry);
+}
 
 // The buttons of an option group, with its captions, one under the other
 // from (left, top), pitch apart.
@@ -46,6 +61,9 @@ OptionArray* makeOptionArray(QWidget* parent, const OptionGroupInfo& group, int 
 // A value label under a slider: single-line border, text centred, the
 // default control colour.
 QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry);
+inline QLabel* makeValueLabel(QWidget* parent, const char* name, QRect geometry) {
+  return makeValueLabel(parent, QLatin1String(name), geometry);
+}
 
 // The colours the window is drawn in. Its pages have light backgrounds of
 // their own, so their texts, buttons, frames and selections must be light

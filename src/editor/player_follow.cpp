@@ -9,7 +9,6 @@
 #include "messages.h"
 #include "settings_report.h"
 
-
 namespace ovaro {
 
 void SettingsWindow::followPlayer() {

@@ -123,6 +123,7 @@ void SettingsWindow::fitInto(const QRect& area) {
 }
 
 void SettingsWindow::buildCommandButtons() {
+  // The captions as the player's owners know them, the blank after "Sauvegarde" included.
   generalPageButton = makeButton(clientArea, "Command5", pageCaption(Page::General), twipsRect(0, 0, 1335, 375));
   fmPageButton = makeButton(clientArea, "Command6", pageCaption(Page::Fm), twipsRect(1320, 0, 1335, 375));
   parametersPageButton =

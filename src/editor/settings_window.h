@@ -99,79 +99,79 @@ class SettingsWindow : public QWidget {
   QWidget* clientArea;
 
   // --- Controls directly on the window -----------------------------------------
-  QPushButton* generalPageButton;     // "Général"
-  QPushButton* fmPageButton;          // "Fréquences FM"
-  QPushButton* parametersPageButton;  // "Paramètres"
-  QPushButton* equalizerPageButton;   // "Egaliseur"
-  QPushButton* srsPageButton;         // "WOW-SRS-3D"
-  QPushButton* reloadButton;          // "lire ovaro"
-  QPushButton* writePlayerButton;     // "Ecrire ovaro"
-  QPushButton* readBackupButton;      // "Lire sauvegarde"
-  QPushButton* writeBackupButton;     // "Sauvegarde "
-  QPushButton* quitButton;            // "Fin"
-  QLabel* statusLine;
-  PathLabel* playerRootLabel;  // the root of the player's volume
-  QLabel* playerRootCaption;   // "Disque ovaro trouvé :"
-  QLabel* hintLine;
-  QLabel* contactLine;
-  QLabel* updatesLine;
-  QLabel* thanksLine;
-  QGroupBox* parametersPage;  // the four page frames
-  QGroupBox* fmPage;
-  QGroupBox* equalizerPage;
-  QGroupBox* srsPage;
+  QPushButton* generalPageButton = nullptr;     // "Général"
+  QPushButton* fmPageButton = nullptr;          // "Fréquences FM"
+  QPushButton* parametersPageButton = nullptr;  // "Paramètres"
+  QPushButton* equalizerPageButton = nullptr;   // "Egaliseur"
+  QPushButton* srsPageButton = nullptr;         // "WOW-SRS-3D"
+  QPushButton* reloadButton = nullptr;          // "lire ovaro"
+  QPushButton* writePlayerButton = nullptr;     // "Ecrire ovaro"
+  QPushButton* readBackupButton = nullptr;      // "Lire sauvegarde"
+  QPushButton* writeBackupButton = nullptr;     // "Sauvegarde "
+  QPushButton* quitButton = nullptr;            // "Fin"
+  QLabel* statusLine = nullptr;
+  PathLabel* playerRootLabel = nullptr;  // the root of the player's volume
+  QLabel* playerRootCaption = nullptr;   // "Disque ovaro trouvé :"
+  QLabel* hintLine = nullptr;
+  QLabel* contactLine = nullptr;
+  QLabel* updatesLine = nullptr;
+  QLabel* thanksLine = nullptr;
+  QGroupBox* parametersPage = nullptr;  // the four page frames
+  QGroupBox* fmPage = nullptr;
+  QGroupBox* equalizerPage = nullptr;
+  QGroupBox* srsPage = nullptr;
 
   // --- Home page ("Général") ---------------------------------------------------
-  QGroupBox* abRecFrame;           // "A<>B-Rec"
-  OptionArray* abRecGroup;         // abRecKey
-  QGroupBox* contrastFrame;        // "Contraste"
-  LevelScrollBar* contrastSlider;  // 0..10
-  QLabel* contrastValue;
+  QGroupBox* abRecFrame = nullptr;           // "A<>B-Rec"
+  OptionArray* abRecGroup = nullptr;         // abRecKey
+  QGroupBox* contrastFrame = nullptr;        // "Contraste"
+  LevelScrollBar* contrastSlider = nullptr;  // 0..10
+  QLabel* contrastValue = nullptr;
 
   // --- "Paramètres" -------------------------------------------------------------
-  QGroupBox* repeatModeFrame;
-  OptionArray* repeatModeGroup;
-  QGroupBox* recordingQualityFrame;
-  OptionArray* recordingQualityGroup;
-  QGroupBox* scrollSpeedFrame;
-  OptionArray* scrollSpeedGroup;
-  QGroupBox* autoOffFrame;
-  OptionArray* autoOffGroup;
-  QGroupBox* backlightFrame;
-  OptionArray* backlightGroup;
-  QGroupBox* usbModeFrame;
-  OptionArray* usbModeGroup;
+  QGroupBox* repeatModeFrame = nullptr;
+  OptionArray* repeatModeGroup = nullptr;
+  QGroupBox* recordingQualityFrame = nullptr;
+  OptionArray* recordingQualityGroup = nullptr;
+  QGroupBox* scrollSpeedFrame = nullptr;
+  OptionArray* scrollSpeedGroup = nullptr;
+  QGroupBox* autoOffFrame = nullptr;
+  OptionArray* autoOffGroup = nullptr;
+  QGroupBox* backlightFrame = nullptr;
+  OptionArray* backlightGroup = nullptr;
+  QGroupBox* usbModeFrame = nullptr;
+  OptionArray* usbModeGroup = nullptr;
 
   // --- "WOW-SRS-3D" ---------------------------------------------------------------
-  QGroupBox* trubassFrame;        // "True bass"
-  LevelScrollBar* trubassSlider;  // 0..10
-  QLabel* trubassValue;
-  QGroupBox* sound3dFrame;        // "Son 3D"
-  LevelScrollBar* sound3dSlider;  // 0..10
-  QLabel* sound3dValue;
-  QGroupBox* headphonesFrame;
-  OptionArray* headphonesGroup;
-  QGroupBox* focusFrame;
-  OptionArray* focusGroup;
+  QGroupBox* trubassFrame = nullptr;        // "True bass"
+  LevelScrollBar* trubassSlider = nullptr;  // 0..10
+  QLabel* trubassValue = nullptr;
+  QGroupBox* sound3dFrame = nullptr;        // "Son 3D"
+  LevelScrollBar* sound3dSlider = nullptr;  // 0..10
+  QLabel* sound3dValue = nullptr;
+  QGroupBox* headphonesFrame = nullptr;
+  OptionArray* headphonesGroup = nullptr;
+  QGroupBox* focusFrame = nullptr;
+  OptionArray* focusGroup = nullptr;
 
   // --- "Egaliseur" ------------------------------------------------------------------
-  QComboBox* presetList;                              // the preset whose gains the sliders show
+  QComboBox* presetList = nullptr;                    // the preset whose gains the sliders show
   std::array<LevelScrollBar*, kBands> bandSliders{};  // gains -12..20
   std::array<QLabel*, kBands> bandNames{};            // "62" .. "16K"
   std::array<ClickableLabel*, kBands> bandValues{};
-  QPushButton* builtInGainsButton;  // "Valeurs par défaut"
-  QPushButton* flatGainsButton;     // "Mise à normal"
-  QLabel* activeModeHeading;        // "Egaliseur actif"
-  OptionArray* activeModeGroup;     // equalizerMode
+  QPushButton* builtInGainsButton = nullptr;  // "Valeurs par défaut"
+  QPushButton* flatGainsButton = nullptr;     // "Mise à normal"
+  QLabel* activeModeHeading = nullptr;        // "Egaliseur actif"
+  OptionArray* activeModeGroup = nullptr;     // equalizerMode
 
   // --- "Fréquences FM" ----------------------------------------------------------------
   std::array<QLabel*, kFmBoxes> fmRowLetters{};  // "A" .. "T"
   std::array<QLineEdit*, kFmBoxes> fmBoxes{};    // those past kFmSlots disabled
-  OptionArray* fmPresetGroup;                    // fmPreset; all disabled
-  WrappingButton* validateFmButton;              // "    valide les fréquences FM"
-  QLabel* fmInstructions;
-  QComboBox* cityList;
-  QListWidget* stationList;  // the stations of the chosen city
+  OptionArray* fmPresetGroup = nullptr;          // fmPreset; all disabled
+  WrappingButton* validateFmButton = nullptr;    // "    valide les fréquences FM"
+  QLabel* fmInstructions = nullptr;
+  QComboBox* cityList = nullptr;
+  QListWidget* stationList = nullptr;  // the stations of the chosen city
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

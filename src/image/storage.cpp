@@ -125,7 +125,7 @@ PlayerWrite Storage::writeToPlayer(const ChangedFileQuestion& changed) {
                      : !reread ? text::readBackFailed(reread.reason)
                                : text::kReadBackDiffers;
     if (reread && landed != before && landed != wanted) {
-      // Part of the write landed: put the old bytes back.
+      // Part of the write landed: put the old bytes back; the read-back tells what the player holds.
       (void)file->write(before);
       if (!readBack(landed)) landed.clear();
     }

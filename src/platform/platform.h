@@ -36,7 +36,7 @@ enum FileAttribute : int {
 };
 
 // Outcome of a file operation. On failure, reason says why in the user's words.
-struct FileResult {
+struct [[nodiscard]] FileResult {
   bool ok = true;
   QString reason;
 

@@ -55,8 +55,8 @@ const QString kDataSubfolder = QStringLiteral("ovaro-parametrage");
 }  // namespace
 
 SystemPlatform::SystemPlatform(QString programFolder)
-    : programFolder_(
-          withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)) {}
+    : programFolder_(withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                               : std::move(programFolder))) {}
 
 bool SystemPlatform::installed() const { return !QFileInfo::exists(programFolder_ + kStationFile); }
 

@@ -41,6 +41,7 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
   // Not reset from one volume to the next: a volume without the file leaves it as it was.
   PlayerFile lastFound;
   bool lastFoundIsRoot = false;
+  // Events are served around each volume, so that the window keeps being drawn while a slow one answers.
   for (const Volume& volume : platform.volumes()) {
     const QStringList files = platform.settingsFiles(volume.currentFolder);
     QCoreApplication::processEvents();
@@ -84,6 +85,7 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   // Found by the scan, the player is at a volume's root; a folder the user
   // named may be one too.
   const bool atVolumeRoot = !playerFolder || isVolumeRoot(platform, root);
+  // Measured again: the message box above waits for the user, and the file may change meanwhile.
   window.attachPlayer(root, playerFile, atVolumeRoot, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
   window.loadControlsFromImage();                                                                    // 11
   window.loadStationDirectory();                                                                     // 12

@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -18,10 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace ovaro::test {
 namespace {
@@ -77,13 +77,16 @@ void clearStale() {
   std::reverse(points.begin(), points.end());  // the innermost first
   for (const QString& point : points) {
     const QString scratch = scratchOf(point, temp);
-    if (scratch.isEmpty() || processRunning(QString::fromLatin1(readBytes(scratch + "/owner")))) continue;
+    if (scratch.isEmpty() || processRunning(QString::fromLatin1(readBytes(scratch + QStringLiteral("/owner")))))
+      continue;
     ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
   }
-  const QStringList folders = QDir(temp).entryList({kScratchPrefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+  const QStringList folders =
+      QDir(temp).entryList({kScratchPrefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& name : folders) {
     const QString folder = temp + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(folder + "/owner") || processRunning(QString::fromLatin1(readBytes(folder + "/owner"))))
+    if (!QFileInfo::exists(folder + QStringLiteral("/owner")) ||
+        processRunning(QString::fromLatin1(readBytes(folder + QStringLiteral("/owner")))))
       continue;
     const QStringList still = mountPoints();
     if (std::none_of(still.begin(), still.end(), [&](const QString& p) { return scratchOf(p, temp) == folder; }))
@@ -132,7 +135,9 @@ Run run(const QString& program, const QStringList& args, int timeoutMs) {
 
 QString findTool(const QString& name) {
   const QString found = QStandardPaths::findExecutable(name);
-  return found.isEmpty() ? QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin"}) : found;
+  return found.isEmpty()
+             ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+             : found;
 }
 
 QString missingTool(const QStringList& names) {
@@ -167,12 +172,14 @@ QStringList keepOnlyMountsFor(const QStringList& paths) {
     needed << QDir::cleanPath(canonical.isEmpty() ? path : canonical);
   }
   auto under = [](const QString& path, const QString& point) {
-    return point == "/" || path == point || path.startsWith(point + QLatin1Char('/'));
+    return point == QStringLiteral("/") || path == point || path.startsWith(point + QLatin1Char('/'));
   };
   QStringList points = mountPoints();
   std::reverse(points.begin(), points.end());  // the innermost first
   for (const QString& point : points) {
-    if (point == "/" || under(point, "/proc") || under(point, "/sys") || under(point, "/dev")) continue;
+    if (point == QStringLiteral("/") || under(point, QStringLiteral("/proc")) ||
+        under(point, QStringLiteral("/sys")) || under(point, QStringLiteral("/dev")))
+      continue;
     if (std::any_of(needed.begin(), needed.end(), [&](const QString& path) { return under(path, point); })) continue;
     ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
   }
@@ -192,10 +199,10 @@ ScratchFolder::ScratchFolder() : dir_(scratchTemplate()) {
   if (!dir_.isValid()) return;
   // Whole or not at all: another test clearing stale folders meanwhile must
   // never read an empty owner and take this folder for a dead one's.
-  QSaveFile owner(dir_.filePath("owner"));
+  QSaveFile owner(dir_.filePath(QStringLiteral("owner")));
   if (!owner.open(QIODevice::WriteOnly) || owner.write(QByteArray::number(QCoreApplication::applicationPid())) < 0 ||
       !owner.commit())
-    qFatal("cannot write %s", qPrintable(dir_.filePath("owner")));
+    qFatal("cannot write %s", qPrintable(dir_.filePath(QStringLiteral("owner"))));
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -217,11 +224,13 @@ std::unique_ptr<Mount> Mount::fat(const QString& image, const QString& point, bo
   mount->driver_ = std::make_unique<QProcess>();
   QProcess& driver = *mount->driver_;
   // fusefat talks about the image as it mounts it; that goes to a log.
-  driver.setStandardOutputFile(image + ".log");
-  driver.setStandardErrorFile(image + ".log", QIODevice::Append);
+  driver.setStandardOutputFile(image + QStringLiteral(".log"));
+  driver.setStandardErrorFile(image + QStringLiteral(".log"), QIODevice::Append);
   // The driver ends with the test, whatever ends the test.
   driver.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  driver.start(findTool("fusefat"), {"-f", "-o", writable ? "rw+" : "ro", image, mount->point_});
+  driver.start(findTool(QStringLiteral("fusefat")),
+               {QStringLiteral("-f"), QStringLiteral("-o"), writable ? QStringLiteral("rw+") : QStringLiteral("ro"),
+                image, mount->point_});
   for (int i = 0; i < 100 && !isMounted(mount->point_); ++i) {
     if (driver.state() == QProcess::NotRunning) break;
     QThread::msleep(50);
@@ -231,7 +240,7 @@ std::unique_ptr<Mount> Mount::fat(const QString& image, const QString& point, bo
     driver.waitForFinished(5000);
     if (why)
       *why = QStringLiteral("fusefat could not mount the image: ") + driver.errorString() + QLatin1Char(' ') +
-             QString::fromLocal8Bit(readBytes(image + ".log"));
+             QString::fromLocal8Bit(readBytes(image + QStringLiteral(".log")));
     return nullptr;
   }
   remember(mount->point_);
@@ -272,8 +281,9 @@ Mount::~Mount() {
 bool Mount::unmount() {
   const QByteArray native = QFile::encodeName(point_);
   for (int i = 0; i < 20 && isMounted(point_); ++i) {
-    const bool done = fuse_ ? run(findTool("fusermount"), {"-u", point_}).exitCode == 0
-                            : ::umount2(native.constData(), 0) == 0;
+    const bool done = fuse_
+                          ? run(findTool(QStringLiteral("fusermount")), {QStringLiteral("-u"), point_}).exitCode == 0
+                          : ::umount2(native.constData(), 0) == 0;
     if (!done) QThread::msleep(250);  // busy: a handle is still open
   }
   if (isMounted(point_)) ::umount2(native.constData(), MNT_DETACH);
@@ -302,21 +312,29 @@ void detachAllMounts() {
 }
 
 QString makePlayerImage(const QString& image, const QByteArray& settings, int kilobytes) {
-  const Run mkfs = run(findTool("mkfs.fat"), {"-C", "-n", "OVARO", image, QString::number(kilobytes)});
+  const Run mkfs =
+      run(findTool(QStringLiteral("mkfs.fat")),
+          {QStringLiteral("-C"), QStringLiteral("-n"), QStringLiteral("OVARO"), image, QString::number(kilobytes)});
   if (mkfs.exitCode != 0) return QStringLiteral("mkfs.fat failed: ") + QString::fromLocal8Bit(mkfs.output);
-  const QString source = image + ".settings.dat";
+  const QString source = image + QStringLiteral(".settings.dat");
   writeBytes(source, settings);
-  const Run copy = run("mcopy", {"-i", image, source, "::settings.dat"});
+  const Run copy =
+      run(QStringLiteral("mcopy"), {QStringLiteral("-i"), image, source, QStringLiteral("::settings.dat")});
   if (copy.exitCode != 0) return QStringLiteral("mcopy failed: ") + QString::fromLocal8Bit(copy.output);
-  const Run attributes = run("mattrib", {"-i", image, "+h", "+s", "+r", "::settings.dat"});
+  const Run attributes =
+      run(QStringLiteral("mattrib"), {QStringLiteral("-i"), image, QStringLiteral("+h"), QStringLiteral("+s"),
+                                      QStringLiteral("+r"), QStringLiteral("::settings.dat")});
   if (attributes.exitCode != 0) return QStringLiteral("mattrib failed: ") + QString::fromLocal8Bit(attributes.output);
   return {};
 }
 
 QByteArray imageFile(const QString& image, const QString& name) {
-  const QString out = image + ".copied";
+  const QString out = image + QStringLiteral(".copied");
   QFile::remove(out);
-  if (run("mcopy", {"-n", "-i", image, "::" + name, out}).exitCode != 0) return {};
+  if (run(QStringLiteral("mcopy"),
+          {QStringLiteral("-n"), QStringLiteral("-i"), image, QStringLiteral("::") + name, out})
+          .exitCode != 0)
+    return {};
   QByteArray bytes = readBytes(out);
   if (bytes.isNull()) bytes = QByteArray("");  // there, but empty
   QFile::remove(out);

@@ -22,7 +22,7 @@
 namespace ovaro::test {
 
 struct Run {
-  int exitCode;  // -1 when it did not start, crashed or timed out
+  int exitCode;       // -1 when it did not start, crashed or timed out
   QByteArray output;  // stdout and stderr
 };
 // Runs a program to its end, at most timeoutMs.

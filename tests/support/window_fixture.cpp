@@ -8,13 +8,13 @@
 namespace ovaro::test {
 
 StartedWindow::StartedWindow(const QByteArray& playerFile, const QByteArray& backup, const QByteArray& stations) {
-  QDir().mkpath(dir_.filePath("program"));
-  platform_.setProgramFolder(dir_.filePath("program"));
+  QDir().mkpath(dir_.filePath(QStringLiteral("program")));
+  platform_.setProgramFolder(dir_.filePath(QStringLiteral("program")));
   if (!backup.isNull()) writeBytes(backupPath(), backup);
   if (!stations.isNull()) writeBytes(stationsPath(), stations);
-  player_ = dir_.filePath("player/settings.dat");
+  player_ = dir_.filePath(QStringLiteral("player/settings.dat"));
   writeBytes(player_, playerFile);
-  platform_.addVolume(dir_.filePath("player"));
+  platform_.addVolume(dir_.filePath(QStringLiteral("player")));
   form_ = std::make_unique<SettingsWindow>(platform_);
   if (!runStartup(*form_)) qFatal("the window did not start");
 }

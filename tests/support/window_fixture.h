@@ -31,8 +31,8 @@ class StartedWindow {
   SettingsWindow* operator->() { return form_.get(); }
   FakePlatform& platform() { return platform_; }
   QString playerPath() const { return player_; }
-  QString backupPath() const { return dir_.filePath("program/settings.dat"); }
-  QString stationsPath() const { return dir_.filePath("program/station_fm2.csv"); }
+  QString backupPath() const { return dir_.filePath(QStringLiteral("program/settings.dat")); }
+  QString stationsPath() const { return dir_.filePath(QStringLiteral("program/station_fm2.csv")); }
   QByteArray playerBytes() const { return readBytes(player_); }
   // Replaces the player's file (the next "lire ovaro" reads it).
   void setPlayerBytes(const QByteArray& bytes) { writeBytes(player_, bytes); }
