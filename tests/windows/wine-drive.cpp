@@ -6,8 +6,12 @@
 // in the prefix's dosdevices folder does not do until Wine starts again.
 //   ovaro-wine-drive.exe LETTER FOLDER   gives LETTER: to FOLDER (a Linux path)
 //   ovaro-wine-drive.exe LETTER          takes LETTER: back
+//   ovaro-wine-drive.exe --arrived LETTER
+//       tells every window that a volume arrived at LETTER: (WM_DEVICECHANGE),
+//       as Wine does for the disks that the desktop mounts, not for these
 // A test tool for Wine only: Windows has no such request.
 #include <windows.h>
+#include <dbt.h>
 #include <winioctl.h>
 
 #include <cstdio>
@@ -33,6 +37,18 @@ struct UnixDrive {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--arrived") == 0 && std::strlen(argv[2]) == 1) {
+    const char letter = static_cast<char>(argv[2][0] & ~0x20);
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = DWORD(1) << (letter - 'A');
+    volume.dbcv_flags = DBTF_MEDIA;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    return 0;
+  }
   if (argc < 2 || argc > 3 || std::strlen(argv[1]) != 1) {
     std::fprintf(stderr, "usage: ovaro-wine-drive LETTER [LINUX_FOLDER]\n");
     return 2;
