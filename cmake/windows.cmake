@@ -39,4 +39,7 @@ if(CMAKE_CROSSCOMPILING AND OVARO_BUILD_TESTS)
   set(qt_conf "[Paths]\nPrefix=Z:${OVARO_QT_WINDOWS_PREFIX}\nTranslations=Z:/usr/share/qt6/translations\n")
   file(WRITE ${PROJECT_BINARY_DIR}/qt.conf "${qt_conf}")
   file(WRITE ${PROJECT_BINARY_DIR}/tests/qt.conf "${qt_conf}")
+
+  # The end-to-end test moves the player between drive letters through Wine's mount manager.
+  add_executable(ovaro-wine-drive ${PROJECT_SOURCE_DIR}/tests/windows/wine-drive.cpp)
 endif()

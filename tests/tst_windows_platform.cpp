@@ -5,9 +5,12 @@
 //   Y: a drive whose folder does not exist (not ready).
 #include "image/settings_image.h"
 #include "image/storage.h"
+#include "messages.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <windows.h>
+#include <dbt.h>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -54,7 +58,14 @@ class TestWindowsPlatform : public QObject {
   void currentFolderOfADrive();
   void settingsFilesIgnoreCaseAndAttributes();
   void writeToThePlayerSetsTheAttributesAgain();
+  void attributesSetExactlyThroughTheHandle();
   void writesNeverTruncateNorCreateThePlayersFile();
+  void writeGoesToTheFileOpenedNotToThePath();
+  void readsFromOffsetZero_data();
+  void readsFromOffsetZero();
+  void identityOfTheFileItself();
+  void longPathsOpenAndWrite();
+  void volumesChangingAreTold();
   void errorsToldInFrench_data();
   void errorsToldInFrench();
   void win32CodesInFrench_data();
@@ -148,8 +159,7 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   SystemPlatform platform;
   SettingsImage image;
   Storage storage(platform, image);
-  storage.playerFilePath = path;
-  storage.recordPlayerVolume(QStringLiteral("W:/"));
+  storage.recordPlayer(QStringLiteral("W:/"), path, true);
   QVERIFY(storage.readImage(path));
   const QByteArray wanted = cleanSettingsFile(2);
   QVERIFY(image.load(wanted));
@@ -164,27 +174,240 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   QCOMPARE(storage.nextReadPath, path);
 }
 
+void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
+  needDrives();
+  const QString path = "W:/settings.dat";
+  writeBytes(path, QByteArray(621, 'a'));
+  QVERIFY(setAttributesTo(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  SystemPlatform platform;
+  FileResult failure;
+  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+  QVERIFY2(file, qPrintable(failure.reason));  // a read-only file opens
+  const DWORD archive = underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0);
+  QVERIFY(file->setAttributes(kHidden | kSystem));
+  QCOMPARE(attributesOf(path) & ~archive, DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  QVERIFY(file->setAttributes(kReadOnly));
+  QCOMPARE(attributesOf(path) & ~archive, DWORD(FILE_ATTRIBUTE_READONLY));
+  // None at all: a plain file.
+  QVERIFY(file->setAttributes(0));
+  const DWORD plain = attributesOf(path);
+  QVERIFY2((plain & kKept) == 0, qPrintable(QString::number(plain, 16)));
+}
+
 void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   needDrives();
   SystemPlatform platform;
   // The player's file is never created: a player that is gone stays gone.
-  const FileResult missing = platform.writeFile(QStringLiteral("W:/settings.dat"), QByteArray(621, 'n'));
+  FileResult missing;
+  QVERIFY(!platform.openFile("W:/settings.dat", missing));
   QVERIFY(!missing);
   QCOMPARE(missing.reason, QStringLiteral("le fichier n'existe pas"));
   QVERIFY(!QFileInfo::exists(QStringLiteral("W:/settings.dat")));
   // A longer file keeps its tail and its length; a missing backup is made (by replaceFile).
-  writeBytes(QStringLiteral("W:/long.dat"), QByteArray(700, 't'));
-  QVERIFY(platform.writeFile(QStringLiteral("W:/long.dat"), QByteArray(621, 'n')));
-  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")), QByteArray(621, 'n') + QByteArray(79, 't'));
-  QVERIFY(platform.replaceFile(QStringLiteral("W:/backup.dat"), QByteArray(621, 'b')));
-  QCOMPARE(readBytes(QStringLiteral("W:/backup.dat")), QByteArray(621, 'b'));
+  writeBytes("W:/long.dat", QByteArray(700, 't'));
+  FileResult failure;
+  {
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/long.dat", failure);
+    QVERIFY2(file, qPrintable(failure.reason));
+    QVERIFY(file->write(QByteArray(621, 'n')));
+    // The same handle writes again, and reads what landed.
+    QVERIFY(file->write(QByteArray(621, 'm')));
+    QByteArray landed;
+    QVERIFY(file->read(801, landed));
+    QCOMPARE(landed, QByteArray(621, 'm') + QByteArray(79, 't'));
+  }
+  QCOMPARE(readBytes("W:/long.dat"), QByteArray(621, 'm') + QByteArray(79, 't'));
+  QVERIFY(platform.replaceFile("W:/backup.dat", QByteArray(621, 'b')));
+  QCOMPARE(readBytes("W:/backup.dat"), QByteArray(621, 'b'));
   // Hidden and system do not stop a write in place (they stop CREATE_ALWAYS).
-  QVERIFY(setAttributesTo(QStringLiteral("W:/long.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-  QVERIFY(platform.writeFile(QStringLiteral("W:/long.dat"), QByteArray(621, 'h')));
-  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")).left(621), QByteArray(621, 'h'));
+  QVERIFY(setAttributesTo("W:/long.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  {
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/long.dat", failure);
+    QVERIFY2(file, qPrintable(failure.reason));
+    QVERIFY(file->write(QByteArray(621, 'h')));
+  }
+  QCOMPARE(readBytes("W:/long.dat").left(621), QByteArray(621, 'h'));
   QByteArray bytes;
   QVERIFY(platform.readFile(QStringLiteral("W:/long.dat"), 801, bytes));
   QCOMPARE(bytes.size(), 700);
+}
+
+void TestWindowsPlatform::writeGoesToTheFileOpenedNotToThePath() {
+  // Another file put at the path after the open (a folder swapped, a disk
+  // given the letter) receives nothing: the write reopens the file itself.
+  needDrives();
+  writeBytes("W:/settings.dat", QByteArray(621, 'p'));
+  SystemPlatform platform;
+  FileResult failure;
+  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/settings.dat", failure);
+  QVERIFY2(file, qPrintable(failure.reason));
+  QVERIFY(MoveFileW(L"W:\\settings.dat", L"W:\\moved.dat"));
+  writeBytes("W:/settings.dat", QByteArray(621, 'o'));
+  const FileResult written = file->write(QByteArray(621, 'w'));
+  QByteArray landed;
+  QVERIFY(file->read(621, landed));
+  if (underWine()) {
+    // Wine opens the file again by the name it was opened with: the check
+    // finds another file there, and nothing is written anywhere. The reads
+    // still come from the file opened.
+    QVERIFY(!written);
+    QCOMPARE(written.reason, text::kPlayerUnplugged);
+    QCOMPARE(landed, QByteArray(621, 'p'));
+    QCOMPARE(readBytes("W:/moved.dat"), QByteArray(621, 'p'));
+  } else {
+    QVERIFY2(written, qPrintable(written.reason));
+    QCOMPARE(landed, QByteArray(621, 'w'));
+    QCOMPARE(readBytes("W:/moved.dat"), QByteArray(621, 'w'));
+  }
+  QCOMPARE(readBytes("W:/settings.dat"), QByteArray(621, 'o'));
+}
+
+void TestWindowsPlatform::readsFromOffsetZero_data() {
+  // Reads past the cache go by whole pages: a file shorter, as long as or
+  // longer than one, and a read asked for less than the file holds.
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("maxBytes");
+  QTest::newRow("empty") << 0 << 801;
+  QTest::newRow("the player's file") << 621 << 622;
+  QTest::newRow("longer than asked") << 5000 << 801;
+  QTest::newRow("one page") << 4096 << 4096;
+  QTest::newRow("a page and more") << 4100 << 8192;
+}
+
+void TestWindowsPlatform::readsFromOffsetZero() {
+  needDrives();
+  QFETCH(int, size);
+  QFETCH(int, maxBytes);
+  QByteArray content(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) content[i] = char(i * 7 + i / 251);
+  writeBytes("W:/read.dat", content);
+  SystemPlatform platform;
+  FileResult failure;
+  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/read.dat", failure);
+  QVERIFY2(file, qPrintable(failure.reason));
+  for (int round = 0; round < 2; ++round) {  // each read starts at 0 again
+    QByteArray bytes("before");
+    QVERIFY(file->read(maxBytes, bytes));
+    QCOMPARE(bytes, content.left(maxBytes));
+  }
+}
+
+void TestWindowsPlatform::identityOfTheFileItself() {
+  needDrives();
+  writeBytes("W:/settings.dat", QByteArray(621, 's'));
+  writeBytes("W:/other.dat", QByteArray(621, 'o'));
+  writeBytes("X:/settings.dat", QByteArray(621, 'x'));
+  SystemPlatform platform;
+  auto identity = [&](const QString& path) {
+    FileResult failure;
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+    if (!file) qFatal("cannot open %s: %s", qPrintable(path), qPrintable(failure.reason));
+    return file->identity();
+  };
+  const FileIdentity first = identity("W:/settings.dat");
+  // The same file opened twice, by another spelling of its path too.
+  QVERIFY(sameFile(first, identity("W:/settings.dat")));
+  QVERIFY(sameFile(first, identity("w:\\SETTINGS.DAT")));
+  // Another file of the same volume: the same serial, another index.
+  const FileIdentity other = identity("W:/other.dat");
+  QVERIFY(!sameFile(first, other));
+  QCOMPARE(other.serial, first.serial);
+  QVERIFY(other.file != first.file);
+  // Another volume: another serial (Wine gives each drive of a folder one of its own).
+  const FileIdentity elsewhere = identity("X:/settings.dat");
+  QVERIFY(!sameFile(first, elsewhere));
+  QVERIFY(elsewhere.serial != first.serial);
+  QVERIFY(!first.mountedOver);
+}
+
+void TestWindowsPlatform::longPathsOpenAndWrite() {
+  // 300 characters and more, below the limit of 260 of the usual form.
+  needDrives();
+  QString folder = QStringLiteral("W:");
+  while (folder.size() < 290) folder += QStringLiteral("/dossier-") + QString::number(folder.size());
+  QVERIFY(QDir().mkpath(folder));
+  const QString path = folder + QStringLiteral("/settings.dat");
+  QVERIFY2(path.size() >= 300, qPrintable(QString::number(path.size())));
+  writeBytes(path, QByteArray(621, 'l'));
+  SystemPlatform platform;
+  QCOMPARE(platform.fileLength(path), 621);
+  QByteArray bytes;
+  QVERIFY(platform.readFile(path, 801, bytes));
+  QCOMPARE(bytes, QByteArray(621, 'l'));
+  QCOMPARE(platform.settingsFiles(folder), QStringList{path});
+  FileResult failure;
+  {
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+    QVERIFY2(file, qPrintable(failure.reason));
+    QVERIFY(file->identity().file != 0);
+    QVERIFY(file->setAttributes(kHidden | kSystem));
+    QVERIFY(file->write(QByteArray(621, 'w')));
+    QVERIFY(file->setAttributes(kHidden | kSystem | kReadOnly));
+  }
+  QCOMPARE(readBytes(path), QByteArray(621, 'w'));
+  QVERIFY(platform.replaceFile(folder + QStringLiteral("/backup.dat"), QByteArray(621, 'b')));
+  QVERIFY(platform.openForReading(path) != nullptr);
+  // The whole write to the player, through the start-up's record of it.
+  SettingsImage image;
+  Storage storage(platform, image);
+  storage.recordPlayer(folder + QStringLiteral("/"), path, false);
+  QVERIFY(image.load(cleanSettingsFile(3)));
+  const PlayerWrite outcome = storage.writeToPlayer();
+  QVERIFY2(outcome.ok, qPrintable(outcome.reason));
+  QVERIFY(!outcome.unprotected);
+  QCOMPARE(readBytes(path), cleanSettingsFile(3));
+  setAttributesTo(path, FILE_ATTRIBUTE_NORMAL);
+}
+
+void TestWindowsPlatform::volumesChangingAreTold() {
+  // The system's word that a volume came (WM_DEVICECHANGE, as the program's
+  // window gets it), several in a burst: told once, soon after.
+  SystemPlatform platform;
+  int told = 0;
+  platform.watchVolumes([&] { ++told; });
+  // The message is sent, never posted (it carries a pointer): Qt hands it to
+  // the application's filters from the window's procedure, as here.
+  auto deviceChange = [](WPARAM what, const void* about) {
+    MSG msg{};
+    msg.message = WM_DEVICECHANGE;
+    msg.wParam = what;
+    msg.lParam = reinterpret_cast<LPARAM>(about);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &msg, &result);
+  };
+  DEV_BROADCAST_VOLUME volume{};
+  volume.dbcv_size = sizeof volume;
+  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+  volume.dbcv_unitmask = 1 << ('Q' - 'A');
+  for (WPARAM what : {WPARAM(DBT_DEVICEARRIVAL), WPARAM(DBT_DEVICEREMOVECOMPLETE), WPARAM(DBT_DEVICEARRIVAL)})
+    deviceChange(what, &volume);
+  QCOMPARE(told, 0);  // not from within the window's procedure
+  QTRY_COMPARE_WITH_TIMEOUT(told, 1, 1500);
+  QTest::qWait(400);
+  QCOMPARE(told, 1);
+  // Other device news (a port, a mouse, a query before removal) is not a volume come or gone.
+  DEV_BROADCAST_HDR port{};
+  port.dbch_size = sizeof port;
+  port.dbch_devicetype = DBT_DEVTYP_PORT;
+  deviceChange(DBT_DEVICEARRIVAL, &port);
+  deviceChange(DBT_DEVICEQUERYREMOVE, &volume);
+  deviceChange(DBT_DEVNODES_CHANGED, nullptr);
+  QTest::qWait(600);
+  QCOMPARE(told, 1);
+
+  // Without a word from the system (Wine sends none for its drives): a drive
+  // letter given is seen within a few seconds, and so is its taking back.
+  needDrives();
+  if (!DefineDosDeviceW(0, L"Q:", L"X:\\")) QSKIP("no drive letter of our own here");
+  const bool listed = GetLogicalDrives() & (1 << ('Q' - 'A'));
+  if (!listed) {
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr);
+    QSKIP("a drive letter given by DefineDosDevice is not in the drive list here (Wine lists its mount "
+          "manager's drives only: tests/windows/end-to-end moves those)");
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(told, 2, 5000);
+  QVERIFY(DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr));
+  QTRY_COMPARE_WITH_TIMEOUT(told, 3, 5000);
 }
 
 void TestWindowsPlatform::errorsToldInFrench_data() {
@@ -212,12 +435,14 @@ void TestWindowsPlatform::errorsToldInFrench() {
   SystemPlatform platform;
   QByteArray bytes("before");
   const FileResult read = platform.readFile(path, 801, bytes);
-  const FileResult written = platform.writeFile(path, QByteArray(621, 'w'));
+  FileResult written;
+  const bool openedForWrite = platform.openFile(path, written) != nullptr;
   const bool opened = platform.openForReading(path) != nullptr;
   CloseHandle(held);
   QVERIFY(!read);
   QCOMPARE(read.reason, reason);
   QCOMPARE(bytes, QByteArray("before"));
+  QVERIFY(!openedForWrite);
   QVERIFY(!written);
   QCOMPARE(written.reason, reason);
   QVERIFY(!opened);

@@ -1,21 +1,28 @@
 // Drives and files on Windows: drive letters, the current folder of each
-// drive, SetFileAttributesW.
+// drive, the player's file held through one handle, and drives coming and
+// going.
 //
 // The player's file is outside input: every open here takes the entry itself
 // (a link or junction is not followed, FILE_FLAG_OPEN_REPARSE_POINT) and works
-// only on a plain file on a disk.
+// only on a plain file on a disk. Every path given to the system goes in its
+// \\?\ form, so that a path of 260 characters or more works like any other.
 #include "system_platform.h"
 
 #include "messages.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <dbt.h>
 
 #include <string>
 
@@ -65,7 +72,24 @@ FileResult lastError() { return failure(GetLastError()); }
 
 FileResult notRegular() { return FileResult::failure(text::kNotRegularFile); }
 
-std::wstring native(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+// The path as the system takes it whole: absolute, with backslashes, in the
+// \\?\ form ("\\?\C:\...", "\\?\UNC\server\share\...") that lifts the limit of
+// MAX_PATH (260) characters. That form is taken as it is, without the
+// clean-up of "." and ".." or of "/" that the system does for other paths:
+// done here first.
+std::wstring native(const QString& path) {
+  if (path.startsWith(QLatin1String("\\\\?\\")) || path.startsWith(QLatin1String("//?/")))
+    return QDir::toNativeSeparators(path).toStdWString();
+  QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))) full = withTrailingSlash(full);
+  if (full.startsWith(QLatin1String("//")))
+    full = QStringLiteral("//?/UNC/") + full.mid(2);
+  else if (full.size() >= 2 && full.at(1) == QLatin1Char(':'))
+    full = QStringLiteral("//?/") + full;
+  else
+    return QDir::toNativeSeparators(path).toStdWString();  // not a path of a drive or a share
+  return QDir::toNativeSeparators(full).toStdWString();
+}
 
 // A handle that closes itself; close() tells whether the last close worked.
 class Handle {
@@ -124,6 +148,225 @@ DWORD openRegular(const QString& path, DWORD access, Handle& out) {
 
 FileResult openFailure(DWORD code) { return code == kNotRegular ? notRegular() : failure(code); }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What a volume or a file system answers for a call it does not carry out
+// at all (as opposed to a call that failed).
+bool notSupported(DWORD code) {
+  return code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED || code == ERROR_CALL_NOT_IMPLEMENTED ||
+         code == ERROR_INVALID_PARAMETER;
+}
+
+bool underWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+// The identity of an open file, read on its handle: the volume's serial and
+// the file's index on it. A serial of 0 is what a volume without one reports.
+DWORD identityOf(HANDLE h, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return GetLastError();
+  identity = {};
+  if (info.dwVolumeSerialNumber != 0) identity.serial = quint32(info.dwVolumeSerialNumber);
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return 0;
+}
+
+// Reads at most maxBytes from offset 0 of h, whatever its file position.
+// Returns 0 or a Win32 error code.
+DWORD readAt(HANDLE h, char* buffer, qint64 maxBytes, qint64& total) {
+  total = 0;
+  while (total < maxBytes) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(total);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<quint64>(total) >> 32);
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(maxBytes - total, 1 << 30));
+    if (!ReadFile(h, buffer + total, want, &n, &at)) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;
+      return err;
+    }
+    if (n == 0) break;
+    total += n;
+    if (n < want) break;  // the end of the file
+  }
+  return 0;
+}
+
+// The player's file held open: read and attributes through the handle
+// opened on its path; the reads from the medium and the write through
+// handles opened again on that same file, never on the path.
+class WindowsOpenFile : public OpenFile {
+ public:
+  WindowsOpenFile(HANDLE h, FileIdentity identity) : identity_(std::move(identity)) { handle_.reset(h); }
+
+  const FileIdentity& identity() const override { return identity_; }
+
+  FileResult read(qint64 maxBytes, QByteArray& bytes) override {
+    // From the medium, not from what the system keeps of the file: after a
+    // write that failed (the player pulled out), the cache still holds the
+    // bytes that never reached it, and reading them back would prove nothing.
+    // A handle without the cache (FILE_FLAG_NO_BUFFERING) reads whole
+    // sectors into memory aligned on them: a page (4096 bytes, a multiple of
+    // every sector size in use) is both. Where the volume cannot read that
+    // way, the file is read through the cache; so too where the handle opened
+    // again is not this file (Wine opens it again by its name, which may name
+    // another file by now).
+    Handle direct;
+    direct.reset(ReOpenFile(handle_.get(), GENERIC_READ, kShareAll, FILE_FLAG_NO_BUFFERING));
+    if (!direct.valid()) {
+      const DWORD err = GetLastError();
+      if (!notSupported(err)) return failure(err);
+      return readCached(maxBytes, bytes);
+    }
+    FileIdentity reopened;
+    if (const DWORD err = identityOf(direct.get(), reopened)) return failure(err);
+    if (!sameFile(reopened, identity_)) return readCached(maxBytes, bytes);
+    constexpr qint64 kUnit = 4096;
+    const qint64 span = qMax<qint64>(kUnit, (maxBytes + kUnit - 1) / kUnit * kUnit);
+    char* buffer = static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(span), MEM_COMMIT | MEM_RESERVE,
+                                                    PAGE_READWRITE));
+    if (!buffer) return failure(ERROR_NOT_ENOUGH_MEMORY);
+    qint64 total = 0;
+    const DWORD err = readAt(direct.get(), buffer, span, total);
+    if (!err) bytes = QByteArray(buffer, static_cast<qsizetype>(qMin(total, maxBytes)));
+    VirtualFree(buffer, 0, MEM_RELEASE);
+    if (err && notSupported(err)) return readCached(maxBytes, bytes);
+    return err ? failure(err) : FileResult::success();
+  }
+
+  FileResult setAttributes(int attributes) override {
+    // Exactly these: an archive bit or any other one goes. No attribute at
+    // all is written FILE_ATTRIBUTE_NORMAL. Times of 0 are left as they are.
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes ? static_cast<DWORD>(attributes) : FILE_ATTRIBUTE_NORMAL;
+    if (SetFileInformationByHandle(handle_.get(), FileBasicInfo, &info, sizeof info)) return FileResult::success();
+    // A volume that keeps no attributes is left alone, as on Linux. Wine
+    // tells a file system without chmod (a FUSE FAT) by ERROR_GEN_FAILURE.
+    const DWORD err = GetLastError();
+    if (notSupported(err) || (err == ERROR_GEN_FAILURE && underWine())) return FileResult::success();
+    return failure(err);
+  }
+
+  FileResult write(const QByteArray& bytes) override {
+    if (!writer_.valid()) {
+      if (const FileResult opened = openWriter(); !opened) return opened;
+    }
+    // From offset 0, never truncated, flushed to the medium.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(done);
+      at.OffsetHigh = static_cast<DWORD>(static_cast<quint64>(done) >> 32);
+      DWORD n = 0;
+      const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
+      if (!WriteFile(writer_.get(), bytes.constData() + done, want, &n, &at)) return lastError();
+      if (n == 0) return failure(ERROR_DISK_FULL);
+      done += n;
+    }
+    if (!FlushFileBuffers(writer_.get())) return lastError();
+    return FileResult::success();
+  }
+
+ private:
+  FileResult readCached(qint64 maxBytes, QByteArray& bytes) {
+    QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+    qint64 total = 0;
+    if (const DWORD err = readAt(handle_.get(), buffer.data(), maxBytes, total)) return failure(err);
+    buffer.truncate(static_cast<qsizetype>(total));
+    bytes = buffer;
+    return FileResult::success();
+  }
+
+  FileResult openWriter() {
+    // The same file opened again for writing (the path may name another one
+    // by now), and checked to be the same file before anything is written.
+    Handle writer;
+    writer.reset(ReOpenFile(handle_.get(), GENERIC_WRITE, kShareAll, 0));
+    if (!writer.valid()) return lastError();
+    FileIdentity reopened;
+    if (const DWORD err = identityOf(writer.get(), reopened)) return failure(err);
+    if (!sameFile(reopened, identity_)) return FileResult::failure(text::kPlayerUnplugged);
+    writer_.reset(writer.release());
+    return FileResult::success();
+  }
+
+  Handle handle_;
+  Handle writer_;
+  FileIdentity identity_;
+};
+
+// Tells when drives come and go. Windows sends WM_DEVICECHANGE to every
+// top-level window when a volume arrives or goes (the program's window is
+// one; Qt's own hidden windows are message-only windows, which get no
+// broadcast); the filter on the application sees the messages of every
+// window of the program. Wine sends it only for disks its desktop mounts, so
+// the drives are also looked at every two seconds: the letters in use and
+// the serial of each. Changes come in bursts (a volume arrives, then its
+// letter): they are told once, shortly after the last one.
+class DriveWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit DriveWatch(std::function<void()> changed) : changed_(std::move(changed)) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(200);
+    QObject::connect(&settle_, &QTimer::timeout, this, [this] { changed_(); });
+    drives_ = drives();
+    poll_.setInterval(2000);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] {
+      QList<quint64> now = drives();
+      if (now == drives_) return;
+      drives_ = std::move(now);
+      settle_.start();
+    });
+    poll_.start();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~DriveWatch() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG") return false;
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message != WM_DEVICECHANGE) return false;
+    if (msg->wParam != DBT_DEVICEARRIVAL && msg->wParam != DBT_DEVICEREMOVECOMPLETE) return false;
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(msg->lParam);
+    if (header && header->dbch_devicetype == DBT_DEVTYP_VOLUME) settle_.start();
+    return false;  // the window hears it too
+  }
+
+ private:
+  // Each drive letter in use, with the serial of the volume there (0 when
+  // none is ready): another disk given a letter changes one of them.
+  static QList<quint64> drives() {
+    QList<quint64> list;
+    // A drive without its medium answers at once instead of asking the user for it.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    const DWORD letters = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+      if (!(letters & (DWORD(1) << i))) continue;
+      const wchar_t root[4] = {wchar_t(L'A' + i), L':', L'\\', 0};
+      DWORD serial = 0;
+      // A network drive may take long to answer: its letter says enough.
+      if (GetDriveTypeW(root) != DRIVE_REMOTE &&
+          !GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+        serial = 0;
+      list.append((quint64(i) << 32) | serial);
+    }
+    SetThreadErrorMode(oldMode, nullptr);
+    return list;
+  }
+
+  std::function<void()> changed_;
+  QList<quint64> drives_;
+  QTimer settle_;
+  QTimer poll_;
+};
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -147,24 +390,6 @@ QList<Volume> SystemPlatform::volumes() {
     list.append({root, current});
   }
   return list;
-}
-
-QString SystemPlatform::volumeIdentity(const QString& root) {
-  // The serial number the volume got when it was formatted: another medium
-  // in the same drive, or another disk given the same letter, has another.
-  // The root may be any folder (the player's folder given on the command
-  // line): the serial is that of the volume holding it, which must still hold
-  // the folder itself.
-  const std::wstring folder = native(withTrailingSlash(root));
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-  wchar_t volume[MAX_PATH + 1] = {};
-  if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH)) return {};
-  DWORD serial = 0;
-  if (!GetVolumeInformationW(volume, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return {};
-  return QStringLiteral("%1 serial %2")
-      .arg(QString::fromWCharArray(volume))
-      .arg(quint32(serial), 8, 16, QLatin1Char('0'));
 }
 
 qint64 SystemPlatform::fileLength(const QString& path) {
@@ -192,28 +417,6 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
   return FileResult::success();
 }
 
-FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& bytes) {
-  // A fresh handle, written from offset 0, never truncated, flushed to the
-  // medium before it is closed.
-  Handle file;
-  if (const DWORD err = openRegular(path, GENERIC_WRITE, file)) return openFailure(err);
-  auto fail = [](DWORD err) { return failure(err); };
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(done);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<quint64>(done) >> 32);
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
-    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, &at)) return fail(GetLastError());
-    if (n == 0) return fail(ERROR_DISK_FULL);
-    done += n;
-  }
-  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
-  if (!file.close()) return fail(GetLastError());
-  return FileResult::success();
-}
-
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
   // What stands there now must be a regular file (or nothing): never a link,
   // a folder or a device.
@@ -230,16 +433,27 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   return FileResult::success();
 }
 
-FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
-  const std::wstring name = native(path);
-  const DWORD now = GetFileAttributesW(name.c_str());
-  if (now == INVALID_FILE_ATTRIBUTES) return lastError();
-  if (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) return notRegular();
-  // Exactly these: an archive bit or any other one goes. No attribute at all
-  // is written FILE_ATTRIBUTE_NORMAL.
-  const DWORD wanted = attributes ? static_cast<DWORD>(attributes) : FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(name.c_str(), wanted)) return lastError();
-  return FileResult::success();
+std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
+  // Read access for the reads, and FILE_WRITE_ATTRIBUTES for the attributes:
+  // a read-only file can be opened so, and lifted through the handle before
+  // the write opens it again for writing.
+  Handle file;
+  if (const DWORD err = openRegular(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) {
+    failure = openFailure(err);
+    return nullptr;
+  }
+  FileIdentity identity;
+  if (const DWORD err = identityOf(file.get(), identity)) {
+    failure = ovaro::failure(err);
+    return nullptr;
+  }
+  failure = FileResult::success();
+  return std::make_unique<WindowsOpenFile>(file.release(), std::move(identity));
+}
+
+void SystemPlatform::watchVolumes(std::function<void()> changed) {
+  volumeWatch_.reset();  // one filter at a time
+  volumeWatch_ = std::make_unique<DriveWatch>(std::move(changed));
 }
 
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
