@@ -302,22 +302,31 @@ void TestImage::failedReadThenGoodRead() {
 }
 
 void TestImage::writingFiles_data() {
-  QTest::addColumn<int>("existing");  // -1: no file yet
+  QTest::addColumn<qint64>("existing");  // -1: no file yet
   QTest::addColumn<int>("lengthAfter");
-  QTest::newRow("missing file is created") << -1 << 621;
-  QTest::newRow("700 bytes keep their tail") << 700 << 700;
-  QTest::newRow("500 bytes grow") << 500 << 621;
-  QTest::newRow("621 bytes") << 621 << 621;
+  QTest::newRow("missing file is created") << qint64(-1) << 621;
+  QTest::newRow("700 bytes keep their tail") << qint64(700) << 700;
+  QTest::newRow("500 bytes grow") << qint64(500) << 621;
+  QTest::newRow("621 bytes") << qint64(621) << 621;
+  QTest::newRow("800 bytes, the longest read") << qint64(800) << 800;
+  // Beyond what a read takes: only bytes 621..799 are kept, so that the new
+  // backup can be read back.
+  QTest::newRow("801 bytes") << qint64(801) << 800;
+  QTest::newRow("5000 bytes") << qint64(5000) << 800;
+  // Sparse: only its first kilobyte is written. Reading it whole would
+  // need 20 GB of memory.
+  QTest::newRow("20 GB") << (qint64(20) << 30) << 800;
 }
 
 void TestImage::writingFiles() {
-  QFETCH(int, existing);
+  QFETCH(qint64, existing);
   QFETCH(int, lengthAfter);
   QTemporaryDir dir;
   const QString path = dir.filePath("settings.dat");
-  const QByteArray old = patternBytes(qMax(existing, 0), 11);
+  const QByteArray old = patternBytes(int(qBound(qint64(0), existing, qint64(5000))), 11);
   if (existing >= 0) {
     writeBytes(path, old);
+    if (existing > old.size()) QVERIFY(QFile::resize(path, existing));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
   }
   FakePlatform platform;
@@ -327,7 +336,11 @@ void TestImage::writingFiles() {
   const QByteArray after = readBytes(path);
   QCOMPARE(after.size(), lengthAfter);
   QCOMPARE(after.left(621), image.fileBytes());
-  if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
+  if (existing > 621) QCOMPARE(after.mid(621), old.mid(621, 800 - 621));
+  // What was written reads back.
+  SettingsImage reread;
+  QVERIFY(Storage(platform, reread).readImage(path));
+  QCOMPARE(reread.fileBytes(), image.fileBytes());
   // A new file took the old one's place; nothing else is left in the folder.
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{"settings.dat"});
