@@ -80,6 +80,8 @@ class TestImage : public QObject {
   void writingFiles_data();
   void writingFiles();
   void failedBackupLeavesTheOldOneWhole();
+  void replacesAReadOnlyBackup_data();
+  void replacesAReadOnlyBackup();
   void refusesWhatIsNotARegularFile_data();
   void refusesWhatIsNotARegularFile();
   void writeToPlayer();
@@ -376,6 +378,69 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
   QCOMPARE(readBytes(path), old);
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{"settings.dat"});
+}
+
+void TestImage::replacesAReadOnlyBackup_data() {
+  QTest::addColumn<int>("mode");         // of the old backup
+  QTest::addColumn<bool>("rootsBackup");  // the old one left by a run as root, replaced by another user
+  QTest::addColumn<int>("after");         // of the new one
+  QTest::newRow("r--r--r--, a copy of the player's file") << 0444 << false << 0644;
+  QTest::newRow("r--------") << 0400 << false << 0600;
+  QTest::newRow("r--rw----") << 0460 << false << 0660;
+  QTest::newRow("---------: its tail cannot be read") << 0000 << false << 0;
+  QTest::newRow("rw-r--r--, root's") << 0644 << true << 0644;
+  QTest::newRow("r--r--r--, root's") << 0444 << true << 0644;
+}
+
+// The old backup's permissions do not stop a new one: it is made beside the
+// old one and renamed over it, and its owner may read and write it.
+void TestImage::replacesAReadOnlyBackup() {
+#ifdef Q_OS_WIN
+  QSKIP("permission bits as POSIX has them (tst_windows_platform covers the read-only attribute)");
+#else
+  QFETCH(int, mode);
+  QFETCH(bool, rootsBackup);
+  QFETCH(int, after);
+  const bool root = ::geteuid() == 0;
+  if (rootsBackup && !root) QSKIP("making a file of root's needs root");
+  constexpr uid_t kOtherUser = 65534;  // nobody
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  const QByteArray old = patternBytes(700, 13);
+  writeBytes(path, old);
+  QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+  FakePlatform platform;
+  SettingsImage image = filledImage(8);
+  Storage storage(platform, image);
+  FileResult written;
+  if (root) {
+    // Permission bits stop no write of root's: the backup is written by
+    // another user, whose folder it is (the old file is that user's too,
+    // or root's). The saved user id lets the test become root again.
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    if (!rootsBackup) QCOMPARE(::chown(QFile::encodeName(path).constData(), kOtherUser, gid_t(-1)), 0);
+    QCOMPARE(::setresuid(kOtherUser, kOtherUser, 0), 0);
+    written = storage.writeImage(path);
+    QCOMPARE(::setresuid(0, 0, 0), 0);
+  } else {
+    written = storage.writeImage(path);
+  }
+  if (mode == 0) {
+    // Its tail cannot be read: the backup fails and leaves it whole.
+    QCOMPARE(written.reason, text::kAccessDenied);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(readBytes(path), old);
+    return;
+  }
+  QVERIFY2(written, qPrintable(written.reason));
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 07777), after);
+  if (root) QCOMPARE(st.st_uid, kOtherUser);
+  QCOMPARE(readBytes(path), image.fileBytes() + old.mid(621));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{"settings.dat"});
+#endif
 }
 
 void TestImage::refusesWhatIsNotARegularFile_data() {

@@ -345,7 +345,9 @@ void TestVolumeFaults::backupToAFullFolder() {
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
 
   const bool upperCase = medium == "fat" && backupThere;  // mcopy named it SETTINGS.DAT
-  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/settings.dat", reason)});
+  // The backup replaces the file that is there, in its own name.
+  const QString backupName = upperCase ? "SETTINGS.DAT" : "settings.dat";
+  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + "/" + backupName, reason)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
   // Neither a partial new backup nor a temporary file is left behind; the
