@@ -55,6 +55,8 @@ class TestWindowsPlatform : public QObject {
   void settingsFilesIgnoreCaseAndAttributes();
   void writeToThePlayerSetsTheAttributesAgain();
   void writesNeverTruncateNorCreateThePlayersFile();
+  void backupReplacesAReadOnlyOne_data();
+  void backupReplacesAReadOnlyOne();
   void errorsToldInFrench_data();
   void errorsToldInFrench();
   void win32CodesInFrench_data();
@@ -182,6 +184,33 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   QByteArray bytes;
   QVERIFY(platform.readFile("W:/long.dat", 801, bytes));
   QCOMPARE(bytes.size(), 700);
+}
+
+void TestWindowsPlatform::backupReplacesAReadOnlyOne_data() {
+  QTest::addColumn<DWORD>("attributes");  // of the old backup
+  QTest::newRow("read-only") << DWORD(FILE_ATTRIBUTE_READONLY);
+  QTest::newRow("hidden, system, read-only: a copy of the player's file")
+      << DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+  QTest::newRow("none") << DWORD(FILE_ATTRIBUTE_NORMAL);
+}
+
+// The new backup is renamed over the old one whatever the old one's
+// attributes, and is not read-only itself.
+void TestWindowsPlatform::backupReplacesAReadOnlyOne() {
+  QFETCH(DWORD, attributes);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  writeBytes(path, QByteArray(700, 'o'));
+  QVERIFY(setAttributesTo(path, attributes));
+  SystemPlatform platform;
+  SettingsImage image;
+  image.load(QByteArray(621, 'n'));
+  const FileResult written = Storage(platform, image).writeImage(path);
+  QVERIFY2(written, qPrintable(written.reason));
+  QCOMPARE(readBytes(path), QByteArray(621, 'n') + QByteArray(79, 'o'));
+  QCOMPARE(attributesOf(path) & kKept, DWORD(0));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{"settings.dat"});
 }
 
 void TestWindowsPlatform::errorsToldInFrench_data() {

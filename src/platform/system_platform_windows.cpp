@@ -10,7 +10,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
 #include <fcntl.h>
@@ -217,15 +217,47 @@ FileResult SystemPlatform::writeFile(const QString& path, const QByteArray& byte
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
   // What stands there now must be a regular file (or nothing): never a link,
   // a folder or a device.
-  const DWORD now = GetFileAttributesW(native(path).c_str());
+  const std::wstring name = native(path);
+  const DWORD now = GetFileAttributesW(name.c_str());
   if (now != INVALID_FILE_ATTRIBUTES && (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return notRegular();
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);  // all or nothing
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return FileResult::failure(reason);
+  // A new file beside the old one, renamed over it once it is whole and on
+  // the medium: the folder decides whether a backup can be made, not the
+  // old file's attributes. The new file has none but archive.
+  std::wstring temporary;
+  Handle file;
+  for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
+    temporary = native(path + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36));
+    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return lastError();
+  }
+  if (!file.valid()) return failure(ERROR_FILE_EXISTS);
+  auto fail = [&](DWORD err) {
+    file.reset(INVALID_HANDLE_VALUE);
+    DeleteFileW(temporary.c_str());
+    return failure(err);
+  };
+  for (qint64 done = 0; done < bytes.size();) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
+    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, nullptr)) return fail(GetLastError());
+    if (n == 0) return fail(ERROR_DISK_FULL);
+    done += n;
+  }
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
+  // A read-only file cannot be renamed over: its attribute goes first, and
+  // comes back should the rename fail.
+  const bool readOnly = now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_READONLY);
+  if (readOnly) {
+    const DWORD writable = now & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL)) return fail(GetLastError());
+  }
+  if (!MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    if (readOnly) SetFileAttributesW(name.c_str(), now);
+    return fail(err);
   }
   return FileResult::success();
 }
