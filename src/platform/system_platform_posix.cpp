@@ -101,6 +101,26 @@ int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullp
 
 FileResult openFailure(int err) { return err == -1 ? notRegular() : failureFromErrno(err); }
 
+// The same for a text file of the program's (the station directory): a link
+// at the last step is followed, the user's own choice of file.
+int openRegularFollowingLinks(const QString& path, Fd& out) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat target {};
+  if (::stat(native.constData(), &target) != 0) return errno;
+  if (S_ISDIR(target.st_mode)) return EISDIR;
+  if (!S_ISREG(target.st_mode)) return -1;
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  Fd guard(fd);
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return errno;
+  if (!S_ISREG(opened.st_mode)) return -1;
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  out.reset(guard.release());
+  return 0;
+}
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -250,9 +270,15 @@ FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
   return FileResult::success();
 }
 
+FileResult SystemPlatform::checkReadable(const QString& path) {
+  Fd fd(-1);
+  if (const int err = openRegularFollowingLinks(path, fd)) return openFailure(err);
+  return FileResult::success();
+}
+
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
   Fd fd(-1);
-  if (openRegular(path, O_RDONLY, fd) != 0) return nullptr;
+  if (openRegularFollowingLinks(path, fd) != 0) return nullptr;
   auto file = std::make_unique<QFile>();
   if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
   fd.release();  // the QFile owns the descriptor now

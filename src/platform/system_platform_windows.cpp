@@ -124,6 +124,28 @@ DWORD openRegular(const QString& path, DWORD access, Handle& out) {
 
 FileResult openFailure(DWORD code) { return code == kNotRegular ? notRegular() : failure(code); }
 
+// The same for reading a text file of the program's (the station
+// directory): a link is followed, the user's own choice of file.
+DWORD openRegularFollowingLinks(const QString& path, Handle& out) {
+  const std::wstring name = native(path);
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+    return err;
+  }
+  Handle guard;
+  guard.reset(h);
+  if (GetFileType(h) != FILE_TYPE_DISK) return kNotRegular;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return GetLastError();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
+  out.reset(guard.release());
+  return 0;
+}
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -274,9 +296,15 @@ FileResult SystemPlatform::setAttributes(const QString& path, int attributes) {
   return FileResult::success();
 }
 
+FileResult SystemPlatform::checkReadable(const QString& path) {
+  Handle handle;
+  if (const DWORD err = openRegularFollowingLinks(path, handle)) return openFailure(err);
+  return FileResult::success();
+}
+
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
   Handle handle;
-  if (openRegular(path, GENERIC_READ, handle) != 0) return nullptr;
+  if (openRegularFollowingLinks(path, handle) != 0) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
   if (fd < 0) return nullptr;
   handle.release();  // the descriptor owns the handle now
