@@ -42,7 +42,7 @@ class SystemPlatform : public Platform {
   void quit() override;
 
  protected:
-  // A word for the user on standard error, as "ovaro-parametrage : text".
+  // A line for the user on standard error (the text names the program).
   virtual void warn(const QString& text);
 
  private:
