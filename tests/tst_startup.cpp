@@ -202,10 +202,12 @@ void TestStartup::backupNameInAnyCase_data() {
   QTest::newRow("SETTINGS.DAT, copied from the player") << QStringList{"SETTINGS.DAT"} << true << "SETTINGS.DAT";
   QTest::newRow("Settings.Dat") << QStringList{"Settings.Dat"} << true << "Settings.Dat";
   QTest::newRow("none") << QStringList{} << false << "settings.dat";
+#ifndef Q_OS_WIN  // a folder of a file system that ignores case holds only one of them
   // Two that differ in case are no one backup: neither is read, and the
   // backup goes to settings.dat, the other left as it is.
   QTest::newRow("settings.dat and SETTINGS.DAT") << QStringList{"SETTINGS.DAT", "settings.dat"} << false
                                                  << "settings.dat";
+#endif
 }
 
 // The file whose presence enables "Lire sauvegarde" is the file it reads, and
