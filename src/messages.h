@@ -183,6 +183,14 @@ inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus 
 inline QString folderNotCreated(const QString& folder) {
   return QStringLiteral("le dossier %1 ne peut pas être créé").arg(shownPath(folder));
 }
+// On standard error: the user's own station directory cannot be read, and
+// the installed one is read in its place.
+inline QString userStationsUnreadable(const QString& path, const QString& reason, const QString& instead) {
+  return QStringLiteral(
+             "ovaro-parametrage : le répertoire des stations « %1 » ne peut pas être lu (%2) ; "
+             "lecture de « %3 » à la place")
+      .arg(path, reason, instead);
+}
 inline QString readBackFailed(const QString& reason) { return QStringLiteral("relecture impossible : ") + reason; }
 inline const QString kReadBackDiffers = QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");
 

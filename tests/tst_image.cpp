@@ -80,6 +80,8 @@ class TestImage : public QObject {
   void writingFiles_data();
   void writingFiles();
   void failedBackupLeavesTheOldOneWhole();
+  void replacesAReadOnlyBackup_data();
+  void replacesAReadOnlyBackup();
   void refusesWhatIsNotARegularFile_data();
   void refusesWhatIsNotARegularFile();
   void writeToPlayer();
@@ -304,22 +306,31 @@ void TestImage::failedReadThenGoodRead() {
 }
 
 void TestImage::writingFiles_data() {
-  QTest::addColumn<int>("existing");  // -1: no file yet
+  QTest::addColumn<qint64>("existing");  // -1: no file yet
   QTest::addColumn<int>("lengthAfter");
-  QTest::newRow("missing file is created") << -1 << 621;
-  QTest::newRow("700 bytes keep their tail") << 700 << 700;
-  QTest::newRow("500 bytes grow") << 500 << 621;
-  QTest::newRow("621 bytes") << 621 << 621;
+  QTest::newRow("missing file is created") << qint64(-1) << 621;
+  QTest::newRow("700 bytes keep their tail") << qint64(700) << 700;
+  QTest::newRow("500 bytes grow") << qint64(500) << 621;
+  QTest::newRow("621 bytes") << qint64(621) << 621;
+  QTest::newRow("800 bytes, the longest read") << qint64(800) << 800;
+  // Beyond what a read takes: only bytes 621..799 are kept, so that the new
+  // backup can be read back.
+  QTest::newRow("801 bytes") << qint64(801) << 800;
+  QTest::newRow("5000 bytes") << qint64(5000) << 800;
+  // Sparse: only its first kilobyte is written. Reading it whole would
+  // need 20 GB of memory.
+  QTest::newRow("20 GB") << (qint64(20) << 30) << 800;
 }
 
 void TestImage::writingFiles() {
-  QFETCH(int, existing);
+  QFETCH(qint64, existing);
   QFETCH(int, lengthAfter);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("settings.dat"));
-  const QByteArray old = patternBytes(qMax(existing, 0), 11);
+  const QByteArray old = patternBytes(int(qBound(qint64(0), existing, qint64(5000))), 11);
   if (existing >= 0) {
     writeBytes(path, old);
+    if (existing > old.size()) QVERIFY(QFile::resize(path, existing));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
   }
   FakePlatform platform;
@@ -329,7 +340,11 @@ void TestImage::writingFiles() {
   const QByteArray after = readBytes(path);
   QCOMPARE(after.size(), lengthAfter);
   QCOMPARE(after.left(621), image.fileBytes());
-  if (existing > 621) QCOMPARE(after.mid(621), old.mid(621));
+  if (existing > 621) QCOMPARE(after.mid(621), old.mid(621, 800 - 621));
+  // What was written reads back.
+  SettingsImage reread;
+  QVERIFY(Storage(platform, reread).readImage(path));
+  QCOMPARE(reread.fileBytes(), image.fileBytes());
   // A new file took the old one's place; nothing else is left in the folder.
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("settings.dat")});
@@ -365,6 +380,69 @@ void TestImage::failedBackupLeavesTheOldOneWhole() {
   QCOMPARE(readBytes(path), old);
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("settings.dat")});
+}
+
+void TestImage::replacesAReadOnlyBackup_data() {
+  QTest::addColumn<int>("mode");          // of the old backup
+  QTest::addColumn<bool>("rootsBackup");  // the old one left by a run as root, replaced by another user
+  QTest::addColumn<int>("after");         // of the new one
+  QTest::newRow("r--r--r--, a copy of the player's file") << 0444 << false << 0644;
+  QTest::newRow("r--------") << 0400 << false << 0600;
+  QTest::newRow("r--rw----") << 0460 << false << 0660;
+  QTest::newRow("---------: its tail cannot be read") << 0000 << false << 0;
+  QTest::newRow("rw-r--r--, root's") << 0644 << true << 0644;
+  QTest::newRow("r--r--r--, root's") << 0444 << true << 0644;
+}
+
+// The old backup's permissions do not stop a new one: it is made beside the
+// old one and renamed over it, and its owner may read and write it.
+void TestImage::replacesAReadOnlyBackup() {
+#ifdef Q_OS_WIN
+  QSKIP("permission bits as POSIX has them (tst_windows_platform covers the read-only attribute)");
+#else
+  QFETCH(int, mode);
+  QFETCH(bool, rootsBackup);
+  QFETCH(int, after);
+  const bool root = ::geteuid() == 0;
+  if (rootsBackup && !root) QSKIP("making a file of root's needs root");
+  constexpr uid_t kOtherUser = 65534;  // nobody
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
+  const QByteArray old = patternBytes(700, 13);
+  writeBytes(path, old);
+  QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+  FakePlatform platform;
+  SettingsImage image = filledImage(8);
+  Storage storage(platform, image);
+  FileResult written;
+  if (root) {
+    // Permission bits stop no write of root's: the backup is written by
+    // another user, whose folder it is (the old file is that user's too,
+    // or root's). The saved user id lets the test become root again.
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    if (!rootsBackup) QCOMPARE(::chown(QFile::encodeName(path).constData(), kOtherUser, gid_t(-1)), 0);
+    QCOMPARE(::setresuid(kOtherUser, kOtherUser, 0), 0);
+    written = storage.writeImage(path);
+    QCOMPARE(::setresuid(0, 0, 0), 0);
+  } else {
+    written = storage.writeImage(path);
+  }
+  if (mode == 0) {
+    // Its tail cannot be read: the backup fails and leaves it whole.
+    QCOMPARE(written.reason, text::kAccessDenied);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(readBytes(path), old);
+    return;
+  }
+  QVERIFY2(written, qPrintable(written.reason));
+  struct stat st {};
+  QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+  QCOMPARE(int(st.st_mode & 07777), after);
+  if (root) QCOMPARE(st.st_uid, kOtherUser);
+  QCOMPARE(readBytes(path), image.fileBytes() + old.mid(621));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("settings.dat")});
+#endif
 }
 
 void TestImage::refusesWhatIsNotARegularFile_data() {

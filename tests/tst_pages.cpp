@@ -61,7 +61,8 @@ class TestPages : public QObject {
   void presetChoice();
   void activeModeAndPresetAreSeparate();
   void valueLabelClick();
-  void typedPresetName();
+  void typedTextNamingNoPreset_data();
+  void typedTextNamingNoPreset();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -284,24 +285,86 @@ void TestPages::valueLabelClick() {
   QCOMPARE(form.image.fileBytes(), before);
 }
 
-void TestPages::typedPresetName() {
+void TestPages::typedTextNamingNoPreset_data() {
+  QTest::addColumn<QString>("typed");     // over the whole text of "pop"
+  QTest::addColumn<QString>("finished");  // then typed on, to name this entry again
+  QTest::addColumn<int>("named");
+  QTest::newRow("a letter") << "x"
+                            << "" << -1;
+  QTest::newRow("a name cut short") << "classiqu"
+                                    << "e" << 4;
+  QTest::newRow("upper case") << "Rock"
+                              << "" << -1;
+  QTest::newRow("a blank after a name") << "jazz "
+                                        << "" << -1;
+  QTest::newRow("nothing") << ""
+                           << "jazz" << 1;
+}
+
+// Typed text that names no preset leaves no preset to edit: the band sliders
+// and their two buttons cannot be used, and keep showing what they showed,
+// until the text names an entry again.
+void TestPages::typedTextNamingNoPreset() {
+  QFETCH(QString, typed);
+  QFETCH(QString, finished);
+  QFETCH(int, named);
   SettingsWindow& form = w_->form();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.presetList->setCurrentIndex(1);  // "jazz"
+  form.presetList->setCurrentIndex(2);  // "pop": gains that differ from the two flat presets
   QLineEdit* edit = form.presetList->lineEdit();
+  edit->setFocus();
   edit->selectAll();
-  QTest::keyClicks(edit, QStringLiteral("classiqu"));
+  if (typed.isEmpty())
+    QTest::keyClick(edit, Qt::Key_Backspace);
+  else
+    QTest::keyClicks(edit, typed);
   QCOMPARE(form.chosenPreset(), -1);
-  // With no preset named, band edits and "Valeurs par défaut" leave the image alone.
+  // The sliders show the last preset the text named ("jazz" on the way to "jazz ").
   const QByteArray before = form.image.fileBytes();
-  slideTo(form.bandSliders[1], 7);
+  std::array<int, kBands> shown{};
+  QStringList labels;
+  for (int b = 0; b < kBands; ++b) {
+    shown[b] = form.bandSliders[b]->level();
+    labels << form.bandValues[b]->text();
+  }
+  for (LevelScrollBar* slider : form.bandSliders) QVERIFY(!slider->isEnabled());
+  QVERIFY(!form.builtInGainsButton->isEnabled());
+  QVERIFY(!form.flatGainsButton->isEnabled());
+  // A user's keys and clicks move nothing, show nothing, store nothing.
+  form.statusLine->setText(QStringLiteral("marker"));
+  QTest::keyClick(form.bandSliders[0], Qt::Key_Up);
+  QTest::mouseClick(form.bandSliders[1], Qt::LeftButton, {}, QPoint(form.bandSliders[1]->width() / 2, 4));
   QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
+  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) {
+    QCOMPARE(form.bandSliders[b]->level(), shown[b]);
+    QCOMPARE(form.bandValues[b]->text(), labels[b]);
+  }
   QCOMPARE(form.image.fileBytes(), before);
-  // Finishing the name chooses that preset, and the sliders show it.
-  QTest::keyClicks(edit, QStringLiteral("e"));
-  QCOMPARE(form.presetList->currentIndex(), 4);
-  QCOMPARE(form.chosenPreset(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(4, b));
+  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
+  // "Ecrire ovaro" then writes what the window shows: the file as it was.
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w_->playerBytes(), before);
+
+  // The text names an entry again: the controls come back, on that preset.
+  if (!finished.isEmpty()) {
+    QTest::keyClicks(edit, finished);
+  } else {
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("pop"));
+    named = 2;
+  }
+  QCOMPARE(form.chosenPreset(), named);
+  for (LevelScrollBar* slider : form.bandSliders) QVERIFY(slider->isEnabled());
+  QVERIFY(form.builtInGainsButton->isEnabled());
+  QVERIFY(form.flatGainsButton->isEnabled());
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(named, b));
+  // A band moved now stores what it shows.
+  form.bandSliders[0]->setFocus();
+  QTest::keyClick(form.bandSliders[0], Qt::Key_Up);
+  QCOMPARE(form.image.gain(named, 0), form.bandSliders[0]->level());
+  QCOMPARE(form.bandValues[0]->text(), QString::number(form.bandSliders[0]->level()));
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }
 
 QTEST_MAIN(TestPages)

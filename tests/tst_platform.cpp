@@ -1,4 +1,5 @@
 // The real platform on this machine's file systems.
+#include "messages.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
 
@@ -10,12 +11,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ovaro;
+using ovaro::test::readBytes;
 using ovaro::test::writeBytes;
 
 class TestPlatform : public QObject {
@@ -34,7 +40,60 @@ class TestPlatform : public QObject {
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
   void stationDirectoryOfTheUser();
+  void unreadableUserStationDirectory_data();
+  void unreadableUserStationDirectory();
+  void unreadableUserStationDirectoryToldOnStandardError();
 };
+
+namespace {
+
+// The real platform, with what it would say on standard error kept.
+class ListeningPlatform : public SystemPlatform {
+ public:
+  using SystemPlatform::SystemPlatform;
+  QStringList said;
+
+ protected:
+  void warn(const QString& text) override { said << text; }
+};
+
+// XDG_DATA_HOME set for a test, given back at its end.
+class DataHome {
+ public:
+  explicit DataHome(const QString& folder)
+      : before_(qgetenv("XDG_DATA_HOME")), wasSet_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    QStandardPaths::setTestModeEnabled(false);
+    QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
+  }
+  ~DataHome() {
+    if (wasSet_)
+      qputenv("XDG_DATA_HOME", before_);
+    else
+      qunsetenv("XDG_DATA_HOME");
+  }
+
+ private:
+  QByteArray before_;
+  bool wasSet_;
+};
+
+// What fn writes on standard error (file descriptor 2).
+QByteArray standardErrorOf(const std::function<void()>& fn) {
+  QTemporaryFile capture;
+  if (!capture.open()) qFatal("no temporary file");
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(capture.handle(), 2);
+  fn();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  capture.seek(0);
+  return capture.readAll();
+}
+
+}  // namespace
 
 void TestPlatform::settingsFilesIgnoreCase_data() {
   QTest::addColumn<QStringList>("entries");  // a trailing "/" makes a folder
@@ -270,6 +329,94 @@ void TestPlatform::stationDirectoryOfTheUser() {
   SystemPlatform built(dir.filePath(QStringLiteral("build")));
   QCOMPARE(built.stationFolder(), dir.filePath(QStringLiteral("build/")));
   QCOMPARE(built.backupFolder(), dir.filePath(QStringLiteral("build/")));
+}
+
+void TestPlatform::unreadableUserStationDirectory_data() {
+  QTest::addColumn<QString>("kind");    // what stands at the user's station_fm2.csv
+  QTest::addColumn<QString>("reason");  // why it cannot be read; empty: it is read
+  QTest::newRow("a file") << "file"
+                          << "";
+  // A link, as dotfile managers make: followed to the user's own file.
+  QTest::newRow("a link to a file of another name") << "link"
+                                                    << "";
+  QTest::newRow("a link to a link to a file") << "link to link"
+                                              << "";
+  QTest::newRow("a dangling link") << "dangling" << text::kNoSuchFile;
+  QTest::newRow("a link to a folder") << "link to folder" << text::kIsFolder;
+  QTest::newRow("a folder") << "folder" << text::kIsFolder;
+  QTest::newRow("a FIFO") << "fifo" << text::kNotRegularFile;
+  QTest::newRow("mode 000") << "mode 000" << text::kAccessDenied;
+}
+
+// The user's own directory is read when it can be, a link followed; when it
+// cannot, the installed one is read and the user is told why.
+void TestPlatform::unreadableUserStationDirectory() {
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
+  if (kind == QStringLiteral("mode 000") && ::geteuid() == 0) QSKIP("root reads a file of mode 000");
+  QTemporaryDir dir;
+  DataHome home(dir.filePath(QStringLiteral("home/.local/share")));
+  const QString userFolder = dir.filePath(QStringLiteral("home/.local/share/ovaro-parametrage/"));
+  const QString userFile = userFolder + QStringLiteral("station_fm2.csv");
+  const QString installedFolder = dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  QVERIFY(QDir().mkpath(userFolder));
+  writeBytes(installedFolder + QStringLiteral("station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
+  const QByteArray users = "Bourg-en-Bresse1;Ain;88.0;Radio Ain\r\n";
+  const QString dotfile = dir.filePath(QStringLiteral("home/dotfiles/stations.csv"));
+  if (kind == QStringLiteral("file")) writeBytes(userFile, users);
+  if (kind == QStringLiteral("link") || kind == QStringLiteral("link to link")) {
+    writeBytes(dotfile, users);
+    QVERIFY(QFile::link(
+        dotfile, kind == QStringLiteral("link") ? userFile : dir.filePath(QStringLiteral("home/dotfiles/link.csv"))));
+    if (kind == QStringLiteral("link to link"))
+      QVERIFY(QFile::link(dir.filePath(QStringLiteral("home/dotfiles/link.csv")), userFile));
+  }
+  if (kind == QStringLiteral("dangling")) QVERIFY(QFile::link(dotfile, userFile));
+  if (kind == QStringLiteral("link to folder")) {
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("home/dotfiles"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("home/dotfiles")), userFile));
+  }
+  if (kind == QStringLiteral("folder")) QVERIFY(QDir().mkpath(userFile));
+  if (kind == QStringLiteral("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(userFile).constData(), 0644), 0);
+  if (kind == QStringLiteral("mode 000")) {
+    writeBytes(userFile, users);
+    QCOMPARE(::chmod(QFile::encodeName(userFile).constData(), 0), 0);
+  }
+  ListeningPlatform platform(dir.filePath(QStringLiteral("usr/bin")));
+  const QString folder = platform.stationFolder();
+  if (reason.isEmpty()) {
+    QCOMPARE(folder, userFolder);
+    QCOMPARE(platform.said, QStringList());
+    const std::unique_ptr<QIODevice> device = platform.openForReading(folder + QStringLiteral("station_fm2.csv"));
+    QVERIFY(device);
+    QCOMPARE(device->readAll(), users);
+    return;
+  }
+  QCOMPARE(folder, installedFolder);
+  QCOMPARE(platform.said, QStringList{text::userStationsUnreadable(
+                              userFile, reason, installedFolder + QStringLiteral("station_fm2.csv"))});
+  // Nothing there opens, nor hangs.
+  QVERIFY(!platform.openForReading(userFile));
+}
+
+void TestPlatform::unreadableUserStationDirectoryToldOnStandardError() {
+  QTemporaryDir dir;
+  DataHome home(dir.filePath(QStringLiteral("home/.local/share")));
+  const QString userFile = dir.filePath(QStringLiteral("home/.local/share/ovaro-parametrage/station_fm2.csv"));
+  QVERIFY(QDir().mkpath(userFile));  // a folder
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  writeBytes(dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("usr/bin")));
+  QString folder;
+  const QByteArray said = standardErrorOf([&] { folder = platform.stationFolder(); });
+  QCOMPARE(folder, dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/")));
+  QCOMPARE(QString::fromLocal8Bit(said),
+           QStringLiteral("ovaro-parametrage : le répertoire des stations « ") + userFile +
+               QStringLiteral(" » ne peut pas être lu (le chemin est un dossier) ; lecture de « ") +
+               dir.filePath(QStringLiteral("usr/share/ovaro-parametrage/station_fm2.csv")) +
+               QStringLiteral(" » à la place\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -148,6 +148,15 @@ QString controlsDisagree(const SettingsWindow& form) {
       return QStringLiteral("%1 says %2 beside %3 at %4")
           .arg(label->objectName(), label->text(), slider->objectName())
           .arg(slider->level());
+  // With no preset named there is nothing to edit: the band controls are off.
+  const bool bandsUsable = form.chosenPreset() >= 0;
+  for (const QWidget* control :
+       {static_cast<const QWidget*>(form.builtInGainsButton), static_cast<const QWidget*>(form.flatGainsButton),
+        static_cast<const QWidget*>(form.bandSliders[0])})
+    if (control->isEnabled() != bandsUsable)
+      return QStringLiteral("%1 is %2 while the preset list says \"%3\"")
+          .arg(control->objectName(), control->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+               form.presetList->currentText());
   if (const int preset = form.chosenPreset(); preset >= 0)
     for (int b = 0; b < kBands; ++b) {
       const int shown = form.bandSliders[size_t(b)]->level();

@@ -59,6 +59,8 @@ class TestStartup : public QObject {
   void wrongSize_data();
   void wrongSize();
   void backupCheck();
+  void backupNameInAnyCase_data();
+  void backupNameInAnyCase();
   void centring_data();
   void centring();
   void writeToPlayerCommand();
@@ -196,6 +198,63 @@ void TestStartup::backupCheck() {
     QVERIFY(runStartup(form));
     QCOMPARE(form.readBackupButton->isEnabled(), present);
   }
+}
+
+void TestStartup::backupNameInAnyCase_data() {
+  QTest::addColumn<QStringList>("files");  // in the program's folder at start-up
+  QTest::addColumn<bool>("readable");      // "Lire sauvegarde" enabled, and reading it
+  QTest::addColumn<QString>("written");    // the file "Sauvegarde " replaces
+  QTest::newRow("settings.dat") << QStringList{QStringLiteral("settings.dat")} << true
+                                << QStringLiteral("settings.dat");
+  QTest::newRow("SETTINGS.DAT, copied from the player")
+      << QStringList{QStringLiteral("SETTINGS.DAT")} << true << QStringLiteral("SETTINGS.DAT");
+  QTest::newRow("Settings.Dat") << QStringList{QStringLiteral("Settings.Dat")} << true
+                                << QStringLiteral("Settings.Dat");
+  QTest::newRow("none") << QStringList{} << false << "settings.dat";
+#ifndef Q_OS_WIN  // a folder of a file system that ignores case holds only one of them
+  // Two that differ in case are no one backup: neither is read, and the
+  // backup goes to settings.dat, the other left as it is.
+  QTest::newRow("settings.dat and SETTINGS.DAT")
+      << QStringList{QStringLiteral("SETTINGS.DAT"), QStringLiteral("settings.dat")} << false << "settings.dat";
+#endif
+}
+
+// The file whose presence enables "Lire sauvegarde" is the file it reads, and
+// the one "Sauvegarde " replaces, whatever the case of its name.
+void TestStartup::backupNameInAnyCase() {
+  QFETCH(QStringList, files);
+  QFETCH(bool, readable);
+  QFETCH(QString, written);
+  Machine m;
+  m.volume(QStringLiteral("player"), 621);
+  for (int i = 0; i < files.size(); ++i)
+    writeBytes(m.path(QStringLiteral("program/") + files[i]), cleanSettingsFile(10 + i));
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.readBackupButton->isEnabled(), readable);
+  if (readable) {
+    QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+    QCOMPARE(m.platform.messages, QStringList());
+    QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+    QCOMPARE(form.image.fileBytes(), cleanSettingsFile(10));
+  }
+  form.image[3] ^= 0xFF;
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image.fileBytes());
+  QStringList after = files;
+  if (!after.contains(written)) after << written;
+  after.sort();
+  QCOMPARE(QDir(m.path(QStringLiteral("program"))).entryList(QDir::Files | QDir::Hidden, QDir::Name), after);
+  for (int i = 0; i < files.size(); ++i)
+    if (files[i] != written)
+      QCOMPARE(readBytes(m.path(QStringLiteral("program/") + files[i])), cleanSettingsFile(10 + i));
+  // And the backup just written reads back.
+  QVERIFY(form.readBackupButton->isEnabled());
+  form.image[3] ^= 0xFF;
+  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image.fileBytes());
+  QCOMPARE(m.platform.messages, QStringList());
 }
 
 void TestStartup::centring_data() {

@@ -225,8 +225,19 @@ void TestStations::records_data() {
   QTest::newRow("line of blanks is an empty record")
       << utf8("a\r\n  \t\r\nb") << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
   QTest::newRow("blanks after the last line end") << utf8("a\r\n  \t") << QStringList{QStringLiteral("a")};
-  QTest::newRow("quoted record keeps commas and line ends")
-      << utf8("\"a,b\r\nc;d\",e\r\n") << QStringList{QStringLiteral("a,b\r\nc;d"), QStringLiteral("e")};
+  QTest::newRow("quoted record keeps its commas")
+      << utf8("\"a,b;c\",e\r\n") << QStringList{QStringLiteral("a,b;c"), QStringLiteral("e")};
+  // A quote is closed on its line or not at all: a quote left open does not
+  // swallow the lines after it.
+  QTest::newRow("quote not closed on its line ends there")
+      << utf8("\"a,b\r\nc;d\",e\r\n")
+      << QStringList{QStringLiteral("a,b"), QStringLiteral("c;d\""), QStringLiteral("e")};
+  QTest::newRow("quote not closed before a lone LF")
+      << utf8("\"a,b\nc,d") << QStringList{QStringLiteral("a,b"), QStringLiteral("c"), QStringLiteral("d")};
+  QTest::newRow("quote not closed before a lone CR")
+      << utf8("\"a\rb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+  QTest::newRow("quote not closed on a line of its own")
+      << utf8("\"\r\nb") << QStringList{QStringLiteral(""), QStringLiteral("b")};
   QTest::newRow("quoted record after blanks")
       << utf8("  \"a,b\"\r\nc") << QStringList{QStringLiteral("a,b"), QStringLiteral("c")};
   QTest::newRow("text after the closing quote dropped")
@@ -234,7 +245,8 @@ void TestStations::records_data() {
       << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
   QTest::newRow("empty quotes") << utf8("\"\",a") << QStringList{QStringLiteral(""), QStringLiteral("a")};
   QTest::newRow("closing quote ends the file") << utf8("\"a,b\"") << QStringList{QStringLiteral("a,b")};
-  QTest::newRow("unclosed quote runs to the end") << utf8("\"a,b\r\nc") << QStringList{QStringLiteral("a,b\r\nc")};
+  QTest::newRow("unclosed quote on the last line runs to the end")
+      << utf8("a\r\n\"b,c") << QStringList{QStringLiteral("a"), QStringLiteral("b,c")};
   QTest::newRow("quote inside a record is a character")
       << utf8("a\"b,c\"d\r\n") << QStringList{QStringLiteral("a\"b"), QStringLiteral("c\"d")};
 }
@@ -267,6 +279,12 @@ void TestStations::chunkBoundaries_data() {
                                        "\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80"
                                        "1;x,\r\nA1;b\rB1;c\nC1")
                                 << expected;
+  QTest::newRow("UTF-8 and Windows-1252 lines")
+      << utf8(
+             "\"Saint-\xC3\x89tienne1;Loire, 42\" x\r\nLyon1 ;\tRh\xF4ne\r\n\r\n  \t"
+             "\xE2\x82\xAC"
+             "1;x,\r\nA1;b\rB1;c\nC1")
+      << expected;
 }
 
 // The tail of the file is moved across the end of the first chunk one byte at
@@ -303,17 +321,75 @@ void TestStations::encoding_data() {
                                                      "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
                                               << orleansNimes;
   QTest::newRow("ASCII") << utf8("Orleans1;Loiret\r\n") << QStringList{QStringLiteral("Orleans (Loiret)")};
-  // Valid UTF-8 at first, invalid later: the whole file is Windows-1252.
-  QTest::newRow("Windows-1252 that starts like UTF-8")
+  // Each line in its own encoding: a city added in UTF-8 to the shipped
+  // Windows-1252 file, and the other way round.
+  QTest::newRow("a UTF-8 line in a Windows-1252 file")
+      << utf8(
+             "Orl\xE9"
+             "ans1;Loiret\r\n\xC3\x89tretat1;Seine-Maritime\r\n"
+             "N\xEEmes1;Gard\r\n")
+      << QStringList{QStringLiteral("Orléans (Loiret)"), QStringLiteral("Étretat (Seine-Maritime)"),
+                     QStringLiteral("Nîmes (Gard)")};
+  QTest::newRow("a Windows-1252 line in a UTF-8 file") << utf8(
+                                                              "Orl\xC3\xA9"
+                                                              "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
+                                                       << orleansNimes;
+  QTest::newRow("lines ended by LF and lone CR")
+      << utf8(
+             "Orl\xE9"
+             "ans1;Loiret\n\xC3\x89tretat1;Seine\rN\xEEmes1;Gard")
+      << QStringList{QStringLiteral("Orléans (Loiret)"), QStringLiteral("Étretat (Seine)"),
+                     QStringLiteral("Nîmes (Gard)")};
+  // One invalid byte anywhere on a line makes the whole line Windows-1252.
+  QTest::newRow("valid UTF-8, then an invalid byte on the same line")
       << utf8(
              "Orl\xC3\xA9"
-             "ans1;Loiret\r\nN\xEEmes1;Gard\r\n")
-      << QStringList{QStringLiteral("OrlÃ©ans (Loiret)"), QStringLiteral("Nîmes (Gard)")};
+             "ans1;Loir\xE9t")
+      << QStringList{QStringLiteral("OrlÃ©ans (Loirét)")};
   QTest::newRow("UTF-8 sequence cut short at the end")
       << utf8(
              "Orl\xC3\xA9"
              "ans1;Loiret\r\nNice1;Alpes\xC3")
-      << QStringList{QStringLiteral("OrlÃ©ans (Loiret)"), QStringLiteral("Nice (AlpesÃ)")};
+      << QStringList{QStringLiteral("Orléans (Loiret)"), QStringLiteral("Nice (AlpesÃ)")};
+  QTest::newRow("UTF-8 sequence cut by a line end")
+      << utf8(
+             "Orleans1;Loir\xC3\r\n\xA9"
+             "t1;c")
+      << QStringList{QStringLiteral("Orleans (LoirÃ)"), QStringLiteral("©t (c)")};
+  QTest::newRow("surrogate in UTF-8 form") << utf8(
+                                                  "a\xED\xA0\x80"
+                                                  "b1;c")
+                                           << QStringList{QStringLiteral("aí\u00A0\u20ACb (c)")};
+  QTest::newRow("beyond U+10FFFF") << utf8(
+                                          "a\xF4\x90\x80\x80"
+                                          "b1;c")
+                                   << QStringList{QStringLiteral("aô\u0090\u20AC\u20ACb (c)")};
+  QTest::newRow("four bytes, U+1F600") << utf8(
+                                              "a\xF0\x9F\x98\x80"
+                                              "b1;c")
+                                       << QStringList{QStringLiteral("a\U0001F600b (c)")};
+  // Notepad's "Unicode": UTF-16 after its byte order mark, either way round.
+  const QString utf16Text = QStringLiteral("Orléans1;Loiret\r\nNîmes1;Gard\r\n");
+  QByteArray le("\xFF\xFE");
+  QByteArray be("\xFE\xFF");
+  for (const QChar c : utf16Text) {
+    le += char(c.unicode() & 0xFF);
+    le += char(c.unicode() >> 8);
+    be += char(c.unicode() >> 8);
+    be += char(c.unicode() & 0xFF);
+  }
+  QTest::newRow("UTF-16 little-endian") << le << orleansNimes;
+  QTest::newRow("UTF-16 big-endian") << be << orleansNimes;
+  QTest::newRow("UTF-8 byte order mark, then Windows-1252") << utf8(
+                                                                   "\xEF\xBB\xBFOrl\xE9"
+                                                                   "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
+                                                            << orleansNimes;
+  // ÿþ at the start of a Windows-1252 file is a UTF-16 mark all the same;
+  // elsewhere, two characters.
+  QTest::newRow("\xFF\xFE after the start") << utf8(
+                                                   "a\xFF\xFE"
+                                                   "b1;c")
+                                            << QStringList{QStringLiteral("aÿþb (c)")};
   QTest::newRow("overlong UTF-8 form") << utf8(
                                               "a\xC0\xAF"
                                               "b1;c")
@@ -329,14 +405,31 @@ void TestStations::encoding_data() {
                                                                        "Orl\xC3\xA9"
                                                                        "ans1;Loiret\r\n")
                                                 << pads + QStringList{QStringLiteral("Orléans (Loiret)")};
-  QTest::newRow("UTF-8 in the second chunk, invalid byte in the third")
+  QTest::newRow("UTF-8 in the second chunk, Windows-1252 in the third")
       << padLines(pad) +
              utf8(
                  "Orl\xC3\xA9"
                  "ans1;Loiret\r\n") +
              padLines(pad) + utf8("B\xE9ziers1;H\xE9rault")
-      << pads + QStringList{QStringLiteral("OrlÃ©ans (Loiret)")} + pads +
+      << pads + QStringList{QStringLiteral("Orléans (Loiret)")} + pads +
              QStringList{QStringLiteral("Béziers (Hérault)")};
+  // A line longer than a chunk: its encoding is that of the whole line,
+  // read ahead beyond the chunk.
+  const QByteArray longNote(int(StationReader::kChunkBytes) * 2, 'x');
+  QTest::newRow("a long UTF-8 line") << utf8(
+                                            "Orl\xC3\xA9"
+                                            "ans1;") +
+                                            longNote + utf8("\xC3\xA9\r\nN\xEEmes1;Gard")
+                                     << QStringList{QStringLiteral("Orléans (") + QString::fromLatin1(longNote) +
+                                                        QStringLiteral("é)"),
+                                                    QStringLiteral("Nîmes (Gard)")};
+  QTest::newRow("a long line, valid UTF-8 until its last byte")
+      << utf8(
+             "Orl\xC3\xA9"
+             "ans1;") +
+             longNote + utf8("\xE9\r\nN\xEEmes1;Gard")
+      << QStringList{QStringLiteral("OrlÃ©ans (") + QString::fromLatin1(longNote) + QStringLiteral("é)"),
+                     QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("UTF-8 in the second chunk, valid to the end")
       << padLines(pad) +
              utf8(
@@ -400,12 +493,20 @@ void TestStations::readErrors_data() {
   QTest::newRow("right after a line end")
       << ascii << 10 << QStringList{QStringLiteral("a;1"), QStringLiteral("b;2")} << true;
   QTest::newRow("inside a quoted record") << utf8("a\r\n\"b,c\"") << 6 << QStringList{QStringLiteral("a")} << true;
-  // Valid UTF-8 up to the failure: nothing past the first accent is handed
-  // out before the rest of the file has been checked.
-  QTest::newRow("while choosing the encoding") << utf8(
-                                                      "a;1\r\nOrl\xC3\xA9"
-                                                      "ans1;Loiret\r\nB\xE9ziers1")
-                                               << 24 << QStringList{} << true;
+  // A line's encoding is known once the line is: the failure cuts the
+  // line after it short.
+  QTest::newRow("after a UTF-8 line") << utf8(
+                                             "a;1\r\nOrl\xC3\xA9"
+                                             "ans1;Loiret\r\nB\xE9ziers1")
+                                      << 24
+                                      << QStringList{QStringLiteral("a;1"), QStringLiteral("Orl\u00E9ans1;Loiret")}
+                                      << true;
+  // Valid UTF-8 up to the failure: nothing past the line's first accent is
+  // handed out before the rest of the line has been checked.
+  QTest::newRow("while choosing a line's encoding") << utf8(
+                                                           "a;1\r\nOrl\xC3\xA9"
+                                                           "ans1;Loiret\r\nB\xE9ziers1")
+                                                    << 12 << QStringList{QStringLiteral("a;1")} << true;
 }
 
 void TestStations::readErrors() {

@@ -352,7 +352,9 @@ void TestVolumeFaults::backupToAFullFolder() {
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
 
   const bool upperCase = medium == QStringLiteral("fat") && backupThere;  // mcopy named it SETTINGS.DAT
-  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + QStringLiteral("/settings.dat"), reason)});
+  // The backup replaces the file that is there, in its own name.
+  const QString backupName = upperCase ? QStringLiteral("SETTINGS.DAT") : QStringLiteral("settings.dat");
+  QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + QStringLiteral("/") + backupName, reason)});
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
   // Neither a partial new backup nor a temporary file is left behind; the

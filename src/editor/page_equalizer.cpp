@@ -56,6 +56,19 @@ void SettingsWindow::buildEqualizerPage() {
   // Click: an entry chosen from the list. Change: the text typed.
   connect(presetList, &QComboBox::currentIndexChanged, this, &SettingsWindow::showPresetGains);
   connect(presetList->lineEdit(), &QLineEdit::textEdited, this, &SettingsWindow::onPresetTyped);
+  // Whatever changes the text (typing, undo, a choice from the list), the
+  // band controls follow whether it names a preset.
+  connect(presetList, &QComboBox::editTextChanged, this, &SettingsWindow::enableBandEditing);
+}
+
+void SettingsWindow::enableBandEditing() {
+  // While the text names no preset there is no preset to edit: a band moved
+  // then would show a gain that goes nowhere. The controls keep showing what
+  // they showed, greyed, until the text names an entry again.
+  const bool editable = chosenPreset() >= 0;
+  for (LevelScrollBar* slider : bandSliders) slider->setEnabled(editable);
+  builtInGainsButton->setEnabled(editable);
+  flatGainsButton->setEnabled(editable);
 }
 
 int SettingsWindow::chosenPreset() const {
@@ -75,7 +88,7 @@ void SettingsWindow::onPresetTyped(const QString& text) {
 void SettingsWindow::onBandChanged(int band, int gain) {
   bandValues[band]->setText(QString::number(gain));
   const int preset = chosenPreset();
-  if (preset < 0) return;  // no preset to edit: the image stays as it is
+  if (preset < 0) return;  // no preset to edit (the sliders are disabled then): the image stays as it is
   warnUnsaved();
   image.encodeGain(preset, band, gain);
 }
@@ -87,10 +100,12 @@ void SettingsWindow::setBandsFromBuiltIn() {
 }
 
 void SettingsWindow::setBandsFlat() {
+  if (chosenPreset() < 0) return;
   for (int b = 0; b < kBands; ++b) bandSliders[b]->setLevel(0);
 }
 
 void SettingsWindow::showPresetGains() {
+  enableBandEditing();
   const int preset = chosenPreset();
   if (preset < 0) return;  // the user is typing a name that is no preset
   for (int b = 0; b < kBands; ++b) {

@@ -228,6 +228,9 @@ class SettingsWindow : public QWidget {
   void setBandsFromBuiltIn();  // "Valeurs par défaut"
   void setBandsFlat();         // "Mise à normal"
   void onPresetTyped(const QString& text);
+  // The band sliders and their two buttons usable only while presetList's
+  // text names a preset.
+  void enableBandEditing();
 
   // FM page.
   void validateFrequencies();  // "    valide les fréquences FM"

@@ -76,7 +76,8 @@ class Storage {
   // regular file, read error, longer than 800 bytes) leaving every cell as it was.
   bool readImage(const QString& path);
   // The backup: a file of cells 0..620 followed by what an existing file
-  // held beyond offset 620. It replaces the old file whole (Platform::
+  // held at offsets 621..799 (no more: a longer file could not be read
+  // back, and only that much of an old file is read). It replaces the old file whole (Platform::
   // replaceFile), so that a failure leaves the old backup as it was.
   FileResult writeImage(const QString& path);
   // Points nextReadPath back at the player's file, and opens it. When the
@@ -90,7 +91,8 @@ class Storage {
   // held before.
   PlayerWrite writeToPlayer(const ChangedFileQuestion& changed = {});
   // The backup copy: settings.dat beside the program (or, installed, in the
-  // user's data folder).
+  // user's data folder); when that folder holds one file of that name in
+  // another case (SETTINGS.DAT), that file.
   QString backupPath() const;
 
  private:

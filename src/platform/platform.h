@@ -117,7 +117,9 @@ class Platform {
   // and no new file is left behind. An entry at path that is not a regular
   // file (a link, a FIFO, a device, a folder) is refused and left alone.
   virtual FileResult replaceFile(const QString& path, const QByteArray& bytes) = 0;
-  // Opens a text file for reading; null when it cannot be opened.
+  // Opens a regular text file for reading (a link followed: the station
+  // directory may be the user's link to a file of theirs), without blocking
+  // on a FIFO; null when it cannot be opened.
   virtual std::unique_ptr<QIODevice> openForReading(const QString& path) = 0;
   // Opens the regular file at path (never following a link at the last
   // step, never creating it) for a command that reads and writes it through
@@ -137,7 +139,9 @@ class Platform {
   // was built, the program keeps both beside itself; installed (its folder
   // holds no station directory), it reads the station directory from the
   // user's data folder when there is one there, else from the installed data
-  // folder, and keeps the backup in the user's data folder.
+  // folder, and keeps the backup in the user's data folder. A directory of
+  // the user's that cannot be read gives way to the installed one, and the
+  // real platform says why on standard error.
   virtual QString backupFolder() = 0;   // settings.dat, the backup copy
   virtual QString stationFolder() = 0;  // station_fm2.csv
 

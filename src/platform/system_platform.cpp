@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace ovaro {
@@ -63,9 +64,22 @@ bool SystemPlatform::installed() const { return !QFileInfo::exists(programFolder
 QString SystemPlatform::stationFolder() {
   if (!installed()) return programFolder_;
   // A directory of the user's own, which needs no root to add a city to,
-  // comes before the installed one.
+  // comes before the installed one. It may be a link (as dotfile managers
+  // make): the user's choice, followed. One that cannot be read does not
+  // hide the installed one, and the user is told why.
   const QString user = withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-  if (QFileInfo::exists(user + kStationFile)) return user;
+  const QString userFile = user + kStationFile;
+  const QString installedFolder = installedStationFolder();
+  const QFileInfo entry(userFile);
+  if (entry.exists() || entry.isSymLink()) {
+    const FileResult readable = checkReadable(userFile);
+    if (readable) return user;
+    warn(text::userStationsUnreadable(userFile, readable.reason, installedFolder + kStationFile));
+  }
+  return installedFolder;
+}
+
+QString SystemPlatform::installedStationFolder() const {
   // bin/ and share/ under the same prefix, wherever it was installed; else
   // the system's data folders.
   const QString besidePrefix = QDir(programFolder_ + QStringLiteral("../share/") + kDataSubfolder).absolutePath();
@@ -73,6 +87,11 @@ QString SystemPlatform::stationFolder() {
   const QString located =
       QStandardPaths::locate(QStandardPaths::GenericDataLocation, kDataSubfolder + QLatin1Char('/') + kStationFile);
   return located.isEmpty() ? programFolder_ : withTrailingSlash(QFileInfo(located).absolutePath());
+}
+
+void SystemPlatform::warn(const QString& text) {
+  std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+  std::fflush(stderr);
 }
 
 QString SystemPlatform::backupFolder() {

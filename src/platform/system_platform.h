@@ -39,8 +39,17 @@ class SystemPlatform : public Platform {
   void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
 
+ protected:
+  // A line for the user on standard error (the text names the program).
+  virtual void warn(const QString& text);
+
  private:
   bool installed() const;
+  // The station directory's folder of an installed program, the user's own aside.
+  QString installedStationFolder() const;
+  // Whether path is a regular file that can be opened for reading, a link
+  // followed; why not. Implemented with the system's file calls.
+  FileResult checkReadable(const QString& path);
   QWidget* shownDialogParent() const;
   QString programFolder_;
   QPointer<QWidget> dialogParent_;

@@ -8,7 +8,7 @@
 #include "messages.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStorageInfo>
 #include <QTimer>
@@ -270,6 +270,26 @@ class MountTableWatch : public QObject {
   QTimer poll_;
 };
 
+// The same for a text file of the program's (the station directory): a link
+// at the last step is followed, the user's own choice of file.
+int openRegularFollowingLinks(const QString& path, Fd& out) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat target {};
+  if (::stat(native.constData(), &target) != 0) return errno;
+  if (S_ISDIR(target.st_mode)) return EISDIR;
+  if (!S_ISREG(target.st_mode)) return -1;
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  Fd guard(fd);
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return errno;
+  if (!S_ISREG(opened.st_mode)) return -1;
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  out.reset(guard.release());
+  return 0;
+}
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -316,22 +336,44 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
 }
 
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular();
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);  // all or nothing, also in a folder that takes no new file
-  // The system's own reason, taken before the temporary file is cleared away.
-  errno = 0;
-  auto failure = [&file] {
-    const int err = errno;
-    const QString qtReason = file.errorString();
-    file.cancelWriting();
-    return err != 0 ? failureFromErrno(err) : FileResult::failure(qtReason);
+  const QByteArray native = QFile::encodeName(path);
+  struct stat old {};
+  const bool existed = ::lstat(native.constData(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return notRegular();
+  // The new file is made beside the old one and renamed over it: the
+  // folder's permissions decide, not the old file's, so that a read-only
+  // backup (a copy of the player's file, one left by a run as root) is
+  // replaced like any other. The new file keeps the old one's permission
+  // bits and always gives its owner read and write; a first backup gets
+  // those the umask leaves. Until then it is the owner's alone.
+  const mode_t finalMode = existed ? ((old.st_mode & 0777) | S_IRUSR | S_IWUSR) : 0;
+  QByteArray temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = native + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return failureFromErrno(errno);
+  }
+  if (fd < 0) return failureFromErrno(EEXIST);
+  Fd file(fd);
+  auto failure = [&](int err) {
+    file.reset(-1);
+    ::unlink(temporary.constData());
+    return failureFromErrno(err);
   };
-  if (!file.open(QIODevice::WriteOnly)) return failure();
-  if (file.write(bytes) != bytes.size() || !file.flush()) return failure();
-  // commit() syncs the new file to the medium before the rename.
-  if (!file.commit()) return failure();
+  for (qint64 done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(file.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(errno);
+    if (n == 0) return failure(ENOSPC);
+    done += n;
+  }
+  // A volume that keeps no permissions (FAT) refuses this; the mount's own then hold.
+  if (existed) ::fchmod(file.get(), finalMode);
+  // On the medium before it takes the old file's place.
+  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
+  if (const int err = file.close()) return failure(err);
+  if (::rename(temporary.constData(), native.constData()) != 0) return failure(errno);
   return FileResult::success();
 }
 
@@ -354,9 +396,15 @@ void SystemPlatform::watchVolumes(std::function<void()> changed) {
   volumeWatch_ = std::make_unique<MountTableWatch>(std::move(changed));
 }
 
+FileResult SystemPlatform::checkReadable(const QString& path) {
+  Fd fd(-1);
+  if (const int err = openRegularFollowingLinks(path, fd)) return openFailure(err);
+  return FileResult::success();
+}
+
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
   Fd fd(-1);
-  if (openRegular(path, O_RDONLY, fd) != 0) return nullptr;
+  if (openRegularFollowingLinks(path, fd) != 0) return nullptr;
   auto file = std::make_unique<QFile>();
   if (!file->open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
   fd.release();  // the QFile owns the descriptor now

@@ -15,14 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <QTimer>
 
+#include <dbt.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#include <dbt.h>
 
 #include <string>
 
@@ -227,8 +227,8 @@ class WindowsOpenFile : public OpenFile {
     if (!sameFile(reopened, identity_)) return readCached(maxBytes, bytes);
     constexpr qint64 kUnit = 4096;
     const qint64 span = qMax<qint64>(kUnit, (maxBytes + kUnit - 1) / kUnit * kUnit);
-    char* buffer = static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(span), MEM_COMMIT | MEM_RESERVE,
-                                                    PAGE_READWRITE));
+    char* buffer = static_cast<char*>(
+        VirtualAlloc(nullptr, static_cast<SIZE_T>(span), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
     if (!buffer) return failure(ERROR_NOT_ENOUGH_MEMORY);
     qint64 total = 0;
     const DWORD err = readAt(direct.get(), buffer, span, total);
@@ -367,6 +367,28 @@ class DriveWatch : public QObject, public QAbstractNativeEventFilter {
   QTimer poll_;
 };
 
+// The same for reading a text file of the program's (the station
+// directory): a link is followed, the user's own choice of file.
+DWORD openRegularFollowingLinks(const QString& path, Handle& out) {
+  const std::wstring name = native(path);
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_DIRECTORY;
+    return err;
+  }
+  Handle guard;
+  guard.reset(h);
+  if (GetFileType(h) != FILE_TYPE_DISK) return kNotRegular;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return GetLastError();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
+  out.reset(guard.release());
+  return 0;
+}
+
 }  // namespace
 
 QList<Volume> SystemPlatform::volumes() {
@@ -420,15 +442,47 @@ FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteA
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
   // What stands there now must be a regular file (or nothing): never a link,
   // a folder or a device.
-  const DWORD now = GetFileAttributesW(native(path).c_str());
+  const std::wstring name = native(path);
+  const DWORD now = GetFileAttributesW(name.c_str());
   if (now != INVALID_FILE_ATTRIBUTES && (now & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return notRegular();
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);  // all or nothing
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return FileResult::failure(reason);
+  // A new file beside the old one, renamed over it once it is whole and on
+  // the medium: the folder decides whether a backup can be made, not the
+  // old file's attributes. The new file has none but archive.
+  std::wstring temporary;
+  Handle file;
+  for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
+    temporary = native(path + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36));
+    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return lastError();
+  }
+  if (!file.valid()) return failure(ERROR_FILE_EXISTS);
+  auto fail = [&](DWORD err) {
+    file.reset(INVALID_HANDLE_VALUE);
+    DeleteFileW(temporary.c_str());
+    return failure(err);
+  };
+  for (qint64 done = 0; done < bytes.size();) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
+    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, nullptr)) return fail(GetLastError());
+    if (n == 0) return fail(ERROR_DISK_FULL);
+    done += n;
+  }
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
+  // A read-only file cannot be renamed over: its attribute goes first, and
+  // comes back should the rename fail.
+  const bool readOnly = now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_READONLY);
+  if (readOnly) {
+    const DWORD writable = now & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL)) return fail(GetLastError());
+  }
+  if (!MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    if (readOnly) SetFileAttributesW(name.c_str(), now);
+    return fail(err);
   }
   return FileResult::success();
 }
@@ -456,9 +510,15 @@ void SystemPlatform::watchVolumes(std::function<void()> changed) {
   volumeWatch_ = std::make_unique<DriveWatch>(std::move(changed));
 }
 
+FileResult SystemPlatform::checkReadable(const QString& path) {
+  Handle handle;
+  if (const DWORD err = openRegularFollowingLinks(path, handle)) return openFailure(err);
+  return FileResult::success();
+}
+
 std::unique_ptr<QIODevice> SystemPlatform::openForReading(const QString& path) {
   Handle handle;
-  if (openRegular(path, GENERIC_READ, handle) != 0) return nullptr;
+  if (openRegularFollowingLinks(path, handle) != 0) return nullptr;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
   if (fd < 0) return nullptr;
   handle.release();  // the descriptor owns the handle now

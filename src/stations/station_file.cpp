@@ -15,25 +15,96 @@ inline bool isDelimiter(QChar c) {
   return u <= u',' && (u == u',' || u == u'\n' || u == u'\r');
 }
 
+inline bool isLineEnd(QChar c) { return c == u'\n' || c == u'\r'; }
+
 inline bool isLeadingSpace(QChar c) { return c == u' ' || c == u'\t'; }
 
-bool isAscii(const char* p, qint64 n) {
-  constexpr quint64 kHighBits = 0x8080808080808080ULL;
-  quint64 any = 0;
-  qint64 i = 0;
-  for (; i + 8 <= n; i += 8) {
-    quint64 word;
-    std::memcpy(&word, p + i, sizeof word);
-    any |= word;
-  }
-  for (; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-  return (any & kHighBits) == 0;
+using Bytes = const unsigned char*;
+
+// Eight bytes at a time.
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+inline quint64 word(Bytes p) {
+  quint64 w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
 }
+// Whether a byte of w equals the byte repeated in pattern (no false answers).
+inline bool hasByte(quint64 w, quint64 pattern) {
+  const quint64 x = w ^ pattern;
+  return ((x - kOnes) & ~x & kHighBits) != 0;
+}
+
+// The index of the first byte above 127 in b[i..n), or n.
+qsizetype firstHighByte(Bytes b, qsizetype i, qsizetype n) {
+  while (i + 8 <= n && (word(b + i) & kHighBits) == 0) i += 8;
+  while (i < n && b[i] < 0x80) ++i;
+  return i;
+}
+
+// The index of the first CR or LF in b[i..n), or n.
+qsizetype firstLineEnd(Bytes b, qsizetype i, qsizetype n) {
+  while (i + 8 <= n) {
+    const quint64 w = word(b + i);
+    if (hasByte(w, kOnes * '\n') || hasByte(w, kOnes * '\r')) break;
+    i += 8;
+  }
+  while (i < n && b[i] != '\n' && b[i] != '\r') ++i;
+  return i;
+}
+
+// Checks UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing past
+// U+10FFFF) up to a line end, across as many pieces as it is given.
+class Utf8Check {
+ public:
+  enum class Verdict { kLineEnd, kInvalid, kMore };
+  // Checks b[0..n); at kLineEnd, at is the index of the CR or LF.
+  Verdict run(Bytes b, qsizetype n, qsizetype& at) {
+    for (qsizetype i = 0; i < n; ++i) {
+      const unsigned char c = b[i];
+      if (need_ > 0) {
+        if (c < low_ || c > high_) return Verdict::kInvalid;  // a line end included
+        --need_;
+        low_ = 0x80;
+        high_ = 0xBF;
+      } else if (c < 0x80) {
+        if (c == '\n' || c == '\r') {
+          at = i;
+          return Verdict::kLineEnd;
+        }
+      } else if (c < 0xC2) {
+        return Verdict::kInvalid;
+      } else if (c < 0xE0) {
+        need_ = 1;
+      } else if (c < 0xF0) {
+        need_ = 2;
+        if (c == 0xE0) low_ = 0xA0;
+        if (c == 0xED) high_ = 0x9F;
+      } else if (c < 0xF5) {
+        need_ = 3;
+        if (c == 0xF0) low_ = 0x90;
+        if (c == 0xF4) high_ = 0x8F;
+      } else {
+        return Verdict::kInvalid;
+      }
+    }
+    return Verdict::kMore;
+  }
+  // At the end of the file: whether no sequence was left open.
+  bool complete() const { return need_ == 0; }
+
+ private:
+  int need_ = 0;
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};
 
 }  // namespace
 
 StationReader::StationReader(QIODevice& device)
-    : device_(device), decoder_(QStringDecoder::Utf8), bytes_(kChunkBytes, Qt::Uninitialized) {}
+    : device_(device),
+      utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom),
+      bytes_(kChunkBytes, Qt::Uninitialized) {}
 
 bool StationReader::stop(bool failed) {
   done_ = true;
@@ -42,57 +113,136 @@ bool StationReader::stop(bool failed) {
   return false;
 }
 
-// Whether the bytes from offset from to the end of the file are valid UTF-8.
-// Stops at the first invalid sequence. False when the file cannot be read.
-bool StationReader::restIsUtf8(qint64 from, bool& valid) {
-  if (!device_.seek(from)) return false;
-  QStringDecoder check(QStringDecoder::Utf8);
-  for (;;) {
-    const qint64 n = device_.read(bytes_.data(), kChunkBytes);
-    if (n < 0) return false;
-    if (n == 0) break;
-    const qsizetype room = check.requiredSpace(n);
-    if (chars_.size() < room) chars_.resize(room);
-    check.appendToBuffer(chars_.data(), QByteArrayView(bytes_.constData(), n));
-    if (check.hasError()) {
-      valid = false;
-      return true;
+bool StationReader::readChunk() {
+  chunkAt_ = device_.pos();
+  qint64 n = device_.read(bytes_.data(), kChunkBytes);
+  if (n < 0) return stop(true);
+  next_ = 0;
+  if (form_ == Form::Unknown) {
+    // A byte order mark, also when the device hands out a byte at a time.
+    while (n > 0 && n < 3) {
+      const qint64 more = device_.read(bytes_.data() + n, kChunkBytes - n);
+      if (more < 0) return stop(true);
+      if (more == 0) break;
+      n += more;
+    }
+    const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
+    form_ = Form::Bytes;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) form_ = Form::Utf16LE;
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) form_ = Form::Utf16BE;
+    if (form_ != Form::Bytes) {
+      utf16_ = QStringDecoder(form_ == Form::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                              QStringDecoder::Flag::ConvertInitialBom);
+      next_ = 2;
+    } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      next_ = 3;
     }
   }
-  // A sequence left open at the very end only shows once something follows it.
-  if (chars_.size() < 4) chars_.resize(4);
-  check.appendToBuffer(chars_.data(), QByteArrayView("\n", 1));
-  valid = !check.hasError();
+  if (n == 0) return stop(false);
+  size_ = static_cast<qsizetype>(n);
   return true;
+}
+
+bool StationReader::lineIsUtf8(qsizetype from, bool& failed) {
+  Utf8Check check;
+  qsizetype at = 0;
+  const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
+  switch (check.run(b + from, size_ - from, at)) {
+    case Utf8Check::Verdict::kInvalid: return false;
+    case Utf8Check::Verdict::kLineEnd: lineEnd_ = chunkAt_ + from + at; return true;
+    case Utf8Check::Verdict::kMore: break;
+  }
+  // The line goes on past the chunk: read on to its end, then come back.
+  const qint64 resume = device_.pos();
+  if (ahead_.isEmpty()) ahead_.resize(kChunkBytes);
+  const auto* a = reinterpret_cast<Bytes>(ahead_.constData());
+  bool utf8 = false;
+  for (qint64 offset = resume;;) {
+    const qint64 n = device_.read(ahead_.data(), kChunkBytes);
+    if (n < 0) {
+      failed = true;
+      return false;
+    }
+    if (n == 0) {  // the end of the file ends the line
+      utf8 = check.complete();
+      lineEnd_ = -1;
+      break;
+    }
+    const Utf8Check::Verdict verdict = check.run(a, static_cast<qsizetype>(n), at);
+    if (verdict == Utf8Check::Verdict::kInvalid) break;
+    if (verdict == Utf8Check::Verdict::kLineEnd) {
+      utf8 = true;
+      lineEnd_ = offset + at;
+      break;
+    }
+    offset += n;
+  }
+  if (!device_.seek(resume)) failed = true;
+  return utf8;
+}
+
+QChar* StationReader::decodeLines(QChar* out) {
+  const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
+  const qsizetype n = size_;
+  qsizetype i = next_;
+  while (i < n) {
+    switch (line_) {
+      case Encoding::Ascii: {
+        // Up to the line's first byte above 127 it reads the same either way.
+        const qsizetype high = firstHighByte(b, i, n);
+        out = utf8_.appendToBuffer(out, QByteArrayView(b + i, high - i));
+        i = high;
+        if (i == n) break;
+        bool failed = false;
+        line_ = lineIsUtf8(i, failed) ? Encoding::Utf8 : Encoding::Windows1252;
+        if (failed) {
+          // What came before the line's first byte above 127 is handed out;
+          // the reading stops there.
+          readFailed_ = true;
+          next_ = n;
+          return out;
+        }
+        break;
+      }
+      case Encoding::Utf8: {
+        // To its line end, found by the check; the line end itself is ASCII.
+        const qsizetype end = lineEnd_ < 0 ? n : static_cast<qsizetype>(qMin<qint64>(n, lineEnd_ - chunkAt_));
+        out = utf8_.appendToBuffer(out, QByteArrayView(b + i, end - i));
+        i = end;
+        if (i < n) line_ = Encoding::Ascii;
+        break;
+      }
+      case Encoding::Windows1252: {
+        const qsizetype end = firstLineEnd(b, i, n);
+        out = fromWindows1252(QByteArrayView(b + i, end - i), out);
+        i = end;
+        if (i < n) line_ = Encoding::Ascii;
+        break;
+      }
+    }
+  }
+  next_ = n;
+  return out;
 }
 
 bool StationReader::refill() {
   pos_ = end_ = nullptr;
   if (done_) return false;
   for (;;) {
-    const qint64 at = device_.pos();
-    const qint64 n = device_.read(bytes_.data(), kChunkBytes);
-    if (n < 0) return stop(true);
-    if (n == 0) return stop(false);
-
-    if (encoding_ == Encoding::Undecided && !isAscii(bytes_.constData(), n)) {
-      // Everything before this chunk was ASCII and reads the same either way.
-      bool utf8 = false;
-      if (!restIsUtf8(at, utf8) || !device_.seek(at)) return stop(true);
-      if (utf8) {
-        encoding_ = Encoding::Utf8;  // the decoder goes on from where it was
-      } else {
-        encoding_ = Encoding::Windows1252;
-      }
-      continue;  // this chunk again, with the chosen decoder
-    }
-
-    const QByteArrayView chunk(bytes_.constData(), n);
-    const bool utf8 = encoding_ != Encoding::Windows1252;  // ASCII so far reads as either
-    const qsizetype room = utf8 ? decoder_.requiredSpace(n) : n;
+    if (readFailed_) return stop(true);
+    if (next_ == size_ && !readChunk()) return false;
+    // UTF-8 gives at most one character per byte, UTF-16 one per two, and
+    // a decoder may hold back a few bytes from the chunk before.
+    const qsizetype room = size_ - next_ + 8;
     if (chars_.size() < room) chars_.resize(room);
-    const QChar* begin = chars_.constData();
-    const QChar* end = utf8 ? decoder_.appendToBuffer(chars_.data(), chunk) : fromWindows1252(chunk, chars_.data());
+    QChar* const begin = chars_.data();
+    QChar* end = nullptr;
+    if (form_ == Form::Bytes) {
+      end = decodeLines(begin);
+    } else {
+      end = utf16_.appendToBuffer(begin, QByteArrayView(bytes_.constData() + next_, size_ - next_));
+      next_ = size_;
+    }
     if (end != begin) {
       pos_ = begin;
       end_ = end;
@@ -123,11 +273,15 @@ bool StationReader::next(QString& record) {
   if (*pos_ == u'"') {
     ++pos_;
     for (;;) {
-      if (pos_ == end_ && !refill()) return !failed_;  // an unclosed quote runs to the end
+      if (pos_ == end_ && !refill()) return !failed_;  // an unclosed quote on the last line runs to the end
       const QChar* start = pos_;
-      while (pos_ != end_ && *pos_ != u'"') ++pos_;
+      while (pos_ != end_ && *pos_ != u'"' && !isLineEnd(*pos_)) ++pos_;
       record.append(start, pos_ - start);
       if (pos_ != end_) break;
+    }
+    if (isLineEnd(*pos_)) {  // a quote not closed on its line ends there
+      consumeDelimiter();
+      return true;
     }
     ++pos_;  // the closing quote
     // What follows it up to the delimiter is dropped.

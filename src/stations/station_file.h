@@ -13,15 +13,21 @@ namespace ovaro {
 //   the delimiter belongs to no record, so a comma right before a line end
 //   and an empty line each give an empty record;
 // - blanks and tabs before a record are skipped; blanks at its end stay;
-// - a record that begins with a double quote runs to the next double quote,
-//   commas and line ends included, without the quotes; what stands between
-//   the closing quote and the next delimiter is dropped;
+// - a record that begins with a double quote runs to the next double quote
+//   on its line, commas included, without the quotes; what stands between
+//   the closing quote and the next delimiter is dropped. A quote not closed
+//   on its line ends the record at the line's end;
 // - the end of the file ends the last record; nothing but blanks and tabs
 //   after the last delimiter gives no further record.
-// A file that is valid UTF-8 and not plain ASCII is read as UTF-8 (a leading
-// byte order mark is skipped), any other as Windows-1252. The choice is made at
-// the first byte above 127, by checking the rest of the file before anything
-// past that byte is handed out.
+// Users edit the file in whatever their editor saves, and add lines to the
+// shipped Windows-1252 file in UTF-8: each line is read on its own, as UTF-8
+// when it is valid UTF-8 and holds a byte above 127, as Windows-1252
+// otherwise (an ASCII line reads the same either way). A line's encoding is
+// chosen at its first byte above 127, by checking the rest of the line
+// before anything past that byte is handed out. A file that begins with a
+// UTF-16 byte order mark (Notepad's "Unicode") is read as UTF-16, little- or
+// big-endian as the mark says; a UTF-8 byte order mark at the start is
+// skipped.
 //
 // The device is open for reading, at its start, and seekable.
 class StationReader {
@@ -37,23 +43,42 @@ class StationReader {
   bool failed() const { return failed_; }
 
  private:
-  enum class Encoding { Undecided, Utf8, Windows1252 };
+  enum class Form { Unknown, Bytes, Utf16LE, Utf16BE };  // the whole file's
+  enum class Encoding { Ascii, Utf8, Windows1252 };      // the current line's, so far
 
   // Decodes the next chunk into chars_. False at the end or on an error.
   bool refill();
+  // Reads the next chunk of bytes (at the start of the file, its byte order
+  // mark looked at). False at the end or on an error.
+  bool readChunk();
+  // Decodes bytes_ from next_ to its end, line by line, at out. A read
+  // error while choosing a line's encoding ends the decoding at that line's
+  // first byte above 127, and the reading with the next refill.
+  QChar* decodeLines(QChar* out);
+  // Whether the line that goes on at bytes_[from] is valid UTF-8 from there
+  // to its end; notes where that end is. Reads ahead (and seeks back) when
+  // the line goes on past the chunk; failed on a read error.
+  bool lineIsUtf8(qsizetype from, bool& failed);
   bool stop(bool failed);
-  bool restIsUtf8(qint64 from, bool& valid);
   void consumeDelimiter();
 
   QIODevice& device_;
-  QStringDecoder decoder_;  // UTF-8; Windows-1252 has a table of its own
-  Encoding encoding_ = Encoding::Undecided;
-  QByteArray bytes_;
+  QStringDecoder utf8_;   // for UTF-8 lines (and ASCII); Windows-1252 has a table of its own
+  QStringDecoder utf16_;  // for a UTF-16 file
+  Form form_ = Form::Unknown;
+  Encoding line_ = Encoding::Ascii;
+  qint64 lineEnd_ = -1;  // file offset of a UTF-8 line's line end; -1: the end of the file
+  QByteArray bytes_;     // the chunk
+  QByteArray ahead_;     // bytes read ahead to check a line
+  qint64 chunkAt_ = 0;   // file offset of bytes_[0]
+  qsizetype size_ = 0;   // bytes in the chunk
+  qsizetype next_ = 0;   // the first not yet decoded
   QString chars_;
   const QChar* pos_ = nullptr;
   const QChar* end_ = nullptr;
   bool done_ = false;
   bool failed_ = false;
+  bool readFailed_ = false;  // while reading ahead: the reading stops at the next refill
 };
 
 }  // namespace ovaro

@@ -11,13 +11,27 @@ constexpr char16_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
 
+// Every byte's character: one load a byte, no branch, for the station
+// directory's megabytes.
+struct Table {
+  char16_t of[256];
+};
+constexpr Table makeTable() {
+  Table t{};
+  for (int b = 0; b < 256; ++b) t.of[b] = (b & 0xE0) == 0x80 ? kHigh[b - 0x80] : char16_t(b);
+  return t;
+}
+constexpr Table kTable = makeTable();
+
 }  // namespace
 
-char16_t fromWindows1252(unsigned char byte) { return (byte & 0xE0) == 0x80 ? kHigh[byte - 0x80] : char16_t(byte); }
+char16_t fromWindows1252(unsigned char byte) { return kTable.of[byte]; }
 
 QChar* fromWindows1252(QByteArrayView bytes, QChar* out) {
-  for (const char c : bytes) *out++ = QChar(fromWindows1252(static_cast<unsigned char>(c)));
-  return out;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n; ++i) out[i] = QChar(kTable.of[b[i]]);
+  return out + n;
 }
 
 QString fromWindows1252(QByteArrayView bytes) {

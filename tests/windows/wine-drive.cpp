@@ -10,8 +10,8 @@
 //       tells every window that a volume arrived at LETTER: (WM_DEVICECHANGE),
 //       as Wine does for the disks that the desktop mounts, not for these
 // A test tool for Wine only: Windows has no such request.
-#include <windows.h>
 #include <dbt.h>
+#include <windows.h>
 #include <winioctl.h>
 
 #include <cstdio>
