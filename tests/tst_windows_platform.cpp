@@ -18,8 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dbt.h>
 #include <windows.h>
+
+#include <dbt.h>  // after windows.h, which it needs
 
 using namespace ovaro;
 using namespace ovaro::test;

@@ -19,10 +19,11 @@
 #include <QStorageInfo>
 #include <QTimer>
 
-#include <dbt.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <dbt.h>  // after windows.h, which it needs
 
 #include <string>
 
