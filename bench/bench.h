@@ -25,6 +25,8 @@ struct Sizes {
   int selectionRuns = 15;  // selections of the first and of the last city each
   int loaderCalls = 2000;  // loadControlsFromImage calls
   int startupRuns = 15;    // launches of each program, after one warm-up each
+  int bigCities = 1000000;  // cities of the directory whose city list is opened
+  int bigRuns = 5;           // openings of that list
 };
 
 // The median; the mean of the middle two for an even count.
