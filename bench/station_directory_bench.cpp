@@ -240,10 +240,15 @@ void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& r
   }
   if (openings.contains(-1) || again.contains(-1) || floors.contains(-1))
     return report.fail(QStringLiteral("a list never painted"));
-  report.add({what, median(openings), QStringLiteral("ms"), median(floors),
+  report.add({what,
+              median(openings),
+              QStringLiteral("ms"),
+              median(floors),
               QStringLiteral("the same opening of a combo box holding the %1 entries its list shows")
                   .arg(qMin(entries, form.cityList->maxVisibleItems())),
-              {}, 100.0, runs});
+              {},
+              100.0,
+              runs});
   report.note(QStringLiteral("(the first opening after the load; the second: %1 ms)").arg(median(again), 0, 'f', 2));
 }
 
@@ -264,13 +269,12 @@ void benchBigCityList(const Sizes& sizes, Report& report) {
   form.show();
   QCoreApplication::processEvents();
   const double load = millisecondsOf([&] { form.loadStationDirectory(); });
-  if (form.cityList->count() != directory.communes.size() || form.cityList->itemText(form.cityList->count() - 1) !=
-                                                                  directory.entry(directory.communes.size() - 1))
+  if (form.cityList->count() != directory.communes.size() ||
+      form.cityList->itemText(form.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
     return report.fail(QStringLiteral("the big directory did not load whole"));
   report.note(QStringLiteral("(its start-up load, with the selection of entry 0: %1 ms)").arg(load, 0, 'f', 0));
   QCoreApplication::processEvents();
-  benchOpening(form, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities),
-               report);
+  benchOpening(form, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities), report);
 }
 
 }  // namespace

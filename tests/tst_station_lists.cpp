@@ -304,8 +304,11 @@ void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
   const QRect opened = popup->frameGeometry();
   // Below the box or above it (sharing at most its edge row), never over it.
   QVERIFY2(opened.top() >= box.bottom() || opened.bottom() <= box.top(),
-           qPrintable(QStringLiteral("over the box: %1,%2 %3x%4").arg(opened.x()).arg(opened.y())
-                          .arg(opened.width()).arg(opened.height())));
+           qPrintable(QStringLiteral("over the box: %1,%2 %3x%4")
+                          .arg(opened.x())
+                          .arg(opened.y())
+                          .arg(opened.width())
+                          .arg(opened.height())));
   QCOMPARE(opened.width(), box.width());
   QCOMPARE(list->currentIndex().row(), 0);  // the chosen city, at the top
   w->cityList->hidePopup();

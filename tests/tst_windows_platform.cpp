@@ -5,6 +5,7 @@
 //   Y: a drive whose folder does not exist (not ready).
 #include "image/settings_image.h"
 #include "image/storage.h"
+#include "messages.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
 
@@ -230,8 +231,28 @@ void TestWindowsPlatform::win32CodesInFrench_data() {
   QTest::newRow("not ready") << unsigned(ERROR_NOT_READY) << "l'appareil n'est plus accessible";
   QTest::newRow("device not connected") << unsigned(ERROR_DEVICE_NOT_CONNECTED) << "l'appareil n'est plus accessible";
   QTest::newRow("CRC") << unsigned(ERROR_CRC) << "erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)";
+  // The rarer ones a file operation meets, in the same words as on Linux.
+  QTest::newRow("name too long") << unsigned(ERROR_FILENAME_EXCED_RANGE) << text::kNameTooLong;
+  QTest::newRow("invalid name") << unsigned(ERROR_INVALID_NAME) << text::kInvalidName;
+  QTest::newRow("too many links") << unsigned(ERROR_CANT_RESOLVE_FILENAME) << text::kSymbolicLinks;
+  QTest::newRow("too many open files") << unsigned(ERROR_TOO_MANY_OPEN_FILES) << text::kTooManyOpenFiles;
+  QTest::newRow("out of memory") << unsigned(ERROR_NOT_ENOUGH_MEMORY) << text::kOutOfMemory;
+  QTest::newRow("quota") << 1295u << text::kMediumFull;
+  QTest::newRow("device removed") << unsigned(ERROR_DEVICE_REMOVED) << text::kDeviceGone;
+  QTest::newRow("volume changed under the file") << unsigned(ERROR_FILE_INVALID) << text::kDeviceGone;
+  QTest::newRow("unrecognised volume") << unsigned(ERROR_UNRECOGNIZED_VOLUME) << text::kWrongMediumType;
+  QTest::newRow("invalid function") << unsigned(ERROR_INVALID_FUNCTION) << text::kNotSupported;
+  QTest::newRow("not supported") << unsigned(ERROR_NOT_SUPPORTED) << text::kNotSupported;
+  QTest::newRow("invalid parameter") << unsigned(ERROR_INVALID_PARAMETER) << text::kInvalidOperation;
+  QTest::newRow("already exists") << unsigned(ERROR_ALREADY_EXISTS) << text::kAlreadyExists;
+  QTest::newRow("not same device") << unsigned(ERROR_NOT_SAME_DEVICE) << text::kOtherVolume;
+  QTest::newRow("delete pending") << unsigned(ERROR_DELETE_PENDING) << text::kBeingDeleted;
+  QTest::newRow("file corrupt") << unsigned(ERROR_FILE_CORRUPT) << text::kDamaged;
+  QTest::newRow("network name deleted") << unsigned(ERROR_NETNAME_DELETED) << text::kNetworkVolumeGone;
+  QTest::newRow("virus") << 225u << text::kBlockedByAntivirus;
+  QTest::newRow("user-mapped file") << unsigned(ERROR_USER_MAPPED_FILE) << text::kHeldByAnotherProgram;
   // No text of ours: the system's words, never an empty reason.
-  QTest::newRow("other") << unsigned(ERROR_INVALID_FUNCTION) << QString();
+  QTest::newRow("other") << unsigned(ERROR_BAD_ENVIRONMENT) << QString();
 }
 
 void TestWindowsPlatform::win32CodesInFrench() {
