@@ -189,6 +189,19 @@ inline const QString kQuitHint =
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
 
+// --- The command line (the program's name and " : " go before each) -------------
+// Standard output could not be written (a full disk, a closed pipe), with why
+// when the system says it.
+inline QString writeError(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("erreur d'écriture") : QStringLiteral("erreur d'écriture : ") + reason;
+}
+// The window path without any display to open the window on.
+inline const QString kNoDisplay = QStringLiteral(
+    "aucun affichage graphique n'a été trouvé : la fenêtre ne peut pas s'ouvrir "
+    "(« --print » montre les réglages sans fenêtre)");
+// --print without a file names the player's file first, on a line of its own.
+inline QString printedPlayerFile(const QString& path) { return QStringLiteral("Fichier de l'ovaro : ") + path; }
+
 // The title of every message box.
 inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");
 
