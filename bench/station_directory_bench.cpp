@@ -8,8 +8,11 @@
 #include "stations/station_file.h"
 #include "stations/station_records.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +23,16 @@
 
 namespace ovaro::bench {
 namespace {
+
+// Notes that a widget has been painted.
+class PaintWatch : public QObject {
+ public:
+  bool seen = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen = true;
+    return false;
+  }
+};
 
 QString readAndDecode(const QString& path) {
   QFile file(path);
@@ -157,6 +170,113 @@ std::optional<Expected> fromFile(const QString& path) {
   return expected;
 }
 
+// Opens a combo box's list as a click does and times it until the list has
+// been painted; then closes it again.
+double millisecondsToOpen(QComboBox* combo) {
+  // The offscreen platform says at every opening that it cannot raise a window or grab the keyboard.
+  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support"))) previous(type, context, message);
+  });
+  QAbstractItemView* const view = combo->view();
+  PaintWatch painted;
+  view->viewport()->installEventFilter(&painted);
+  const double ms = millisecondsOf([&] {
+    combo->showPopup();
+    QElapsedTimer waited;
+    waited.start();
+    while (!painted.seen && waited.elapsed() < 120000) QCoreApplication::processEvents();
+  });
+  view->viewport()->removeEventFilter(&painted);
+  combo->hidePopup();
+  QCoreApplication::processEvents();
+  return painted.seen ? ms : -1;
+}
+
+// The floor of an opening: the same opening of a combo box beside cityList,
+// of its size and style, holding only as many of its entries as its list
+// shows at once.
+class OpeningFloor {
+ public:
+  explicit OpeningFloor(QComboBox* cities) : combo_(cities->parentWidget()) {
+    combo_.setStyle(cities->style());
+    combo_.setGeometry(cities->geometry());
+    for (int i = 0; i < qMin(cities->count(), cities->maxVisibleItems()); ++i) shown_ << cities->itemText(i);
+    combo_.show();
+    QCoreApplication::processEvents();
+  }
+  ~OpeningFloor() { combo_.hide(); }
+  // Its entries given again, as the load gives cityList its entries.
+  double open() {
+    combo_.clear();
+    combo_.addItems(shown_);
+    QCoreApplication::processEvents();
+    return millisecondsToOpen(&combo_);
+  }
+
+ private:
+  QComboBox combo_;
+  QStringList shown_;
+};
+
+// Opens cityList of a window shown on its FM page, each time right after
+// loading the directory again (a list lays its entries out once after they
+// change, so the first opening is the one a user meets), runs times, and
+// adds the figure beside its floor. The layout takes a time in proportion to
+// the entries, however short, so the target is a time a click waits without
+// feeling it, not a ratio to ten entries.
+void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& report) {
+  OpeningFloor floor(form.cityList);
+  const int entries = form.cityList->count();
+  QList<double> openings, again, floors;
+  for (int run = 0; run < runs; ++run) {
+    form.cityList->clear();
+    form.loadStationDirectory();
+    QCoreApplication::processEvents();
+    if (form.cityList->count() != entries) return report.fail(QStringLiteral("the directory loaded again differs"));
+    openings << millisecondsToOpen(form.cityList);
+    again << millisecondsToOpen(form.cityList);
+    floors << floor.open();
+  }
+  if (openings.contains(-1) || again.contains(-1) || floors.contains(-1))
+    return report.fail(QStringLiteral("a list never painted"));
+  report.add({what,
+              median(openings),
+              QStringLiteral("ms"),
+              median(floors),
+              QStringLiteral("the same opening of a combo box holding the %1 entries its list shows")
+                  .arg(qMin(entries, form.cityList->maxVisibleItems())),
+              {},
+              100.0,
+              runs});
+  report.note(QStringLiteral("(the first opening after the load; the second: %1 ms)").arg(median(again), 0, 'f', 2));
+}
+
+// The city list of a directory of a million cities with one station each:
+// its load, and its opening.
+void benchBigCityList(const Sizes& sizes, Report& report) {
+  const CommuneDirectory directory = makeCommuneDirectory(sizes.bigCities, 1);
+  report.heading(QStringLiteral("City list: %1 records of 1 station, %2 MB (Windows-1252, CR LF)")
+                     .arg(sizes.bigCities)
+                     .arg(double(directory.bytes.size()) / 1e6, 0, 'f', 1));
+  QTemporaryDir scratch;
+  const QString folder = scratch.filePath(QStringLiteral("program"));
+  test::writeBytes(folder + QStringLiteral("/station_fm2.csv"), directory.bytes);
+  test::FakePlatform platform;
+  platform.setProgramFolder(folder);
+  SettingsWindow form(platform);
+  form.showPage(SettingsWindow::Page::Fm);
+  form.show();
+  QCoreApplication::processEvents();
+  const double load = millisecondsOf([&] { form.loadStationDirectory(); });
+  if (form.cityList->count() != directory.communes.size() ||
+      form.cityList->itemText(form.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
+    return report.fail(QStringLiteral("the big directory did not load whole"));
+  report.note(QStringLiteral("(its start-up load, with the selection of entry 0: %1 ms)").arg(load, 0, 'f', 0));
+  QCoreApplication::processEvents();
+  benchOpening(form, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities), report);
+}
+
 }  // namespace
 
 void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile) {
@@ -255,6 +375,11 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   report.note(QStringLiteral("(the same floor with the file read whole by QFile::readAll and decoded in one go: "
                              "%1 ms)")
                   .arg(median(wholeFloors), 0, 'f', 2));
+
+  // The city list opened as a click opens it, on the same window.
+  benchOpening(form, sizes.selectionRuns, QStringLiteral("opening of the city list"), report);
+
+  if (directoryFile.isEmpty()) benchBigCityList(sizes, report);
 
   // Memory, in a process of its own, so that the peak is the directory's and
   // not this program's.

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/print_command.h"
+#include "app/terminal.h"
 #include "editor/settings_window.h"
 #include "platform/system_platform.h"
 #include "startup/qt_translations.h"
@@ -12,20 +13,22 @@
 int main(int argc, char* argv[]) {
   // Before QApplication: --help, --version and usage errors need no display.
   const ovaro::CommandLine commandLine = ovaro::readCommandLine(argc, argv);
-  if (commandLine.exitStatus) return *commandLine.exitStatus;
+  if (commandLine.exitStatus) return ovaro::afterStandardOutput(*commandLine.exitStatus);
   if (commandLine.print) {  // no display either
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
     ovaro::SystemPlatform platform;
-    QTextStream out(stdout);
+    QTextStream out(&ovaro::standardOutput());
     QTextStream err(stderr);
-    return ovaro::printSettingsCommand(platform, commandLine.printFile, out, err);
+    const int status = ovaro::printSettingsCommand(platform, commandLine.printFile, out, err);
+    out.flush();
+    return ovaro::afterStandardOutput(status);
   }
 
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = ovaro::openDisplay(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
-  ovaro::installQtFrench(app);
+  ovaro::installQtFrench(*app);
   QIcon icon;
   for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
@@ -33,5 +36,5 @@ int main(int argc, char* argv[]) {
   ovaro::SettingsWindow window(platform);
   if (!ovaro::runStartup(window, commandLine.playerFolder)) return 0;
   window.show();
-  return app.exec();
+  return QApplication::exec();
 }

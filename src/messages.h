@@ -172,13 +172,47 @@ inline const QString kReadOnlyMedium = QStringLiteral("le support est en lecture
 inline const QString kMediumFull = QStringLiteral("le support est plein");
 inline const QString kInputOutputError = QStringLiteral("erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)");
 inline const QString kDeviceGone = QStringLiteral("l'appareil n'est plus accessible");
-inline const QString kIsSymbolicLink = QStringLiteral("le chemin est un lien symbolique");
+// A link at the end of the path (opened without following it), or links that
+// lead round in a circle or too deep.
+inline const QString kSymbolicLinks =
+    QStringLiteral("le chemin est un lien symbolique, ou passe par trop de liens symboliques");
 inline const QString kIsFolder = QStringLiteral("le chemin est un dossier");
 inline const QString kNotAFolderOnPath = QStringLiteral("un élément du chemin n'est pas un dossier");
 inline const QString kNotRegularFile = QStringLiteral("ce n'est pas un fichier ordinaire");
 inline const QString kHeldByAnotherProgram = QStringLiteral("le fichier est ouvert dans un autre programme");
-// A Windows error code the system has no words for either.
+inline const QString kWrongMediumType = QStringLiteral("le support n'est pas d'un type reconnu");
+inline const QString kNameTooLong = QStringLiteral("le nom du fichier ou de son chemin est trop long");
+inline const QString kInvalidName = QStringLiteral("le nom du fichier ou de son chemin n'est pas valable");
+inline const QString kNameRefusedByMedium = QStringLiteral("le nom contient un caractère que le support refuse");
+inline const QString kTooManyOpenFiles = QStringLiteral("trop de fichiers sont ouverts");
+inline const QString kOutOfMemory = QStringLiteral("la mémoire manque");
+inline const QString kFileTooBig = QStringLiteral("le fichier est trop gros");
+inline const QString kFileReadOnly = QStringLiteral("le fichier est en lecture seule");
+inline const QString kBusy = QStringLiteral("le fichier ou l'appareil est occupé");
+inline const QString kBeingDeleted = QStringLiteral("le fichier est en cours de suppression");
+inline const QString kTryAgain = QStringLiteral("la ressource est momentanément indisponible, réessayez");
+inline const QString kInterrupted = QStringLiteral("l'opération a été interrompue");
+inline const QString kCancelled = QStringLiteral("l'opération a été annulée");
+inline const QString kAlreadyExists = QStringLiteral("le fichier existe déjà");
+inline const QString kFolderNotEmpty = QStringLiteral("le dossier n'est pas vide");
+inline const QString kOtherVolume = QStringLiteral("le fichier et sa destination ne sont pas sur le même volume");
+inline const QString kTooManyLinks = QStringLiteral("le fichier a trop de liens");
+inline const QString kInvalidOperation = QStringLiteral("le système refuse cette opération sur ce fichier");
+inline const QString kNotSupported = QStringLiteral("le système de fichiers ne permet pas cette opération");
+inline const QString kNotOpen = QStringLiteral("le fichier n'est pas ouvert");
+inline const QString kReaderGone = QStringLiteral("le programme qui lisait à l'autre bout s'est arrêté");
+inline const QString kBadAddress = QStringLiteral("adresse mémoire non valable (une faute du programme)");
+inline const QString kNotLocked = QStringLiteral("le fichier ne peut pas être verrouillé");
+inline const QString kDamaged = QStringLiteral("le système de fichiers est endommagé (faites vérifier le support)");
+inline const QString kNetworkVolumeGone = QStringLiteral("le volume en réseau ne répond plus");
+inline const QString kEncryptionKeyMissing = QStringLiteral("le fichier est chiffré et sa clé n'est pas chargée");
+inline const QString kBlockedByAntivirus = QStringLiteral("l'antivirus a bloqué le fichier");
+// An error code the program has no words for, nor (on Windows) the system;
+// with its symbolic name when the C library gives one ("ENOMSG").
 inline QString systemError(unsigned long code) { return QStringLiteral("erreur %1 du système").arg(code); }
+inline QString systemError(long code, const QString& name) {
+  return QStringLiteral("erreur %1 du système (%2)").arg(code).arg(name);
+}
 inline const QString kLongerThanAnyImage = QStringLiteral("le fichier fait plus de 800 octets");
 inline QString folderNotCreated(const QString& folder) {
   return QStringLiteral("le dossier %1 ne peut pas être créé").arg(shownPath(folder));
@@ -225,6 +259,19 @@ inline const QString kPageTabsName = QStringLiteral("Pages");
 inline const QString kHintLineName = QStringLiteral("Aide");
 // The FM box the next station transfer fills.
 inline const QString kTargetBoxDescription = QStringLiteral("Case choisie : la prochaine station transférée y va");
+
+// --- The command line (the program's name and " : " go before each) -------------
+// Standard output could not be written (a full disk, a closed pipe), with why
+// when the system says it.
+inline QString writeError(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("erreur d'écriture") : QStringLiteral("erreur d'écriture : ") + reason;
+}
+// The window path without any display to open the window on.
+inline const QString kNoDisplay = QStringLiteral(
+    "aucun affichage graphique n'a été trouvé : la fenêtre ne peut pas s'ouvrir "
+    "(« --print » montre les réglages sans fenêtre)");
+// --print without a file names the player's file first, on a line of its own.
+inline QString printedPlayerFile(const QString& path) { return QStringLiteral("Fichier de l'ovaro : ") + path; }
 
 // The title of every message box.
 inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");

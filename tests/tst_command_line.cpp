@@ -6,6 +6,8 @@
 // - The player's folder through the start-up sequence on the fake platform:
 //   it replaces the drive scan, with the scan's rules for the file.
 #include "app/command_line.h"
+#include "app/print_command.h"
+#include "editor/option_groups.h"
 #include "editor/settings_window.h"
 #include "messages.h"
 #include "startup/startup.h"
@@ -36,8 +38,9 @@ struct Outcome {
 
 // The program run to its end with no display: no DISPLAY, no WAYLAND_DISPLAY,
 // and the X platform asked for, so that opening a window fails loudly.
-Outcome runProgram(const QStringList& args) {
+Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {}) {
   QProcess program;
+  if (!standardOutputFile.isEmpty()) program.setStandardOutputFile(standardOutputFile);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& name :
        {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
@@ -72,6 +75,9 @@ class TestCommandLine : public QObject {
   void helpListsEveryOption();
   void printWithoutDisplay_data();
   void printWithoutDisplay();
+  void outputThatCannotBeWritten_data();
+  void outputThatCannotBeWritten();
+  void printNamesThePlayersFileFirst();
   void playerFolderArgument_data();
   void playerFolderArgument();
   void folderReplacesTheScan_data();
@@ -116,6 +122,13 @@ void TestCommandLine::withoutDisplay_data() {
                                << QStringLiteral("ovaro-parametrage : opérande supplémentaire « /media/b »\n") +
                                       kTryHelp
                                << 2;
+#ifndef Q_OS_WIN  // a Windows program always has its desktop
+  // The window itself: no display to open it on, said in French (Qt aborts in English).
+  const QString noDisplay = QStringLiteral("ovaro-parametrage : ") + text::kNoDisplay + QStringLiteral("\n");
+  QTest::newRow("the window") << QStringList{} << QString() << noDisplay << 1;
+  QTest::newRow("the window on a folder")
+      << QStringList{QStringLiteral("/media/alice/OVARO")} << QString() << noDisplay << 1;
+#endif
 }
 
 void TestCommandLine::withoutDisplay() {
@@ -155,16 +168,33 @@ void TestCommandLine::printWithoutDisplay_data() {
   QTest::newRow("620 bytes") << QStringList{QStringLiteral("--print"),
                                             file(QStringLiteral("short.dat"), cleanSettingsFile(3).left(620))}
                              << text::wrongLength(620) << QString() << 1;
+  // What could not be read says only why: nothing blames the player's firmware.
   const QString missing = dir.filePath(QStringLiteral("missing.dat"));
   QTest::newRow("no such file") << QStringList{QStringLiteral("--print"), missing} << QString()
-                                << text::kReadFailed + QStringLiteral("\n") + missing + QStringLiteral(" : ") +
-                                       text::kNoSuchFile + QStringLiteral("\n")
-                                << 1;
+                                << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 1;
+  QTest::newRow("a folder") << QStringList{QStringLiteral("--print"), dir.path()} << QString()
+                            << dir.path() + QStringLiteral(" : ") + text::kNotRegularFile + QStringLiteral("\n") << 1;
+  QTest::newRow("801 bytes: no settings file")
+      << QStringList{QStringLiteral("--print"), file(QStringLiteral("long.dat"), QByteArray(801, 'x'))} << QString()
+      << text::kReadFailed + QStringLiteral("\n") + dir.filePath(QStringLiteral("long.dat")) + QStringLiteral(" : ") +
+             text::kLongerThanAnyImage + QStringLiteral("\n")
+      << 1;
   QTest::newRow("two files") << QStringList{QStringLiteral("--print"), QStringLiteral("a.dat"),
                                             QStringLiteral("b.dat")}
                              << QString()
                              << QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp
                              << 2;
+  // GNU's form of an option's value.
+  QTest::newRow("--print=FILE") << QStringList{QStringLiteral("--print=") + dir.filePath(QStringLiteral("clean.dat"))}
+                                << "Egaliseur, rock, 62 : " << QString() << 0;
+  QTest::newRow("--print=FILE and another file")
+      << QStringList{QStringLiteral("--print=a.dat"), QStringLiteral("b.dat")} << QString()
+      << QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp << 2;
+#ifndef Q_OS_WIN  // a Windows program always has its desktop: the window would open
+  QTest::newRow("--print=FILE after --: a folder's name")
+      << QStringList{QStringLiteral("--"), QStringLiteral("--print=x")} << QString()
+      << QStringLiteral("ovaro-parametrage : ") + text::kNoDisplay + QStringLiteral("\n") << 1;
+#endif
 }
 
 void TestCommandLine::printWithoutDisplay() {
@@ -184,6 +214,50 @@ void TestCommandLine::printWithoutDisplay() {
   QVERIFY2(found, qPrintable(outcome.out));
 }
 
+void TestCommandLine::outputThatCannotBeWritten_data() {
+  static QTemporaryDir dir;
+  writeBytes(dir.filePath(QStringLiteral("clean.dat")), cleanSettingsFile(3));
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+  QTest::newRow("--version") << QStringList{QStringLiteral("--version")};
+  QTest::newRow("--print FILE") << QStringList{QStringLiteral("--print"), dir.filePath(QStringLiteral("clean.dat"))};
+}
+
+void TestCommandLine::outputThatCannotBeWritten() {
+  // A full disk under the standard output: told, with why, and status 1.
+#ifdef Q_OS_WIN
+  QSKIP("Windows has no /dev/full");
+#else
+  QFETCH(QStringList, args);
+  const Outcome outcome = runProgram(args, QStringLiteral("/dev/full"));
+  QCOMPARE(outcome.err,
+           QStringLiteral("ovaro-parametrage : ") + text::writeError(text::kMediumFull) + QStringLiteral("\n"));
+  QCOMPARE(outcome.status, 1);
+#endif
+}
+
+void TestCommandLine::printNamesThePlayersFileFirst() {
+  // --print without a file: the player found as at start-up, named first.
+  QTemporaryDir dir;
+  FakePlatform platform;
+  writeBytes(dir.filePath(QStringLiteral("other/settings.dat")), cleanSettingsFile(2));
+  writeBytes(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")), cleanSettingsFile(3));
+  platform.addVolume(dir.filePath(QStringLiteral("other")));
+  platform.addVolume(dir.filePath(QStringLiteral("OVARO")));
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  QCOMPARE(printSettingsCommand(platform, std::nullopt, outStream, errStream), 0);
+  QCOMPARE(err, QString());
+  const QStringList lines = out.split(QLatin1Char('\n'));
+  QCOMPARE(lines.first(), text::printedPlayerFile(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT"))));
+  QVERIFY2(lines.size() > 2 && lines[1].startsWith(pageCaption(Page::General)), qPrintable(out));
+  // A file named: no such line.
+  out.clear();
+  QCOMPARE(printSettingsCommand(platform, dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")), outStream, errStream),
+           0);
+  QVERIFY2(out.startsWith(pageCaption(Page::General)), qPrintable(out));
+}
+
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
   const QStringList lines = runProgram({QStringLiteral("--help")}).out.split(QLatin1Char('\n'));
@@ -200,6 +274,10 @@ void TestCommandLine::helpListsEveryOption() {
   QVERIFY(!lineWith(QStringLiteral("DOSSIER, par exemple")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  0  ")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  1  avec --print")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("si l'ovaro n'a pas été trouvé")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("sortie standard ne peut pas être écrite")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("--print=FICHIER")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  2  ")).isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
 }

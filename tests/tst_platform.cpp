@@ -1,5 +1,6 @@
 // The real platform on this machine's file systems.
 #include "messages.h"
+#include "platform/errno_text.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
 
@@ -13,7 +14,9 @@
 
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -37,6 +40,11 @@ class TestPlatform : public QObject {
   void identityTellsFilesApart();
   void writesTheOpenFileNotThePath();
   void readStopsAtTheLimit();
+  void failedReadsSayWhyInFrench_data();
+  void failedReadsSayWhyInFrench();
+  void errnoTexts_data();
+  void errnoTexts();
+  void noErrnoInEnglish();
   void programFilesBesideABuild();
   void programFilesOfAnInstalledProgram();
   void stationDirectoryOfTheUser();
@@ -257,6 +265,77 @@ void TestPlatform::readStopsAtTheLimit() {
   QByteArray bytes;
   QVERIFY(platform.readFile(path, 801, bytes));
   QCOMPARE(bytes.size(), 801);
+}
+
+void TestPlatform::failedReadsSayWhyInFrench_data() {
+  QTest::addColumn<QString>("path");  // under the test's folder
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("missing") << "absent.dat" << text::kNoSuchFile;
+  QTest::newRow("a name longer than the file system takes")
+      << QString(300, u'n') + QStringLiteral(".dat") << text::kNameTooLong;
+  QTest::newRow("a path longer than the system takes")
+      << QStringList(20, QString(250, u'd')).join(u'/') + QStringLiteral("/settings.dat") << text::kNameTooLong;
+  QTest::newRow("through links that lead round in a circle") << "round/settings.dat" << text::kSymbolicLinks;
+  QTest::newRow("through a file") << "file.dat/settings.dat" << text::kNotAFolderOnPath;
+}
+
+void TestPlatform::failedReadsSayWhyInFrench() {
+  QFETCH(QString, path);
+  QFETCH(QString, reason);
+  QTemporaryDir dir;
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("round")), dir.filePath(QStringLiteral("circle"))));
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("circle")), dir.filePath(QStringLiteral("round"))));
+  writeBytes(dir.filePath(QStringLiteral("file.dat")), "x");
+  SystemPlatform platform;
+  QByteArray bytes("before");
+  const FileResult read = platform.readFile(dir.filePath(path), 801, bytes);
+  QVERIFY(!read);
+  QCOMPARE(read.reason, reason);
+  QCOMPARE(bytes, QByteArray("before"));
+}
+
+void TestPlatform::errnoTexts_data() {
+  QTest::addColumn<int>("err");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << text::kNameTooLong;
+  QTest::newRow("ELOOP") << ELOOP << text::kSymbolicLinks;
+  QTest::newRow("EMFILE") << EMFILE << text::kTooManyOpenFiles;
+  QTest::newRow("ENFILE") << ENFILE << text::kTooManyOpenFiles;
+  QTest::newRow("ENOMEM") << ENOMEM << text::kOutOfMemory;
+  QTest::newRow("EFBIG") << EFBIG << text::kFileTooBig;
+  QTest::newRow("EOVERFLOW") << EOVERFLOW << text::kFileTooBig;
+  QTest::newRow("ETXTBSY") << ETXTBSY << text::kBusy;
+  QTest::newRow("EBUSY") << EBUSY << text::kBusy;
+  QTest::newRow("EXDEV") << EXDEV << text::kOtherVolume;
+  QTest::newRow("EEXIST") << EEXIST << text::kAlreadyExists;
+  QTest::newRow("EINVAL") << EINVAL << text::kInvalidOperation;
+  QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP << text::kNotSupported;
+  QTest::newRow("ENOMEDIUM: the card taken out") << ENOMEDIUM << text::kDeviceGone;
+  QTest::newRow("EUCLEAN: a damaged file system") << EUCLEAN << text::kDamaged;
+  QTest::newRow("ESTALE: a network volume") << ESTALE << text::kNetworkVolumeGone;
+  QTest::newRow("ENOKEY: an encrypted folder") << ENOKEY << text::kEncryptionKeyMissing;
+  QTest::newRow("EPIPE") << EPIPE << text::kReaderGone;
+  QTest::newRow("EBADF") << EBADF << text::kNotOpen;
+  QTest::newRow("EDQUOT") << EDQUOT << text::kMediumFull;
+  // No file operation meets it: its number and name.
+  QTest::newRow("ENOMSG") << ENOMSG << text::systemError(long(ENOMSG), QStringLiteral("ENOMSG"));
+}
+
+void TestPlatform::errnoTexts() {
+  QFETCH(int, err);
+  QFETCH(QString, reason);
+  QCOMPARE(errnoText(err), reason);
+}
+
+void TestPlatform::noErrnoInEnglish() {
+  // Every code the C library knows: a text of the program's, never the
+  // system's own words (English here, as in most build and test machines).
+  for (int err = 1; err < 134; ++err) {
+    const QString said = errnoText(err);
+    const QString system = QString::fromLocal8Bit(std::strerror(err));
+    QVERIFY2(!said.isEmpty() && !said.contains(system),
+             qPrintable(QString::number(err) + QStringLiteral(": ") + said));
+  }
 }
 
 void TestPlatform::programFilesBesideABuild() {

@@ -467,11 +467,14 @@ void TestSettingsReport::decimalSeparator() {
 }
 
 void TestSettingsReport::unreadableFile() {
-  // No report at all: the window's text for a failed read, and why.
+  // No report at all, and why. The window's text for a failed read (which
+  // blames the player's firmware) only for bytes that were read and are no
+  // settings file.
   struct Case {
     const char* name;
     QString path;
     QString reason;
+    QString error;
   };
   const QString tooLong = dir_.filePath(QStringLiteral("long/settings.dat"));
   writeBytes(tooLong, patternBytes(801));
@@ -480,17 +483,17 @@ void TestSettingsReport::unreadableFile() {
   const QString folder = dir_.filePath(QStringLiteral("folder/settings.dat"));
   QDir().mkpath(folder);
   QList<Case> cases = {
-      {"801 bytes", tooLong, text::kLongerThanAnyImage},
-      {"100000 bytes", muchTooLong, text::kLongerThanAnyImage},
-      {"missing", dir_.filePath(QStringLiteral("nowhere/settings.dat")), text::kNoSuchFile},
-      {"a folder", folder, text::kNotRegularFile},
+      {"801 bytes", tooLong, text::kLongerThanAnyImage, text::kReadFailed},
+      {"100000 bytes", muchTooLong, text::kLongerThanAnyImage, text::kReadFailed},
+      {"missing", dir_.filePath(QStringLiteral("nowhere/settings.dat")), text::kNoSuchFile, {}},
+      {"a folder", folder, text::kNotRegularFile, {}},
   };
 #ifndef Q_OS_WIN  // Windows has no read permission to take away
   const QString locked = dir_.filePath(QStringLiteral("locked/settings.dat"));
   writeBytes(locked, cleanSettingsFile());
   QFile::setPermissions(locked, QFileDevice::Permissions());
   if (::geteuid() != 0)  // root reads it anyway
-    cases.append({"no read permission", locked, text::kAccessDenied});
+    cases.append({"no read permission", locked, text::kAccessDenied, {}});
   else
     qInfo("running as root: the case of a file without read permission is left out");
 #endif
@@ -499,7 +502,7 @@ void TestSettingsReport::unreadableFile() {
     const SettingsReport report = reportSettingsFile(platform_, c.path, QStringLiteral(","));
     QVERIFY2(report.lines.isEmpty(), c.name);
     QCOMPARE(report.status, 1);
-    QCOMPARE(report.error, text::kReadFailed);
+    QCOMPARE(report.error, c.error);
     QCOMPARE(report.reason, c.reason);
   }
   // The bytes alone, too long.
@@ -545,8 +548,15 @@ void TestSettingsReport::printing() {
   printed = print(missing);
   QCOMPARE(printed.status, 1);
   QCOMPARE(printed.out, QByteArray());
-  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + missing +
-                                               QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
+  QCOMPARE(QString::fromUtf8(printed.err),
+           missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
+
+  writeBytes(path, patternBytes(801));
+  printed = print(path);
+  QCOMPARE(printed.status, 1);
+  QCOMPARE(printed.out, QByteArray());
+  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + path + QStringLiteral(" : ") +
+                                               text::kLongerThanAnyImage + QStringLiteral("\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReport)

@@ -4,6 +4,8 @@
 #include "messages.h"
 #include "support/window_fixture.h"
 
+#include <QAbstractItemView>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +29,24 @@ void doubleClickLine(SettingsWindow& form, int i) {
   QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+// Passes everything on to the list's own delegate, and counts the entries it
+// is asked to measure.
+class MeasureCounter : public QStyledItemDelegate {
+ public:
+  explicit MeasureCounter(QAbstractItemDelegate* own) : QStyledItemDelegate(own), own_(own) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    own_->paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    ++measured;
+    return own_->sizeHint(option, index);
+  }
+  mutable int measured = 0;
+
+ private:
+  QAbstractItemDelegate* own_;
+};
+
 }  // namespace
 
 class TestStationLists : public QObject {
@@ -46,6 +66,7 @@ class TestStationLists : public QObject {
   void transferOfOddLines();
   void doubleClickWithNoLineSelected();
   void theShippedDirectory();
+  void openingTheCityListMeasuresOnlyWhatItShows();
 };
 
 void TestStationLists::stationLines_data() {
@@ -260,6 +281,43 @@ void TestStationLists::theShippedDirectory() {
   QVERIFY(lyonLines.contains(QStringLiteral("92.0 Radio Scoop")));
   chooseCity(w.form(), villeurbanne);
   QCOMPARE(test::stationLines(w.form()), lyonLines);
+}
+
+void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
+  // A directory of many cities, one of them with a long name: the list that
+  // opens measures no more entries than it shows, and drops down below the
+  // box, as wide as it, instead of widening over the window to the longest
+  // entry (which measures the text of every entry at each opening).
+  QString file;
+  for (int i = 0; i < 5000; ++i) file += QStringLiteral("Ville %1x;Note;88.%2;Radio\r\n").arg(i).arg(i % 10);
+  file += QString(300, u'L') + QStringLiteral("x;Longue\r\n");
+  StartedWindow w(cleanSettingsFile(), {}, windows1252(file));
+  QCOMPARE(w->cityList->count(), 5001);
+  w->showPage(SettingsWindow::Page::Fm);
+  w->move(0, 0);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  QAbstractItemView* list = w->cityList->view();
+  auto* counter = new MeasureCounter(list->itemDelegate());
+  list->setItemDelegate(counter);
+
+  w->cityList->showPopup();
+  QCoreApplication::processEvents();
+  QWidget* popup = list->window();
+  QVERIFY(popup->isVisible());
+  QVERIFY2(counter->measured <= 2 * w->cityList->maxVisibleItems(), qPrintable(QString::number(counter->measured)));
+  const QRect box(w->cityList->mapToGlobal(QPoint(0, 0)), w->cityList->size());
+  const QRect opened = popup->frameGeometry();
+  // Below the box or above it (sharing at most its edge row), never over it.
+  QVERIFY2(opened.top() >= box.bottom() || opened.bottom() <= box.top(),
+           qPrintable(QStringLiteral("over the box: %1,%2 %3x%4")
+                          .arg(opened.x())
+                          .arg(opened.y())
+                          .arg(opened.width())
+                          .arg(opened.height())));
+  QCOMPARE(opened.width(), box.width());
+  QCOMPARE(list->currentIndex().row(), 0);  // the chosen city, at the top
+  w->cityList->hidePopup();
 }
 
 QTEST_MAIN(TestStationLists)

@@ -119,6 +119,7 @@ class TestStations : public QObject {
   void encoding_data();
   void encoding();
   void windows1252Table();
+  void windows1252AnywhereInABuffer();
   void readErrors_data();
   void readErrors();
   void entriesAndLines_data();
@@ -477,6 +478,24 @@ void TestStations::windows1252Table() {
   // The reader takes the same table: every byte above 127, after a byte that
   // no UTF-8 has.
   QCOMPARE(::records("\xFF" + all.mid(128)), QStringList{QChar(0xFF) + ours.mid(128)});
+}
+
+// The decoder skips ASCII eight bytes at a time: every byte above 127 at
+// every place of buffers of every length around that step comes out as the
+// table says, and its neighbours stay as they were.
+void TestStations::windows1252AnywhereInABuffer() {
+  for (int length = 1; length <= 25; ++length) {
+    for (int at = 0; at < length; ++at) {
+      for (int b = 128; b < 256; ++b) {
+        QByteArray bytes(length, 'a');
+        bytes[at] = static_cast<char>(b);
+        QString expected(length, QLatin1Char('a'));
+        expected[at] = QChar(fromWindows1252(static_cast<unsigned char>(b)));
+        if (fromWindows1252(bytes) != expected)
+          QFAIL(qPrintable(QStringLiteral("byte %1 at %2 of %3").arg(b, 2, 16).arg(at).arg(length)));
+      }
+    }
+  }
 }
 
 void TestStations::readErrors_data() {

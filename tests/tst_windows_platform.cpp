@@ -412,135 +412,156 @@ void TestWindowsPlatform::volumesChangingAreTold() {
   QTRY_COMPARE_WITH_TIMEOUT(told, 2, 5000);
   QVERIFY(DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr));
   QTRY_COMPARE_WITH_TIMEOUT(told, 3, 5000);
-  void TestWindowsPlatform::backupReplacesAReadOnlyOne_data() {
-    QTest::addColumn<DWORD>("attributes");  // of the old backup
-    QTest::newRow("read-only") << DWORD(FILE_ATTRIBUTE_READONLY);
-    QTest::newRow("hidden, system, read-only: a copy of the player's file")
-        << DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
-    QTest::newRow("none") << DWORD(FILE_ATTRIBUTE_NORMAL);
-  }
+}
 
-  // The new backup is renamed over the old one whatever the old one's
-  // attributes, and is not read-only itself.
-  void TestWindowsPlatform::backupReplacesAReadOnlyOne() {
-    QFETCH(DWORD, attributes);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("settings.dat");
-    writeBytes(path, QByteArray(700, 'o'));
-    QVERIFY(setAttributesTo(path, attributes));
-    SystemPlatform platform;
-    SettingsImage image;
-    image.load(QByteArray(621, 'n'));
-    const FileResult written = Storage(platform, image).writeImage(path);
-    QVERIFY2(written, qPrintable(written.reason));
-    QCOMPARE(readBytes(path), QByteArray(621, 'n') + QByteArray(79, 'o'));
-    QCOMPARE(attributesOf(path) & kKept, DWORD(0));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{"settings.dat"});
-  }
+void TestWindowsPlatform::backupReplacesAReadOnlyOne_data() {
+  QTest::addColumn<DWORD>("attributes");  // of the old backup
+  QTest::newRow("read-only") << DWORD(FILE_ATTRIBUTE_READONLY);
+  QTest::newRow("hidden, system, read-only: a copy of the player's file")
+      << DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY);
+  QTest::newRow("none") << DWORD(FILE_ATTRIBUTE_NORMAL);
+}
 
-  void TestWindowsPlatform::errorsToldInFrench_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing file") << "W:/absent.dat"
+// The new backup is renamed over the old one whatever the old one's
+// attributes, and is not read-only itself.
+void TestWindowsPlatform::backupReplacesAReadOnlyOne() {
+  QFETCH(DWORD, attributes);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("settings.dat");
+  writeBytes(path, QByteArray(700, 'o'));
+  QVERIFY(setAttributesTo(path, attributes));
+  SystemPlatform platform;
+  SettingsImage image;
+  image.load(QByteArray(621, 'n'));
+  const FileResult written = Storage(platform, image).writeImage(path);
+  QVERIFY2(written, qPrintable(written.reason));
+  QCOMPARE(readBytes(path), QByteArray(621, 'n') + QByteArray(79, 'o'));
+  QCOMPARE(attributesOf(path) & kKept, DWORD(0));
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{"settings.dat"});
+}
+
+void TestWindowsPlatform::errorsToldInFrench_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("missing file") << "W:/absent.dat"
+                                << "le fichier n'existe pas";
+  QTest::newRow("missing folder") << "W:/absent/settings.dat"
                                   << "le fichier n'existe pas";
-    QTest::newRow("missing folder") << "W:/absent/settings.dat"
-                                    << "le fichier n'existe pas";
-    QTest::newRow("folder") << "W:/dossier"
-                            << "ce n'est pas un fichier ordinaire";
-    QTest::newRow("held by another program") << "W:/held.dat"
-                                             << "le fichier est ouvert dans un autre programme";
-  }
+  QTest::newRow("folder") << "W:/dossier"
+                          << "ce n'est pas un fichier ordinaire";
+  QTest::newRow("held by another program") << "W:/held.dat"
+                                           << "le fichier est ouvert dans un autre programme";
+}
 
-  void TestWindowsPlatform::errorsToldInFrench() {
-    needDrives();
-    QFETCH(QString, path);
-    QFETCH(QString, reason);
-    QVERIFY(QDir().mkpath(QStringLiteral("W:/dossier")));
-    writeBytes(QStringLiteral("W:/held.dat"), QByteArray(621, 'x'));
-    // Another program holds the file and shares it with nobody.
-    HANDLE held = CreateFileW(L"W:\\held.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    QVERIFY(held != INVALID_HANDLE_VALUE);
-    SystemPlatform platform;
-    QByteArray bytes("before");
-    const FileResult read = platform.readFile(path, 801, bytes);
-    FileResult written;
-    const bool openedForWrite = platform.openFile(path, written) != nullptr;
-    const bool opened = platform.openForReading(path) != nullptr;
-    CloseHandle(held);
-    QVERIFY(!read);
-    QCOMPARE(read.reason, reason);
-    QCOMPARE(bytes, QByteArray("before"));
-    QVERIFY(!openedForWrite);
-    QVERIFY(!written);
-    QCOMPARE(written.reason, reason);
-    QVERIFY(!opened);
-  }
+void TestWindowsPlatform::errorsToldInFrench() {
+  needDrives();
+  QFETCH(QString, path);
+  QFETCH(QString, reason);
+  QVERIFY(QDir().mkpath(QStringLiteral("W:/dossier")));
+  writeBytes(QStringLiteral("W:/held.dat"), QByteArray(621, 'x'));
+  // Another program holds the file and shares it with nobody.
+  HANDLE held = CreateFileW(L"W:\\held.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  QVERIFY(held != INVALID_HANDLE_VALUE);
+  SystemPlatform platform;
+  QByteArray bytes("before");
+  const FileResult read = platform.readFile(path, 801, bytes);
+  FileResult written;
+  const bool openedForWrite = platform.openFile(path, written) != nullptr;
+  const bool opened = platform.openForReading(path) != nullptr;
+  CloseHandle(held);
+  QVERIFY(!read);
+  QCOMPARE(read.reason, reason);
+  QCOMPARE(bytes, QByteArray("before"));
+  QVERIFY(!openedForWrite);
+  QVERIFY(!written);
+  QCOMPARE(written.reason, reason);
+  QVERIFY(!opened);
+}
 
-  void TestWindowsPlatform::win32CodesInFrench_data() {
-    QTest::addColumn<unsigned>("code");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("access denied") << unsigned(ERROR_ACCESS_DENIED) << "accès refusé";
-    QTest::newRow("write protect") << unsigned(ERROR_WRITE_PROTECT) << "le support est en lecture seule";
-    QTest::newRow("disk full") << unsigned(ERROR_DISK_FULL) << "le support est plein";
-    QTest::newRow("handle disk full") << unsigned(ERROR_HANDLE_DISK_FULL) << "le support est plein";
-    QTest::newRow("not ready") << unsigned(ERROR_NOT_READY) << "l'appareil n'est plus accessible";
-    QTest::newRow("device not connected")
-        << unsigned(ERROR_DEVICE_NOT_CONNECTED) << "l'appareil n'est plus accessible";
-    QTest::newRow("CRC") << unsigned(ERROR_CRC) << "erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)";
-    // No text of ours: the system's words, never an empty reason.
-    QTest::newRow("other") << unsigned(ERROR_INVALID_FUNCTION) << QString();
-  }
+void TestWindowsPlatform::win32CodesInFrench_data() {
+  QTest::addColumn<unsigned>("code");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("access denied") << unsigned(ERROR_ACCESS_DENIED) << "accès refusé";
+  QTest::newRow("write protect") << unsigned(ERROR_WRITE_PROTECT) << "le support est en lecture seule";
+  QTest::newRow("disk full") << unsigned(ERROR_DISK_FULL) << "le support est plein";
+  QTest::newRow("handle disk full") << unsigned(ERROR_HANDLE_DISK_FULL) << "le support est plein";
+  QTest::newRow("not ready") << unsigned(ERROR_NOT_READY) << "l'appareil n'est plus accessible";
+  QTest::newRow("device not connected") << unsigned(ERROR_DEVICE_NOT_CONNECTED) << "l'appareil n'est plus accessible";
+  QTest::newRow("CRC") << unsigned(ERROR_CRC) << "erreur d'entrée-sortie (l'appareil a-t-il été débranché ?)";
+  // The rarer ones a file operation meets, in the same words as on Linux.
+  QTest::newRow("name too long") << unsigned(ERROR_FILENAME_EXCED_RANGE) << text::kNameTooLong;
+  QTest::newRow("invalid name") << unsigned(ERROR_INVALID_NAME) << text::kInvalidName;
+  QTest::newRow("too many links") << unsigned(ERROR_CANT_RESOLVE_FILENAME) << text::kSymbolicLinks;
+  QTest::newRow("too many open files") << unsigned(ERROR_TOO_MANY_OPEN_FILES) << text::kTooManyOpenFiles;
+  QTest::newRow("out of memory") << unsigned(ERROR_NOT_ENOUGH_MEMORY) << text::kOutOfMemory;
+  QTest::newRow("quota") << 1295u << text::kMediumFull;
+  QTest::newRow("device removed") << unsigned(ERROR_DEVICE_REMOVED) << text::kDeviceGone;
+  QTest::newRow("volume changed under the file") << unsigned(ERROR_FILE_INVALID) << text::kDeviceGone;
+  QTest::newRow("unrecognised volume") << unsigned(ERROR_UNRECOGNIZED_VOLUME) << text::kWrongMediumType;
+  QTest::newRow("invalid function") << unsigned(ERROR_INVALID_FUNCTION) << text::kNotSupported;
+  QTest::newRow("not supported") << unsigned(ERROR_NOT_SUPPORTED) << text::kNotSupported;
+  QTest::newRow("invalid parameter") << unsigned(ERROR_INVALID_PARAMETER) << text::kInvalidOperation;
+  QTest::newRow("already exists") << unsigned(ERROR_ALREADY_EXISTS) << text::kAlreadyExists;
+  QTest::newRow("not same device") << unsigned(ERROR_NOT_SAME_DEVICE) << text::kOtherVolume;
+  QTest::newRow("delete pending") << unsigned(ERROR_DELETE_PENDING) << text::kBeingDeleted;
+  QTest::newRow("file corrupt") << unsigned(ERROR_FILE_CORRUPT) << text::kDamaged;
+  QTest::newRow("network name deleted") << unsigned(ERROR_NETNAME_DELETED) << text::kNetworkVolumeGone;
+  QTest::newRow("virus") << 225u << text::kBlockedByAntivirus;
+  QTest::newRow("user-mapped file") << unsigned(ERROR_USER_MAPPED_FILE) << text::kHeldByAnotherProgram;
+  // No text of ours: the system's words, never an empty reason.
+  QTest::newRow("other") << unsigned(ERROR_BAD_ENVIRONMENT) << QString();
+}
 
-  void TestWindowsPlatform::win32CodesInFrench() {
-    QFETCH(unsigned, code);
-    QFETCH(QString, text);
-    const QString said = windowsErrorText(code);
-    if (text.isEmpty()) {
-      QVERIFY(!said.trimmed().isEmpty());
-      QVERIFY2(!said.endsWith(QLatin1Char('\n')) && !said.endsWith(QLatin1Char('.')), qPrintable(said));
-    } else {
-      QCOMPARE(said, text);
-    }
+void TestWindowsPlatform::win32CodesInFrench() {
+  QFETCH(unsigned, code);
+  QFETCH(QString, text);
+  const QString said = windowsErrorText(code);
+  if (text.isEmpty()) {
+    QVERIFY(!said.trimmed().isEmpty());
+    QVERIFY2(!said.endsWith(QLatin1Char('\n')) && !said.endsWith(QLatin1Char('.')), qPrintable(said));
+  } else {
+    QCOMPARE(said, text);
   }
+}
 
-  void TestWindowsPlatform::programFolderForTheBackup() {
-    // Beside the program's build (its folder holds the station directory), with
-    // "/" between folder and name once, also in a drive's root.
-    QTemporaryDir dir;
-    writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
-    SystemPlatform platform(dir.filePath(QStringLiteral("build")));
-    QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
-    QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
-    SettingsImage image;
-    QCOMPARE(Storage(platform, image).backupPath(), dir.filePath(QStringLiteral("build/settings.dat")));
-    if (QFileInfo(QStringLiteral("W:/")).isDir()) {
-      writeBytes(QStringLiteral("W:/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
-      SystemPlatform inRoot(QStringLiteral("W:/"));
-      QCOMPARE(Storage(inRoot, image).backupPath(), QStringLiteral("W:/settings.dat"));
-    }
+void TestWindowsPlatform::programFolderForTheBackup() {
+  // Beside the program's build (its folder holds the station directory), with
+  // "/" between folder and name once, also in a drive's root.
+  QTemporaryDir dir;
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
+  SettingsImage image;
+  QCOMPARE(Storage(platform, image).backupPath(), dir.filePath(QStringLiteral("build/settings.dat")));
+  if (QFileInfo(QStringLiteral("W:/")).isDir()) {
+    writeBytes(QStringLiteral("W:/station_fm2.csv"), "Paris1;Paris;87.8;France Inter\r\n");
+    SystemPlatform inRoot(QStringLiteral("W:/"));
+    QCOMPARE(Storage(inRoot, image).backupPath(), QStringLiteral("W:/settings.dat"));
   }
+}
 
-  void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
-    // The package's layout: bin\ with the program, share\ovaro-parametrage\ with
-    // the station directory; the backup in the user's application data.
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
-    QTemporaryDir dir;
-    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
-    writeBytes(dir.filePath(QStringLiteral("share/ovaro-parametrage/station_fm2.csv")),
-               "Paris1;Paris;87.8;France Inter\r\n");
-    SystemPlatform platform(dir.filePath(QStringLiteral("bin")));
-    QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("share/ovaro-parametrage/")));
-    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QVERIFY2(userData.endsWith(QStringLiteral("/ovaro-parametrage")), qPrintable(userData));
-    QCOMPARE(platform.backupFolder(), userData + QStringLiteral("/"));
-    QDir(userData).removeRecursively();
-    QVERIFY(platform.makeFolder(platform.backupFolder()));
-    QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
-    QCOMPARE(platform.fileLength(platform.backupFolder() + QStringLiteral("settings.dat")), 621);
-    QVERIFY(QDir(userData).removeRecursively());
-  }
+void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
+  // The package's layout: bin\ with the program, share\ovaro-parametrage\ with
+  // the station directory; the backup in the user's application data.
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
+  QTemporaryDir dir;
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+  writeBytes(dir.filePath(QStringLiteral("share/ovaro-parametrage/station_fm2.csv")),
+             "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform platform(dir.filePath(QStringLiteral("bin")));
+  QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("share/ovaro-parametrage/")));
+  const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QVERIFY2(userData.endsWith(QStringLiteral("/ovaro-parametrage")), qPrintable(userData));
+  QCOMPARE(platform.backupFolder(), userData + QStringLiteral("/"));
+  QDir(userData).removeRecursively();
+  QVERIFY(platform.makeFolder(platform.backupFolder()));
+  QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
+  QCOMPARE(platform.fileLength(platform.backupFolder() + QStringLiteral("settings.dat")), 621);
+  QVERIFY(QDir(userData).removeRecursively());
+}
 
-  QTEST_MAIN(TestWindowsPlatform)
+QTEST_MAIN(TestWindowsPlatform)
 #include "tst_windows_platform.moc"

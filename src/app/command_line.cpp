@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "terminal.h"
 #include "version.h"
 
 #include <QCommandLineOption>
@@ -58,17 +59,21 @@ QString helpText() {
              "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
              "fichier settings.dat.\n"
              "\n"
-             "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur) sont\n"
-             "affichés, un par ligne, comme la fenêtre les montre, sans ouvrir de fenêtre.\n"
+             "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur,\n"
+             "nommé d'abord) sont affichés, un par ligne, comme la fenêtre les montre,\n"
+             "sans ouvrir de fenêtre. --print=FICHIER vaut --print FICHIER.\n"
              "\n")
              .arg(kProgram) +
          optionLines() +
          QStringLiteral(
              "\n"
              "État de sortie :\n"
-             "  0  si tout va bien,\n"
+             "  0  si tout va bien ; sans --print, aussi après le message « l'ovaro n'a\n"
+             "     pas été trouvé »,\n"
              "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
-             "     621 octets ou s'il ne peut pas être lu,\n"
+             "     621 octets, s'il ne peut pas être lu ou si l'ovaro n'a pas été trouvé ;\n"
+             "     si la sortie standard ne peut pas être écrite ; sans affichage\n"
+             "     graphique pour ouvrir la fenêtre,\n"
              "  2  en cas d'erreur dans la ligne de commande.\n"
              "\n"
              "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
@@ -111,9 +116,31 @@ QString valueGivenToAFlag(const QStringList& arguments) {
   return {};
 }
 
+// "--print=FILE", GNU's form of "--print FILE", taken apart before the parser,
+// which knows no option with a value that may be left out: the arguments
+// with "--print" in its place, and the files so named.
+QStringList withoutPrintValues(const QStringList& arguments, QStringList& printFiles) {
+  const QString printEquals = QStringLiteral("--print=");
+  QStringList rest;
+  bool operandsOnly = false;  // after "--"
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (i > 0 && !operandsOnly && argument.startsWith(printEquals)) {
+      rest << QStringLiteral("--print");
+      printFiles << argument.mid(printEquals.size());
+      continue;
+    }
+    if (i > 0 && argument == QLatin1String("--")) operandsOnly = true;
+    rest << argument;
+  }
+  return rest;
+}
+
 }  // namespace
 
-CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+CommandLine readCommandLine(const QStringList& givenArguments, QTextStream& out, QTextStream& err) {
+  QStringList printFiles;
+  const QStringList arguments = withoutPrintValues(givenArguments, printFiles);
   QCommandLineParser parser;
   for (const OptionRow& option : kOptions) parser.addOption(QCommandLineOption(option.names, option.description));
   if (const QString flag = valueGivenToAFlag(arguments); !flag.isEmpty())
@@ -135,7 +162,7 @@ CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTex
     return endsWith(kExitSuccess);
   }
 
-  const QStringList folders = parser.positionalArguments();
+  const QStringList folders = printFiles + parser.positionalArguments();
   if (folders.size() > 1) return usageError(err, QStringLiteral("opérande supplémentaire « %1 »").arg(folders[1]));
   CommandLine commandLine;
   if (parser.isSet(kPrint.names.first())) {
@@ -153,7 +180,7 @@ CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTex
 CommandLine readCommandLine(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  QTextStream out(stdout);
+  QTextStream out(&standardOutput());
   QTextStream err(stderr);
   return readCommandLine(arguments, out, err);
 }

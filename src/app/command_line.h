@@ -16,8 +16,10 @@ namespace ovaro {
 
 // The exit statuses of the program.
 constexpr int kExitSuccess = 0;
-constexpr int kExitRefused = 1;  // --print: a value out of range, a file not 621 bytes, no file to read
-constexpr int kExitUsage = 2;    // a usage error: an unknown option, too many arguments
+// --print: a value out of range, a file not 621 bytes, no file to read, no
+// player; standard output that cannot be written; no display for the window.
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;  // a usage error: an unknown option, too many arguments
 
 // What the program is asked to do. A further option is a row of that table
 // and, when it asks for something else than the window, a field here that

@@ -17,7 +17,10 @@ int printSettingsCommand(Platform& platform, const std::optional<QString>& file,
     err.flush();
     return kExitRefused;
   }
-  return printSettings(platform, player->root + player->fileName, out, err);
+  // Which player's file, as the window shows its folder.
+  const QString path = player->root + player->fileName;
+  out << text::printedPlayerFile(path) << QLatin1Char('\n');
+  return printSettings(platform, path, out, err);
 }
 
 }  // namespace ovaro

@@ -12,7 +12,7 @@ namespace ovaro {
 class Platform;
 
 // Prints the settings of file, or, without one, of the player's file found by
-// the drive scan as start-up finds it.
+// the drive scan as start-up finds it, after a line that names that file.
 // Gives the exit status: 0 when the file is one the window loads without a
 // complaint, 1 otherwise (or when there is no player to read).
 int printSettingsCommand(Platform& platform, const std::optional<QString>& file, QTextStream& out, QTextStream& err);

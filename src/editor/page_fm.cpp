@@ -7,8 +7,12 @@
 #include "layout.h"
 #include "messages.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QListView>
+#include <QPointer>
+#include <QProxyStyle>
 
 namespace ovaro {
 namespace {
@@ -57,6 +61,31 @@ class EnterAction : public QObject {
  private:
   std::function<void()> action_;
 };
+
+// The application's style, but a combo box's list drops down below the box
+// with as many entries as it shows at once, as on Windows, instead of opening
+// as a menu over it. A menu measures the text of every entry at each opening
+// to be as wide as the widest one: seconds for a directory of a million cities.
+class DropDownListStyle : public QProxyStyle {
+ public:
+  DropDownListStyle() : QProxyStyle(QApplication::style()->name()) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// One for the program's life: a widget does not own its style, and uses it
+// until the very end of its destruction.
+QStyle* dropDownListStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new DropDownListStyle;
+    style->setParent(qApp);  // goes with the application
+  }
+  return style;
+}
 
 }  // namespace
 
@@ -110,6 +139,11 @@ void SettingsWindow::buildFmPage() {
   // one line of text; one from a quoted record holding a line end gets the
   // height of the others.
   stationList->setUniformItemSizes(true);
+  // The same for the list of cities that the combo box opens, which drops
+  // down below it. An entry is one line of text, and a long one is shortened
+  // when loaded.
+  cityList->setStyle(dropDownListStyle());
+  if (auto* cities = qobject_cast<QListView*>(cityList->view())) cities->setUniformItemSizes(true);
   cityList->setAccessibleName(QStringLiteral("Ville"));
   cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
   stationList->setAccessibleName(QStringLiteral("Stations de la ville"));

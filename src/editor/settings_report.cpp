@@ -120,14 +120,15 @@ SettingsReport reportSettingsFile(Platform& platform, const QString& path, const
   QByteArray bytes;
   // One byte more than an image holds tells an over-long file without reading it whole.
   if (const FileResult read = platform.readFile(path, kMaxReadBytes + 1, bytes); !read)
-    return {1, {}, text::kReadFailed, read.reason};
+    return {1, {}, {}, read.reason};
   return reportSettings(bytes, decimalSeparator);
 }
 
 int printSettings(Platform& platform, const QString& path, QTextStream& out, QTextStream& err) {
   const SettingsReport report = reportSettingsFile(platform, path, fmBoxSeparator());
-  if (!report.error.isEmpty()) {
-    err << report.error << '\n' << path << QStringLiteral(" : ") << report.reason << '\n';
+  if (!report.reason.isEmpty()) {
+    if (!report.error.isEmpty()) err << report.error << '\n';
+    err << path << QStringLiteral(" : ") << report.reason << '\n';
     err.flush();
     return report.status;
   }

@@ -34,9 +34,11 @@ struct SettingsReport {
   // window loads it, the missing bytes 0), after the two texts start-up
   // shows for such a player's file: "attention 620", "je ne reconnait pas l'ovaro".
   QStringList lines;
-  // A file that cannot be read (missing, unreadable, longer than 800 bytes)
-  // gives no report: error is then the window's text for a failed read, and
-  // reason says why.
+  // A file that cannot be read gives no report, and reason says why. When
+  // its bytes were read and they are no settings file (longer than 800
+  // bytes), error is the window's text for such a read; when nothing could
+  // be read (missing, a folder, no permission), error is empty: the window's
+  // text would blame the player's firmware for it.
   QString error;
   QString reason;
 };
@@ -48,7 +50,8 @@ SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSe
 SettingsReport reportSettingsFile(Platform& platform, const QString& path, const QString& decimalSeparator);
 
 // Writes the report of the file at path to out, with the user's decimal
-// separator, or the error and "path : reason" to err; gives the exit status.
+// separator, or the error (when there is one) and "path : reason" to err;
+// gives the exit status.
 int printSettings(Platform& platform, const QString& path, QTextStream& out, QTextStream& err);
 
 }  // namespace ovaro

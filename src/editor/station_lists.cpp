@@ -20,6 +20,10 @@ namespace ovaro {
 namespace {
 
 constexpr qint64 kServeEventsEveryMs = 40;
+// The clock is read after this many characters of work (some tens of
+// microseconds), not after every record: the load of a directory of small
+// records read it 36,000 times.
+constexpr qsizetype kCharactersBetweenClockReadings = 16 * 1024;
 
 // A list cannot draw an entry of millions of characters (and takes seconds
 // to try): such an entry is shown shortened in the middle, and its whole
@@ -51,8 +55,14 @@ QString wholeEntry(const QComboBox* cities, int index) {
 class EventServer {
  public:
   EventServer() { timer_.start(); }
-  // True once enough work has been done since events were last served.
-  bool due() const { return timer_.elapsed() >= kServeEventsEveryMs; }
+  // True once enough work has been done since events were last served;
+  // characters: the work done since the last call, one more counted for it.
+  bool due(qsizetype characters) {
+    work_ += characters + 1;
+    if (work_ < kCharactersBetweenClockReadings) return false;
+    work_ = 0;
+    return timer_.elapsed() >= kServeEventsEveryMs;
+  }
   void serve() {
     QCoreApplication::processEvents();
     timer_.restart();
@@ -60,6 +70,7 @@ class EventServer {
 
  private:
   QElapsedTimer timer_;
+  qsizetype work_ = 0;
 };
 
 }  // namespace
@@ -76,8 +87,8 @@ void SettingsWindow::loadStationDirectory() {
     QStringList entries;
     QString record;
     while (reader.next(record)) {
-      if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
-      if (events.due()) {
+      if (std::optional<QString> entry = cityEntry(record)) entries << std::move(*entry);
+      if (events.due(record.size())) {
         addCityEntries(cityList, entries);
         events.serve();
       }
@@ -112,13 +123,13 @@ void SettingsWindow::fillStationList() {
   QString chosen;  // the last record of that city
   while (reader.next(record)) {
     if (recordIsCity(record, city)) chosen = record;
-    if (events.due()) events.serve();
+    if (events.due(record.size())) events.serve();
     if (cityFillRestart_) return;
   }
   QStringList pending;
   for (const QString& line : stationLines(chosen)) {
     pending << line;
-    if (events.due()) {
+    if (events.due(line.size())) {
       stationList->addItems(pending);
       pending.clear();
       events.serve();

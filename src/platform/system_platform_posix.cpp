@@ -5,6 +5,7 @@
 // FIFO cannot hang the program, and works only on a regular file.
 #include "system_platform.h"
 
+#include "errno_text.h"
 #include "messages.h"
 
 #include <QFile>
@@ -26,25 +27,6 @@
 
 namespace ovaro {
 namespace {
-
-QString errnoText(int err) {
-  switch (err) {
-    case ENOENT: return text::kNoSuchFile;
-    case EACCES:
-    case EPERM: return text::kAccessDenied;
-    case EROFS: return text::kReadOnlyMedium;
-    case ENOSPC:
-    case EDQUOT: return text::kMediumFull;
-    case EIO: return text::kInputOutputError;
-    case ENODEV:
-    case ENXIO:
-    case ENOTCONN: return text::kDeviceGone;
-    case ELOOP: return text::kIsSymbolicLink;
-    case EISDIR: return text::kIsFolder;
-    case ENOTDIR: return text::kNotAFolderOnPath;
-    default: return QString::fromLocal8Bit(std::strerror(err));
-  }
-}
 
 FileResult failureFromErrno(int err) { return FileResult::failure(errnoText(err)); }
 

@@ -1,5 +1,9 @@
 #include "windows1252.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace ovaro {
 namespace {
 
@@ -11,8 +15,8 @@ constexpr char16_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
 
-// Every byte's character: one load a byte, no branch, for the station
-// directory's megabytes.
+// Every byte's character, for the one-byte look-ups: one load, no
+// branch.
 struct Table {
   char16_t of[256];
 };
@@ -28,10 +32,28 @@ constexpr Table kTable = makeTable();
 char16_t fromWindows1252(unsigned char byte) { return kTable.of[byte]; }
 
 QChar* fromWindows1252(QByteArrayView bytes, QChar* out) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  // The code page is Latin-1 but for 0x80..0x9F: Qt's Latin-1 decoder widens
+  // every byte (with the processor's vector instructions), and the bytes of
+  // that range are then put right. Most of a station file is ASCII, skipped
+  // eight bytes at a time.
+  QStringDecoder latin1(QStringDecoder::Latin1);
+  QChar* const end = latin1.appendToBuffer(out, bytes);
+  const char* const p = bytes.data();
   const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n; ++i) out[i] = QChar(kTable.of[b[i]]);
-  return out + n;
+  const auto putRight = [p, out](qsizetype i) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    if ((byte & 0xE0) == 0x80) out[i] = QChar(kHigh[byte - 0x80]);
+  };
+  constexpr quint64 kHighBits = 0x8080808080808080ULL;
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, p + i, sizeof word);
+    if ((word & kHighBits) == 0) continue;
+    for (qsizetype j = i; j < i + 8; ++j) putRight(j);
+  }
+  for (; i < n; ++i) putRight(i);
+  return end;
 }
 
 QString fromWindows1252(QByteArrayView bytes) {

@@ -1,0 +1,116 @@
+#include "terminal.h"
+
+#include "command_line.h"
+#include "messages.h"
+#include "platform/errno_text.h"
+
+#include <QList>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace ovaro {
+namespace {
+
+const QString kProgram = QStringLiteral("ovaro-parametrage");
+
+void tellOnStandardError(const QString& what) {
+  QTextStream err(stderr);
+  err << kProgram << QStringLiteral(" : ") << what << QLatin1Char('\n');
+  err.flush();
+  std::fflush(stderr);
+}
+
+// A message Qt gave while the display was being opened. The context's strings
+// are Qt's own constants (file, function, category), which outlive it.
+struct HeldMessage {
+  QtMsgType type;
+  const char* file;
+  int line;
+  const char* function;
+  const char* category;
+  QString text;
+};
+QList<HeldMessage>* heldMessages = nullptr;
+
+void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // The only fatal message there: no platform could be started.
+    tellOnStandardError(text::kNoDisplay);
+    std::_Exit(kExitRefused);
+  }
+  heldMessages->append({type, context.file, context.line, context.function, context.category, text});
+}
+
+class StandardOutput : public QIODevice {
+ public:
+  StandardOutput() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  int failure() const { return failure_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failure_ != 0) return -1;
+    qint64 written = 0;
+    while (written < size) {
+      const qint64 piece = qMin<qint64>(size - written, 1 << 20);
+#ifdef Q_OS_WIN
+      const qint64 n = ::_write(1, data + written, static_cast<unsigned>(piece));
+#else
+      const qint64 n = ::write(1, data + written, static_cast<size_t>(piece));
+#endif
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure_ = n < 0 ? errno : ENOSPC;
+        return -1;
+      }
+      written += n;
+    }
+    return written;
+  }
+
+ private:
+  int failure_ = 0;
+};
+
+StandardOutput& theStandardOutput() {
+  static StandardOutput output;
+  return output;
+}
+
+}  // namespace
+
+QIODevice& standardOutput() { return theStandardOutput(); }
+
+int afterStandardOutput(int status) {
+  // Anything written through the C library too.
+  const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int failure = theStandardOutput().failure();
+  if (failure == 0 && !cFailed) return status;
+  tellOnStandardError(text::writeError(failure != 0 ? errnoText(failure) : QString()));
+  return kExitRefused;
+}
+
+std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[]) {
+  QList<HeldMessage> held;
+  heldMessages = &held;
+  const QtMessageHandler previous = qInstallMessageHandler(holdWhileOpening);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  heldMessages = nullptr;
+  for (const HeldMessage& m : held) {
+    const QMessageLogContext context(m.file, m.line, m.function, m.category);
+    qt_message_output(m.type, context, m.text);
+  }
+  return application;
+}
+
+}  // namespace ovaro
