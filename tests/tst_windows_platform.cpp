@@ -20,7 +20,8 @@
 
 #include <windows.h>
 
-#include <dbt.h>  // after windows.h, which it needs
+// After windows.h, which it needs.
+#include <dbt.h>
 
 using namespace ovaro;
 using namespace ovaro::test;

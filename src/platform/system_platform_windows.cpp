@@ -23,7 +23,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include <dbt.h>  // after windows.h, which it needs
+// After windows.h, which it needs.
+#include <dbt.h>
 
 #include <string>
 

@@ -10,8 +10,10 @@
 //       tells every window that a volume arrived at LETTER: (WM_DEVICECHANGE),
 //       as Wine does for the disks that the desktop mounts, not for these
 // A test tool for Wine only: Windows has no such request.
-#include <dbt.h>
 #include <windows.h>
+
+// After windows.h, which they need.
+#include <dbt.h>
 #include <winioctl.h>
 
 #include <cstdio>
