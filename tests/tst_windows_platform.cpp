@@ -180,7 +180,7 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
 
 void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
   needDrives();
-  const QString path = "W:/settings.dat";
+  const QString path = QStringLiteral("W:/settings.dat");
   writeBytes(path, QByteArray(621, 'a'));
   QVERIFY(setAttributesTo(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
   SystemPlatform platform;
@@ -203,15 +203,15 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   SystemPlatform platform;
   // The player's file is never created: a player that is gone stays gone.
   FileResult missing;
-  QVERIFY(!platform.openFile("W:/settings.dat", missing));
+  QVERIFY(!platform.openFile(QStringLiteral("W:/settings.dat"), missing));
   QVERIFY(!missing);
   QCOMPARE(missing.reason, QStringLiteral("le fichier n'existe pas"));
   QVERIFY(!QFileInfo::exists(QStringLiteral("W:/settings.dat")));
   // A longer file keeps its tail and its length; a missing backup is made (by replaceFile).
-  writeBytes("W:/long.dat", QByteArray(700, 't'));
+  writeBytes(QStringLiteral("W:/long.dat"), QByteArray(700, 't'));
   FileResult failure;
   {
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/long.dat", failure);
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
     QVERIFY2(file, qPrintable(failure.reason));
     QVERIFY(file->write(QByteArray(621, 'n')));
     // The same handle writes again, and reads what landed.
@@ -220,17 +220,17 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
     QVERIFY(file->read(801, landed));
     QCOMPARE(landed, QByteArray(621, 'm') + QByteArray(79, 't'));
   }
-  QCOMPARE(readBytes("W:/long.dat"), QByteArray(621, 'm') + QByteArray(79, 't'));
-  QVERIFY(platform.replaceFile("W:/backup.dat", QByteArray(621, 'b')));
-  QCOMPARE(readBytes("W:/backup.dat"), QByteArray(621, 'b'));
+  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")), QByteArray(621, 'm') + QByteArray(79, 't'));
+  QVERIFY(platform.replaceFile(QStringLiteral("W:/backup.dat"), QByteArray(621, 'b')));
+  QCOMPARE(readBytes(QStringLiteral("W:/backup.dat")), QByteArray(621, 'b'));
   // Hidden and system do not stop a write in place (they stop CREATE_ALWAYS).
-  QVERIFY(setAttributesTo("W:/long.dat", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  QVERIFY(setAttributesTo(QStringLiteral("W:/long.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   {
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/long.dat", failure);
+    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
     QVERIFY2(file, qPrintable(failure.reason));
     QVERIFY(file->write(QByteArray(621, 'h')));
   }
-  QCOMPARE(readBytes("W:/long.dat").left(621), QByteArray(621, 'h'));
+  QCOMPARE(readBytes(QStringLiteral("W:/long.dat")).left(621), QByteArray(621, 'h'));
   QByteArray bytes;
   QVERIFY(platform.readFile(QStringLiteral("W:/long.dat"), 801, bytes));
   QCOMPARE(bytes.size(), 700);
@@ -240,13 +240,13 @@ void TestWindowsPlatform::writeGoesToTheFileOpenedNotToThePath() {
   // Another file put at the path after the open (a folder swapped, a disk
   // given the letter) receives nothing: the write reopens the file itself.
   needDrives();
-  writeBytes("W:/settings.dat", QByteArray(621, 'p'));
+  writeBytes(QStringLiteral("W:/settings.dat"), QByteArray(621, 'p'));
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/settings.dat", failure);
+  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/settings.dat"), failure);
   QVERIFY2(file, qPrintable(failure.reason));
   QVERIFY(MoveFileW(L"W:\\settings.dat", L"W:\\moved.dat"));
-  writeBytes("W:/settings.dat", QByteArray(621, 'o'));
+  writeBytes(QStringLiteral("W:/settings.dat"), QByteArray(621, 'o'));
   const FileResult written = file->write(QByteArray(621, 'w'));
   QByteArray landed;
   QVERIFY(file->read(621, landed));
@@ -257,13 +257,13 @@ void TestWindowsPlatform::writeGoesToTheFileOpenedNotToThePath() {
     QVERIFY(!written);
     QCOMPARE(written.reason, text::kPlayerUnplugged);
     QCOMPARE(landed, QByteArray(621, 'p'));
-    QCOMPARE(readBytes("W:/moved.dat"), QByteArray(621, 'p'));
+    QCOMPARE(readBytes(QStringLiteral("W:/moved.dat")), QByteArray(621, 'p'));
   } else {
     QVERIFY2(written, qPrintable(written.reason));
     QCOMPARE(landed, QByteArray(621, 'w'));
-    QCOMPARE(readBytes("W:/moved.dat"), QByteArray(621, 'w'));
+    QCOMPARE(readBytes(QStringLiteral("W:/moved.dat")), QByteArray(621, 'w'));
   }
-  QCOMPARE(readBytes("W:/settings.dat"), QByteArray(621, 'o'));
+  QCOMPARE(readBytes(QStringLiteral("W:/settings.dat")), QByteArray(621, 'o'));
 }
 
 void TestWindowsPlatform::readsFromOffsetZero_data() {
@@ -284,10 +284,10 @@ void TestWindowsPlatform::readsFromOffsetZero() {
   QFETCH(int, maxBytes);
   QByteArray content(size, Qt::Uninitialized);
   for (int i = 0; i < size; ++i) content[i] = char(i * 7 + i / 251);
-  writeBytes("W:/read.dat", content);
+  writeBytes(QStringLiteral("W:/read.dat"), content);
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile("W:/read.dat", failure);
+  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/read.dat"), failure);
   QVERIFY2(file, qPrintable(failure.reason));
   for (int round = 0; round < 2; ++round) {  // each read starts at 0 again
     QByteArray bytes("before");
@@ -298,9 +298,9 @@ void TestWindowsPlatform::readsFromOffsetZero() {
 
 void TestWindowsPlatform::identityOfTheFileItself() {
   needDrives();
-  writeBytes("W:/settings.dat", QByteArray(621, 's'));
-  writeBytes("W:/other.dat", QByteArray(621, 'o'));
-  writeBytes("X:/settings.dat", QByteArray(621, 'x'));
+  writeBytes(QStringLiteral("W:/settings.dat"), QByteArray(621, 's'));
+  writeBytes(QStringLiteral("W:/other.dat"), QByteArray(621, 'o'));
+  writeBytes(QStringLiteral("X:/settings.dat"), QByteArray(621, 'x'));
   SystemPlatform platform;
   auto identity = [&](const QString& path) {
     FileResult failure;
@@ -308,17 +308,17 @@ void TestWindowsPlatform::identityOfTheFileItself() {
     if (!file) qFatal("cannot open %s: %s", qPrintable(path), qPrintable(failure.reason));
     return file->identity();
   };
-  const FileIdentity first = identity("W:/settings.dat");
+  const FileIdentity first = identity(QStringLiteral("W:/settings.dat"));
   // The same file opened twice, by another spelling of its path too.
-  QVERIFY(sameFile(first, identity("W:/settings.dat")));
-  QVERIFY(sameFile(first, identity("w:\\SETTINGS.DAT")));
+  QVERIFY(sameFile(first, identity(QStringLiteral("W:/settings.dat"))));
+  QVERIFY(sameFile(first, identity(QStringLiteral("w:\\SETTINGS.DAT"))));
   // Another file of the same volume: the same serial, another index.
-  const FileIdentity other = identity("W:/other.dat");
+  const FileIdentity other = identity(QStringLiteral("W:/other.dat"));
   QVERIFY(!sameFile(first, other));
   QCOMPARE(other.serial, first.serial);
   QVERIFY(other.file != first.file);
   // Another volume: another serial (Wine gives each drive of a folder one of its own).
-  const FileIdentity elsewhere = identity("X:/settings.dat");
+  const FileIdentity elsewhere = identity(QStringLiteral("X:/settings.dat"));
   QVERIFY(!sameFile(first, elsewhere));
   QVERIFY(elsewhere.serial != first.serial);
   QVERIFY(!first.mountedOver);
@@ -428,7 +428,7 @@ void TestWindowsPlatform::backupReplacesAReadOnlyOne_data() {
 void TestWindowsPlatform::backupReplacesAReadOnlyOne() {
   QFETCH(DWORD, attributes);
   QTemporaryDir dir;
-  const QString path = dir.filePath("settings.dat");
+  const QString path = dir.filePath(QStringLiteral("settings.dat"));
   writeBytes(path, QByteArray(700, 'o'));
   QVERIFY(setAttributesTo(path, attributes));
   SystemPlatform platform;
@@ -439,7 +439,7 @@ void TestWindowsPlatform::backupReplacesAReadOnlyOne() {
   QCOMPARE(readBytes(path), QByteArray(621, 'n') + QByteArray(79, 'o'));
   QCOMPARE(attributesOf(path) & kKept, DWORD(0));
   QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-           QStringList{"settings.dat"});
+           QStringList{QStringLiteral("settings.dat")});
 }
 
 void TestWindowsPlatform::errorsToldInFrench_data() {
