@@ -33,14 +33,16 @@ class Machine {
     const QString root = path(name) + QStringLiteral("/");
     writeBytes(root + QStringLiteral("SETTINGS.DAT"), bytes);
     platform.addVolume(root);
-    if (serial) platform.setSerial(root, serial);
+    platform.setSerial(root, serial ? std::optional<quint32>(serial) : std::nullopt);
     return root;
   }
   QString plugPlayer(const QString& name, quint32 serial) { return plug(name, serial, playerFile_); }
+  // The volume's folder goes out of the way, its files still there (the
+  // files made next are other files, whose numbers cannot be the old ones').
   void unplug(const QString& name) {
     platform.removeVolume(path(name));
     platform.clearSerial(path(name));
-    QDir(path(name)).removeRecursively();
+    QVERIFY(QDir().rename(path(name), path(name + QStringLiteral(".gone%1").arg(++unplugged_))));
   }
 
   FakePlatform platform;
@@ -48,6 +50,7 @@ class Machine {
  private:
   QTemporaryDir dir_;
   QByteArray playerFile_;
+  int unplugged_ = 0;
 };
 
 }  // namespace

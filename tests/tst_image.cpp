@@ -589,7 +589,7 @@ void TestImage::writesOnlyToThePlayersFile() {
   if (change != QStringLiteral("unrecorded")) writeBytes(player, old);
   writeBytes(dir.filePath(QStringLiteral("other/settings.dat")), old);
   FakePlatform platform;
-  if (serial) platform.setSerial(root, 0x1234ABCD);
+  platform.setSerial(root, serial ? std::optional<quint32>(0x1234ABCD) : std::nullopt);
   SettingsImage image = filledImage(7);
   Storage storage(platform, image);
   storage.recordPlayer(root, player, atVolumeRoot);
@@ -598,8 +598,10 @@ void TestImage::writesOnlyToThePlayersFile() {
   if (change == QStringLiteral("file")) writeBytes(dir.filePath(QStringLiteral("player")), old);
   if (change == QStringLiteral("unrecorded")) writeBytes(player, old);
   if (change == QStringLiteral("recreated") || change == QStringLiteral("other-serial")) {
+    // Another file with the same bytes, renamed over it (as an editor saves).
+    writeBytes(player + QStringLiteral(".new"), old);
     QVERIFY(QFile::remove(player));
-    writeBytes(player, old);  // a new file: another inode
+    QVERIFY(QFile::rename(player + QStringLiteral(".new"), player));
   }
   if (change == QStringLiteral("other-serial")) platform.setSerial(root, 0x5678EF01);
   if (change == QStringLiteral("swapped")) {

@@ -167,7 +167,7 @@ void TestPlatform::readOnlyIsTheWritePermission() {
     return st.st_mode & 07777;
   };
   FileResult failure;
-  const std::unique_ptr<OpenFile> file = platform.openFile(path, failure);
+  const std::unique_ptr<HeldFile> file = platform.openFile(path, failure);
   QVERIFY2(file, qPrintable(failure.reason));
   QVERIFY(file->setAttributes(kHidden | kSystem | kReadOnly));
   QCOMPARE(mode(), mode_t(0444));
@@ -213,7 +213,7 @@ void TestPlatform::identityTellsFilesApart() {
   SystemPlatform platform;
   auto identity = [&](const QString& name) -> std::optional<FileIdentity> {
     FileResult failure;
-    const std::unique_ptr<OpenFile> file = platform.openFile(dir.filePath(name), failure);
+    const std::unique_ptr<HeldFile> file = platform.openFile(dir.filePath(name), failure);
     if (!file) return std::nullopt;
     return file->identity();
   };
@@ -228,7 +228,7 @@ void TestPlatform::identityTellsFilesApart() {
   // Another file system: another device.
   if (QFileInfo(QStringLiteral("/proc/self/status")).isReadable()) {
     FileResult failure;
-    const std::unique_ptr<OpenFile> proc = platform.openFile(QStringLiteral("/proc/self/status"), failure);
+    const std::unique_ptr<HeldFile> proc = platform.openFile(QStringLiteral("/proc/self/status"), failure);
     if (proc) QVERIFY(proc->identity().device != player->device);
   }
 }
@@ -241,7 +241,7 @@ void TestPlatform::writesTheOpenFileNotThePath() {
   writeBytes(path, QByteArray(621, 'o'));
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<OpenFile> file = platform.openFile(path, failure);
+  const std::unique_ptr<HeldFile> file = platform.openFile(path, failure);
   QVERIFY(file);
   QVERIFY(QFile::rename(path, dir.filePath(QStringLiteral("moved.dat"))));
   writeBytes(path, QByteArray(621, 's'));

@@ -185,7 +185,7 @@ void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
   QVERIFY(setAttributesTo(path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+  const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(path, failure);
   QVERIFY2(file, qPrintable(failure.reason));  // a read-only file opens
   const DWORD archive = underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0);
   QVERIFY(file->setAttributes(kHidden | kSystem));
@@ -211,7 +211,7 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   writeBytes(QStringLiteral("W:/long.dat"), QByteArray(700, 't'));
   FileResult failure;
   {
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
+    const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
     QVERIFY2(file, qPrintable(failure.reason));
     QVERIFY(file->write(QByteArray(621, 'n')));
     // The same handle writes again, and reads what landed.
@@ -226,7 +226,7 @@ void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {
   // Hidden and system do not stop a write in place (they stop CREATE_ALWAYS).
   QVERIFY(setAttributesTo(QStringLiteral("W:/long.dat"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
   {
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
+    const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(QStringLiteral("W:/long.dat"), failure);
     QVERIFY2(file, qPrintable(failure.reason));
     QVERIFY(file->write(QByteArray(621, 'h')));
   }
@@ -243,7 +243,7 @@ void TestWindowsPlatform::writeGoesToTheFileOpenedNotToThePath() {
   writeBytes(QStringLiteral("W:/settings.dat"), QByteArray(621, 'p'));
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/settings.dat"), failure);
+  const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(QStringLiteral("W:/settings.dat"), failure);
   QVERIFY2(file, qPrintable(failure.reason));
   QVERIFY(MoveFileW(L"W:\\settings.dat", L"W:\\moved.dat"));
   writeBytes(QStringLiteral("W:/settings.dat"), QByteArray(621, 'o'));
@@ -287,7 +287,7 @@ void TestWindowsPlatform::readsFromOffsetZero() {
   writeBytes(QStringLiteral("W:/read.dat"), content);
   SystemPlatform platform;
   FileResult failure;
-  const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(QStringLiteral("W:/read.dat"), failure);
+  const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(QStringLiteral("W:/read.dat"), failure);
   QVERIFY2(file, qPrintable(failure.reason));
   for (int round = 0; round < 2; ++round) {  // each read starts at 0 again
     QByteArray bytes("before");
@@ -304,7 +304,7 @@ void TestWindowsPlatform::identityOfTheFileItself() {
   SystemPlatform platform;
   auto identity = [&](const QString& path) {
     FileResult failure;
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+    const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(path, failure);
     if (!file) qFatal("cannot open %s: %s", qPrintable(path), qPrintable(failure.reason));
     return file->identity();
   };
@@ -341,7 +341,7 @@ void TestWindowsPlatform::longPathsOpenAndWrite() {
   QCOMPARE(platform.settingsFiles(folder), QStringList{path});
   FileResult failure;
   {
-    const std::unique_ptr<ovaro::OpenFile> file = platform.openFile(path, failure);
+    const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(path, failure);
     QVERIFY2(file, qPrintable(failure.reason));
     QVERIFY(file->identity().file != 0);
     QVERIFY(file->setAttributes(kHidden | kSystem));

@@ -29,7 +29,7 @@ FileResult Storage::writeImage(const QString& path) {
 
 std::optional<FileIdentity> Storage::identityAt(const QString& path) {
   FileResult failure;
-  const std::unique_ptr<OpenFile> file = platform_.openFile(path, failure);
+  const std::unique_ptr<HeldFile> file = platform_.openFile(path, failure);
   if (!file) return std::nullopt;
   return file->identity();
 }
@@ -91,7 +91,7 @@ PlayerWrite Storage::writeToPlayer(const ChangedFileQuestion& changed) {
   gone.playerGone = true;
 
   FileResult opened;
-  const std::unique_ptr<OpenFile> file = platform_.openFile(playerFilePath, opened);
+  const std::unique_ptr<HeldFile> file = platform_.openFile(playerFilePath, opened);
   // Once the player is unplugged its mount point is a folder of another disk,
   // or another disk is mounted there, maybe with a settings.dat of its own.
   if (!file)

@@ -75,9 +75,9 @@ inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 // A file held open for one command: every step works through this one
 // descriptor or handle, never through the path again, so that a disk
 // mounted or a file swapped meanwhile receives nothing. Closed when destroyed.
-class OpenFile {
+class HeldFile {
  public:
-  virtual ~OpenFile() = default;
+  virtual ~HeldFile() = default;
   // What the file is, as read on the descriptor when it was opened.
   virtual const FileIdentity& identity() const = 0;
   // Reads at most maxBytes from offset 0. The bytes come from the medium
@@ -125,7 +125,7 @@ class Platform {
   // step, never creating it) for a command that reads and writes it through
   // this one descriptor or handle. Null, with failure saying why, when it
   // cannot be opened.
-  virtual std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) = 0;
+  virtual std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) = 0;
 
   // Calls changed, on the window's thread and soon after, whenever volumes
   // may have come or gone (a disk mounted or unmounted, a drive letter given

@@ -27,7 +27,7 @@ class SystemPlatform : public Platform {
   FileResult readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) override;
   FileResult replaceFile(const QString& path, const QByteArray& bytes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
-  std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) override;
+  std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) override;
   void watchVolumes(std::function<void()> changed) override;
 
   FileResult makeFolder(const QString& folder) override;

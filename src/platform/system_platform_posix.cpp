@@ -119,9 +119,9 @@ int identityOf(int fd, FileIdentity& identity) {
 // The player's file held open: its identity and attributes through the
 // descriptor opened on the path; every read and the writes through
 // descriptors opened again on that same file, never on the path.
-class PosixOpenFile : public OpenFile {
+class PosixHeldFile : public HeldFile {
  public:
-  PosixOpenFile(int fd, FileIdentity identity) : fd_(fd), identity_(std::move(identity)) {}
+  PosixHeldFile(int fd, FileIdentity identity) : fd_(fd), identity_(std::move(identity)) {}
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -359,7 +359,7 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   return FileResult::success();
 }
 
-std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
+std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
   Fd fd(-1);
   if (const int err = openRegular(path, O_RDONLY, fd)) {
     failure = openFailure(err);
@@ -371,7 +371,7 @@ std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResu
     return nullptr;
   }
   failure = FileResult::success();
-  return std::make_unique<PosixOpenFile>(fd.release(), std::move(identity));
+  return std::make_unique<PosixHeldFile>(fd.release(), std::move(identity));
 }
 
 void SystemPlatform::watchVolumes(std::function<void()> changed) {

@@ -233,6 +233,8 @@ DWORD identityOf(HANDLE h, FileIdentity& identity) {
   if (info.dwVolumeSerialNumber != 0) identity.serial = quint32(info.dwVolumeSerialNumber);
   identity.device = info.dwVolumeSerialNumber;
   identity.file = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  // A file removed and made again may be given the old one's index.
+  identity.born = qint64((quint64(info.ftCreationTime.dwHighDateTime) << 32) | info.ftCreationTime.dwLowDateTime);
   return 0;
 }
 
@@ -261,9 +263,9 @@ DWORD readAt(HANDLE h, char* buffer, qint64 maxBytes, qint64& total) {
 // The player's file held open: read and attributes through the handle
 // opened on its path; the reads from the medium and the write through
 // handles opened again on that same file, never on the path.
-class WindowsOpenFile : public OpenFile {
+class WindowsHeldFile : public HeldFile {
  public:
-  WindowsOpenFile(HANDLE h, FileIdentity identity) : identity_(std::move(identity)) { handle_.reset(h); }
+  WindowsHeldFile(HANDLE h, FileIdentity identity) : identity_(std::move(identity)) { handle_.reset(h); }
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -549,7 +551,7 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   return FileResult::success();
 }
 
-std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
+std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
   // Read access for the reads, and FILE_WRITE_ATTRIBUTES for the attributes:
   // a read-only file can be opened so, and lifted through the handle before
   // the write opens it again for writing.
@@ -564,7 +566,7 @@ std::unique_ptr<OpenFile> SystemPlatform::openFile(const QString& path, FileResu
     return nullptr;
   }
   failure = FileResult::success();
-  return std::make_unique<WindowsOpenFile>(file.release(), std::move(identity));
+  return std::make_unique<WindowsHeldFile>(file.release(), std::move(identity));
 }
 
 void SystemPlatform::watchVolumes(std::function<void()> changed) {

@@ -35,11 +35,13 @@ class SlowFile : public QIODevice {
 };
 
 // The real open file, seen through the test's eyes.
-class RecordedFile : public OpenFile {
+class RecordedFile : public HeldFile {
  public:
-  RecordedFile(std::unique_ptr<OpenFile> inner, FakePlatform& platform, std::optional<quint32> serial)
+  // serial, when given, stands for the volume's own (none: the volume has none).
+  RecordedFile(std::unique_ptr<HeldFile> inner, FakePlatform& platform,
+               const std::optional<std::optional<quint32>>& serial)
       : inner_(std::move(inner)), platform_(platform), identity_(inner_->identity()) {
-    if (serial) identity_.serial = serial;
+    if (serial) identity_.serial = *serial;
   }
   const FileIdentity& identity() const override { return identity_; }
   FileResult read(qint64 maxBytes, QByteArray& bytes) override { return inner_->read(maxBytes, bytes); }
@@ -53,7 +55,7 @@ class RecordedFile : public OpenFile {
   }
 
  private:
-  std::unique_ptr<OpenFile> inner_;
+  std::unique_ptr<HeldFile> inner_;
   FakePlatform& platform_;
   FileIdentity identity_;
 };
@@ -65,10 +67,10 @@ void FakePlatform::removeVolume(const QString& root) {
   volumes_.removeIf([&r](const Volume& v) { return v.root == r; });
 }
 
-std::unique_ptr<OpenFile> FakePlatform::openFile(const QString& path, FileResult& failure) {
-  std::unique_ptr<OpenFile> file = SystemPlatform::openFile(path, failure);
+std::unique_ptr<HeldFile> FakePlatform::openFile(const QString& path, FileResult& failure) {
+  std::unique_ptr<HeldFile> file = SystemPlatform::openFile(path, failure);
   if (!file) return nullptr;
-  std::optional<quint32> serial;
+  std::optional<std::optional<quint32>> serial;
   for (auto it = serials_.cbegin(); it != serials_.cend(); ++it)
     if (path.startsWith(it.key())) serial = it.value();
   return std::make_unique<RecordedFile>(std::move(file), *this, serial);

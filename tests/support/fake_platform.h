@@ -35,9 +35,12 @@ class FakePlatform : public SystemPlatform {
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   // The real file, with a serial for the volumes given one, and every write
   // and attribute change through it recorded or overridden as below.
-  std::unique_ptr<OpenFile> openFile(const QString& path, FileResult& failure) override;
+  std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) override;
   // The serial of the volume whose root is root: its files have it.
-  void setSerial(const QString& root, quint32 serial) { serials_[withTrailingSlash(root)] = serial; }
+  // The serial of the volume whose root is root: its files have it; with
+  // none, they have no serial at all, as on a file system that keeps none
+  // (every Windows volume has one of its own).
+  void setSerial(const QString& root, std::optional<quint32> serial) { serials_[withTrailingSlash(root)] = serial; }
   void clearSerial(const QString& root) { serials_.remove(withTrailingSlash(root)); }
 
   // Volumes come and go when the test says so: volumesChanged() tells the
@@ -61,20 +64,20 @@ class FakePlatform : public SystemPlatform {
   // to write without the boxes not validated, as they did before asking.
   int unqueuedAnswer = 1;
   bool quitRequested = false;
-  QList<int> attributeCalls;  // every OpenFile::setAttributes, in order
+  QList<int> attributeCalls;  // every HeldFile::setAttributes, in order
   int textFilesOpened = 0;    // openForReading calls that opened a file
   int textFilesOpen = 0;      // of those, still open now
   int mostTextFilesOpen = 0;  // the most ever open at once
   int textReadDelayMs = 0;    // each read of a text file takes at least this long
   // Runs when a message box would be shown (to act while it is "open").
   std::function<void(const QString&)> onMessage;
-  // When set, replaces every OpenFile::write; realWrite does the real one.
+  // When set, replaces every HeldFile::write; realWrite does the real one.
   using RealWrite = std::function<FileResult(const QByteArray&)>;
   std::function<FileResult(const QByteArray& bytes, const RealWrite& realWrite)> writeOverride;
 
  private:
   QList<Volume> volumes_;
-  QHash<QString, quint32> serials_;
+  QHash<QString, std::optional<quint32>> serials_;
   std::function<void()> volumesChanged_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
   QRect screen_{0, 0, 1024, 768};
