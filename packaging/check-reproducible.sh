@@ -42,7 +42,9 @@ started=$SECONDS
   umask 077
   unset LANG LANGUAGE
   export LC_ALL=C TZ=Pacific/Kiritimati
-  faketime -f '+400d' bash -c '
+  # NO_FAKE_STAT: the files keep the times they were given, as on a machine whose clock is a
+  # year on (libfaketime would otherwise shift them too, and makensis would store them so).
+  NO_FAKE_STAT=1 faketime -f '+400d' bash -c '
     set -e
     date
     cmake -S "$1" -B "$2/build" "${@:4}"

@@ -2,7 +2,9 @@
 # packages is the time of the commit they are made from, so that the same commit packs to the
 # same bytes wherever and whenever it is packed. SOURCE_DATE_EPOCH, when it is set, wins (the
 # Reproducible Builds convention); else the last commit's time (git); else the time of the
-# changelog's latest entry (a source tree without git).
+# changelog's latest entry (a source tree without git). The zip's members keep their times as
+# local times: cpack packs in UTC.
+set(ENV{TZ} UTC)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} OR "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(epoch "")
   find_program(OVARO_GIT git)
