@@ -33,7 +33,7 @@ mkdir -p "$scratch"
 scratch=$(cd "$scratch" && pwd)
 
 echo "== packing $build as it is"
-(umask 022; export LC_ALL=C.UTF-8 TZ=UTC; cpack --config "$build/CPackConfig.cmake" -B "$scratch/first") \
+(umask 022; LC_ALL=C.UTF-8 TZ=UTC cpack --config "$build/CPackConfig.cmake" -B "$scratch/first") \
   >"$scratch/first.log" 2>&1 || { cat "$scratch/first.log"; exit 1; }
 
 echo "== building and packing again in $scratch/build, a year later, umask 077, LC_ALL=C"
@@ -41,10 +41,10 @@ started=$SECONDS
 (
   umask 077
   unset LANG LANGUAGE
-  export LC_ALL=C TZ=Pacific/Kiritimati
   # NO_FAKE_STAT: the files keep the times they were given, as on a machine whose clock is a
   # year on (libfaketime would otherwise shift them too, and makensis would store them so).
-  NO_FAKE_STAT=1 faketime -f '+400d' bash -c '
+  # shellcheck disable=SC2016  # the inner shell expands its own arguments
+  LC_ALL=C TZ=Pacific/Kiritimati NO_FAKE_STAT=1 faketime -f '+400d' bash -c '
     set -e
     date
     cmake -S "$1" -B "$2/build" "${@:4}"
