@@ -2,6 +2,10 @@
 # (tools/windows builds both): the DLLs it needs, Wine to run the tests, and
 # the package (an NSIS installer and a zip).
 
+# No link time in the PE headers: the program rebuilds to the same bytes (the cached Qt for
+# Windows is linked so too, tools/windows).
+add_link_options(-Wl,--no-insert-timestamp)
+
 # The MinGW runtime the program and Qt link against.
 set(OVARO_MINGW_DLLS)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the tree that an install of ovaro-parametrage lays down.
 #   check-install.sh install BUILD SOURCE VERSION SCRATCH
-#       DESTDIR=SCRATCH/root cmake --install BUILD --prefix /usr, then checks SCRATCH/root
+#       DESTDIR=SCRATCH/root cmake --install BUILD --prefix /usr, then checks SCRATCH/root, and that
+#       the uninstall target takes it all away again
 #   check-install.sh deb BUILD SOURCE VERSION SCRATCH
 #       cpack builds the .deb from BUILD into SCRATCH, dpkg -x unpacks it into SCRATCH/root, the
 #       tree and the package's control fields are checked, and lintian must report no error,
@@ -49,6 +50,9 @@ mkdir -p "$scratch"
 root=$scratch/root
 
 if [[ $mode == install ]]; then
+  # usr/share is there before, as on a system: the uninstall below must leave it.
+  mkdir -p "$root/usr/share"
+  rm -f "$build/install_created_dirs.txt"
   DESTDIR=$root cmake --install "$build" --prefix /usr
 else
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack"
@@ -204,6 +208,13 @@ if [[ $mode == deb ]]; then
   elif ((status)); then
     fault "lintian failed with status $status"
   fi
+fi
+
+# The uninstall target removes every file and the folders the install made, and no more.
+if [[ $mode == install ]]; then
+  DESTDIR=$root cmake --build "$build" --target uninstall >/dev/null
+  left=$(cd "$root" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
+  [[ $left == "usr usr/share " ]] || fault "the uninstall left $left(only usr/share was there before)"
 fi
 
 if ((faults)); then

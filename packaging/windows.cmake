@@ -54,7 +54,12 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_MUI_ICON ${OVARO_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${OVARO_WINDOWS_ICON})
 set(CPACK_NSIS_INSTALLED_ICON_NAME bin\\\\ovaro-parametrage.exe)
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 set(CPACK_NSIS_URL_INFO_ABOUT https://ovaro-parametrage.example.org)
+# The last page offers to start it.
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
+set(CPACK_NSIS_MUI_FINISHPAGE_RUN ovaro-parametrage.exe)
+# The installer's own script, in French (windows/NSIS.template.in): cpack looks for it on the
+# module path first.
+list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 include(CPack)
