@@ -801,7 +801,7 @@ void TestKernelFat::followsThePlayer() {
   QVERIFY(r[QStringLiteral("started")].toBool());
   QVERIFY2(r[QStringLiteral("done")].toBool(), "guest-init did not carry out the request");
   QStringList messages;
-  for (const QJsonValue& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
+  for (const auto& m : r[QStringLiteral("messages")].toArray()) messages << m.toString();
   const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
   const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
   const QByteArray otherAfter = imageFile(otherImage, QStringLiteral("settings.dat"));

@@ -95,8 +95,8 @@ class SettingsWindow : public QWidget {
   void fitInto(const QRect& area);
 
   // Every control stands on clientArea, which clientScroll shows.
-  QScrollArea* clientScroll;
-  QWidget* clientArea;
+  QScrollArea* clientScroll = nullptr;
+  QWidget* clientArea = nullptr;
 
   // --- Controls directly on the window -----------------------------------------
   QPushButton* generalPageButton = nullptr;     // "Général"

@@ -121,7 +121,7 @@ int identityOf(int fd, FileIdentity& identity) {
 // descriptors opened again on that same file, never on the path.
 class PosixHeldFile : public HeldFile {
  public:
-  PosixHeldFile(int fd, FileIdentity identity) : fd_(fd), identity_(std::move(identity)) {}
+  PosixHeldFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -371,7 +371,7 @@ std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResu
     return nullptr;
   }
   failure = FileResult::success();
-  return std::make_unique<PosixHeldFile>(fd.release(), std::move(identity));
+  return std::make_unique<PosixHeldFile>(fd.release(), identity);
 }
 
 void SystemPlatform::watchVolumes(std::function<void()> changed) {

@@ -265,7 +265,7 @@ DWORD readAt(HANDLE h, char* buffer, qint64 maxBytes, qint64& total) {
 // handles opened again on that same file, never on the path.
 class WindowsHeldFile : public HeldFile {
  public:
-  WindowsHeldFile(HANDLE h, FileIdentity identity) : identity_(std::move(identity)) { handle_.reset(h); }
+  WindowsHeldFile(HANDLE h, const FileIdentity& identity) : identity_(identity) { handle_.reset(h); }
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -566,7 +566,7 @@ std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResu
     return nullptr;
   }
   failure = FileResult::success();
-  return std::make_unique<WindowsHeldFile>(file.release(), std::move(identity));
+  return std::make_unique<WindowsHeldFile>(file.release(), identity);
 }
 
 void SystemPlatform::watchVolumes(std::function<void()> changed) {

@@ -72,20 +72,18 @@ class Utf8Check {
           at = i;
           return Verdict::kLineEnd;
         }
-      } else if (c < 0xC2) {
-        return Verdict::kInvalid;
-      } else if (c < 0xE0) {
+      } else if (c >= 0xC2 && c < 0xE0) {
         need_ = 1;
-      } else if (c < 0xF0) {
+      } else if (c >= 0xE0 && c < 0xF0) {
         need_ = 2;
         if (c == 0xE0) low_ = 0xA0;
         if (c == 0xED) high_ = 0x9F;
-      } else if (c < 0xF5) {
+      } else if (c >= 0xF0 && c < 0xF5) {
         need_ = 3;
         if (c == 0xF0) low_ = 0x90;
         if (c == 0xF4) high_ = 0x8F;
       } else {
-        return Verdict::kInvalid;
+        return Verdict::kInvalid;  // a continuation byte first, an overlong start, or beyond U+10FFFF
       }
     }
     return Verdict::kMore;
