@@ -61,16 +61,17 @@ void benchLoader(const Sizes& sizes, Report& report) {
       changes[control] = 0;
       counters << QObject::connect(control, signal, [&changes, control] { ++changes[control]; });
     };
-    for (QLineEdit* box : form.fmBoxes) {
+    for (QLineEdit* box : form.fm.boxes) {
       if (box->isEnabled()) count(box, &QLineEdit::textChanged);
     }
     for (OptionArray* group :
-         {form.activeModeGroup, form.fmPresetGroup, form.repeatModeGroup, form.recordingQualityGroup,
-          form.scrollSpeedGroup, form.autoOffGroup, form.backlightGroup, form.usbModeGroup, form.headphonesGroup,
-          form.focusGroup, form.abRecGroup})
+         {form.equalizer.activeModeGroup, form.fm.presetGroup, form.parameters.repeatModeGroup,
+          form.parameters.recordingQualityGroup, form.parameters.scrollSpeedGroup, form.parameters.autoOffGroup,
+          form.parameters.backlightGroup, form.parameters.usbModeGroup, form.srs.headphonesGroup, form.srs.focusGroup,
+          form.general.abRecGroup})
       count(group, &OptionArray::chosen);
-    for (LevelScrollBar* slider : form.bandSliders) count(slider, &LevelScrollBar::levelChanged);
-    for (LevelScrollBar* slider : {form.contrastSlider, form.trubassSlider, form.sound3dSlider})
+    for (LevelScrollBar* slider : form.equalizer.bandSliders) count(slider, &LevelScrollBar::levelChanged);
+    for (LevelScrollBar* slider : {form.general.contrastSlider, form.srs.trubassSlider, form.srs.sound3dSlider})
       count(slider, &LevelScrollBar::levelChanged);
     form.storage.nextReadPath = files[1 - lastFile];
     form.loadControlsFromImage();

@@ -116,7 +116,7 @@ void TestDemoSettings::startupReadsItCleanly() {
   QCOMPARE(form.image.fileBytes(), bytes_);
   // The ten FM boxes as loaded pass "    valide les fréquences FM" and store
   // the same frequencies again.
-  form.validateFmButton->click();
+  form.fm.validateButton->click();
   QCOMPARE(platform.messages, QStringList());
   QCOMPARE(form.image.fileBytes(), bytes_);
 }

@@ -162,7 +162,7 @@ void TestFollow::followsThePlayer() {
   if (status == QStringLiteral("away")) {
     // A change made meanwhile does not hide that the player is away.
     QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-    choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+    choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
     QCOMPARE(form.statusLine->text(), text::playerAway(true));
   }
   if (writesTo.isEmpty()) return;

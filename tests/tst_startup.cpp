@@ -104,14 +104,14 @@ void TestStartup::playerFound() {
   QCOMPARE(form.storage.playerFilePath, player + QStringLiteral("settings.dat"));
   QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
   QCOMPARE(form.image.fileBytes(), cleanSettingsFile(1));
-  QCOMPARE(form.presetList->count(), 11);
+  QCOMPARE(form.equalizer.presetList->count(), 11);
   const QStringList names = {QStringLiteral("normal"), QStringLiteral("jazz"),      QStringLiteral("pop"),
                              QStringLiteral("rock"),   QStringLiteral("classique"), QStringLiteral("extrème basses"),
                              QStringLiteral("techno"), QStringLiteral("danse"),     QStringLiteral("live"),
                              QStringLiteral("Reggae"), QStringLiteral("perso")};
-  for (int i = 0; i < 11; ++i) QCOMPARE(form.presetList->itemText(i), names[i]);
-  QCOMPARE(form.presetList->currentIndex(), 0);
-  QCOMPARE(form.presetList->currentText(), QStringLiteral("normal"));
+  for (int i = 0; i < 11; ++i) QCOMPARE(form.equalizer.presetList->itemText(i), names[i]);
+  QCOMPARE(form.equalizer.presetList->currentIndex(), 0);
+  QCOMPARE(form.equalizer.presetList->currentText(), QStringLiteral("normal"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 

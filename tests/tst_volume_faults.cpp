@@ -209,7 +209,7 @@ void TestVolumeFaults::readOnlyMedium() {
   QVERIFY(form.writePlayerButton->isEnabled());
 
   QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-  choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+  choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
   QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
@@ -265,7 +265,7 @@ void TestVolumeFaults::fullVolume() {
   QVERIFY(startOn(player, platform, form));
   QCOMPARE(platform.messages, QStringList());
   QTest::mouseClick(form.generalPageButton, Qt::LeftButton);
-  choose(form.abRecGroup->button(form.abRecGroup->selected() == 2 ? 3 : 2));
+  choose(form.general.abRecGroup->button(form.general.abRecGroup->selected() == 2 ? 3 : 2));
   const QByteArray edited = form.image.fileBytes();
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
 
@@ -402,7 +402,7 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
-  choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
+  choose(form.srs.headphonesGroup->button(form.srs.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + QStringLiteral("/");
   const QStringList gone{text::playerGone(root)};
   // Whatever the window has heard of the mounts, a write goes to the

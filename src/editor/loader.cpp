@@ -21,7 +21,7 @@ void SettingsWindow::loadControlsFromImage() {
   loadContrast();
   loadSrsLevels();
   showPresetGains();
-  contrastValue->setText(QString::number(contrastSlider->level()));
+  general.contrastValue->setText(QString::number(general.contrastSlider->level()));
   statusLine->setText(text::kFileLoaded);
 }
 

@@ -27,7 +27,7 @@ class StartedWindow {
   explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {},
                          const QByteArray& stations = {});
 
-  SettingsWindow& form() { return *form_; }
+  SettingsWindow& window() { return *form_; }
   SettingsWindow* operator->() { return form_.get(); }
   FakePlatform& platform() { return platform_; }
   QString playerPath() const { return player_; }
