@@ -107,7 +107,7 @@ bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offs
 
 void checkFailedRead(SettingsWindow& w, const QStringList& messages, const SettingsImage& before,
                      const Controls& shown) {
-  check(w.image == before, "a failed read changed the image");
+  check(w.image() == before, "a failed read changed the image");
   Controls after(w);
   check(!after.writeEnabled, "a failed read left the write on");
   after.writeEnabled = shown.writeEnabled;
@@ -120,7 +120,7 @@ void checkFailedRead(SettingsWindow& w, const QStringList& messages, const Setti
 class LoadCheck {
  public:
   LoadCheck(SettingsWindow& w, const SettingsImage& before, const Controls& shown, const QByteArray& file)
-      : w_(w), image_(w.image), source_(before), shown_(shown) {
+      : w_(w), image_(w.image()), source_(before), shown_(shown) {
     // What the read put in the image, before any handler ran.
     check(source_.load(file), "an accepted file does not load");
   }
@@ -292,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (preset == kPresets) choosePreset(w.window(), preset);
   check(w->statusLine->text() == text::kFileLoaded, "a clean file did not load");
 
-  const SettingsImage before = w->image;
+  const SettingsImage before = w->image();
   const Controls shown(w.window());
   w.platform().messages.clear();
   load(w, file);

@@ -14,6 +14,7 @@
 //   nextFmBox moves on to the next box, within 0..19;
 // - every reading closes its file, and nothing is shown in a message box.
 #include "fuzz_window.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include "stations/station_file.h"
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The transfer: a double-click on a line, or Enter on it.
   const int target = byteAt(data, size, 2) % 20;
-  form.nextFmBox = static_cast<qint16>(target);  // as a click on that box leaves it
+  test::WindowAccess::nextFmBox(form) = static_cast<qint16>(target);  // as a click on that box leaves it
   const QString boxBefore = form.fm.boxes[target]->text();
   const int how = byteAt(data, size, 3);
   if (form.fm.stationList->count() > 0) {
@@ -121,14 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (form.fm.stationList->count() > 0) {
     const QString expected = beforeFirstBlank(form.fm.stationList->currentItem()->text());
     check(form.fm.boxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
-    check(form.nextFmBox == (target + 1) % kFmBoxes, "the target did not move on to the next box", form.nextFmBox);
-    check(form.fm.boxes[form.nextFmBox]->palette().color(QPalette::Base) == kBoxNextTarget,
-          "the next target box is not light cyan", form.nextFmBox);
+    check(form.nextFmBox() == (target + 1) % kFmBoxes, "the target did not move on to the next box",
+          form.nextFmBox());
+    check(form.fm.boxes[form.nextFmBox()]->palette().color(QPalette::Base) == kBoxNextTarget,
+          "the next target box is not light cyan", form.nextFmBox());
     check(form.fm.boxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
   } else {
-    check(form.nextFmBox == target && form.fm.boxes[target]->text() == boxBefore, "a transfer with no line moved");
+    check(form.nextFmBox() == target && form.fm.boxes[target]->text() == boxBefore, "a transfer with no line moved");
   }
-  check(form.nextFmBox >= 0 && form.nextFmBox <= 19, "the target box beyond 0..19", form.nextFmBox);
+  check(form.nextFmBox() >= 0 && form.nextFmBox() <= 19, "the target box beyond 0..19", form.nextFmBox());
   check(platform.messages.isEmpty(), "the station directory showed a message");
   return 0;
 }

@@ -200,7 +200,7 @@ void TestAccessibility::slidersAnnounceTheirLevel() {
   QCOMPARE(bar->level(), other);
   if (slider == QStringLiteral("VScroll2")) {
     QCOMPARE(w_->window().general.contrastValue->text(), QString::number(other));
-    QCOMPARE(w_->window().image.contrast(), std::optional<int>(other));
+    QCOMPARE(w_->window().image().contrast(), std::optional<int>(other));
   }
 }
 
@@ -481,23 +481,23 @@ void TestAccessibility::keysAct() {
   repeat->button(0)->setFocus();
   QTest::keyClick(repeat->button(0), Qt::Key_Down);
   QCOMPARE(repeat->selected(), 1);
-  QCOMPARE(int(form.image[213]), 1);
+  QCOMPARE(int(form.image()[213]), 1);
   // A slider moves with the arrows.
   QTest::keyClick(form.equalizerPageButton, Qt::Key_Space);
   form.equalizer.bandSliders[0]->setFocus();
   const int gain = form.equalizer.bandSliders[0]->level();
   QTest::keyClick(form.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
-  QCOMPARE(form.image.gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
+  QCOMPARE(form.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
   // Enter in an FM box makes it the target; Enter on a station copies it there.
   QTest::keyClick(form.fmPageButton, Qt::Key_Space);
   form.fm.boxes[3]->setFocus();
   QTest::keyClick(form.fm.boxes[3], Qt::Key_Return);
-  QCOMPARE(form.nextFmBox, qint16(3));
+  QCOMPARE(form.nextFmBox(), qint16(3));
   form.fm.stationList->setFocus();
   form.fm.stationList->setCurrentRow(1);
   QTest::keyClick(form.fm.stationList, Qt::Key_Return);
   QCOMPARE(form.fm.boxes[3]->text(), QStringLiteral("104.3"));
-  QCOMPARE(form.nextFmBox, qint16(4));
+  QCOMPARE(form.nextFmBox(), qint16(4));
   // A city is chosen with the arrows.
   form.fm.cityList->setFocus();
   QTest::keyClick(form.fm.cityList, Qt::Key_Down);

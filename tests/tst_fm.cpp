@@ -16,7 +16,7 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray slot(SettingsWindow& form, int k) { return form.image.fileBytes().mid(120 + 6 * k, 6); }
+QByteArray slot(SettingsWindow& form, int k) { return form.image().fileBytes().mid(120 + 6 * k, 6); }
 
 // Types into a box as a user does: click into it, select all, type.
 void type(QLineEdit* box, const QString& text) {
@@ -115,17 +115,17 @@ void TestFm::validation() {
   }
   QCOMPARE(form.fm.boxes[box]->text(), text);  // nothing is reformatted
   for (int k = 0; k < kFmSlots; ++k)
-    if (k != box) QCOMPARE(form.image.frequency(k), 99000);
+    if (k != box) QCOMPARE(form.image().frequency(k), 99000);
 }
 
 void TestFm::slotTailIsNeverWritten() {
   SettingsWindow& form = w_->window();
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
   QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
   for (int k = 0; k < kFmSlots; ++k) {
-    QCOMPARE(form.image.frequency(k), (88 + k) * 1000 + 100 * k);
+    QCOMPARE(form.image().frequency(k), (88 + k) * 1000 + 100 * k);
     QCOMPARE(slot(form, k).mid(3), before.mid(120 + 6 * k + 3, 3));
   }
 }
@@ -151,13 +151,13 @@ void TestFm::runStopsAtAnUnreadableBox() {
     form.fm.boxes[box]->setText(text);
   else
     type(form.fm.boxes[box], text);
-  const SettingsImage before = form.image;
+  const SettingsImage before = form.image();
   QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
   QCOMPARE(w_->platform().messages,
            QStringList{QStringLiteral("mauvaise valeur pour la fréquence  ") + QString::number(box + 1)});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image().frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
@@ -172,7 +172,7 @@ void TestFm::twoRefusedBoxes() {
   // The status line shows each value after its box is closed.
   QCOMPARE(seen, (QStringList{text::kUnsavedWarning, QStringLiteral("120000")}));
   QCOMPARE(form.statusLine->text(), QStringLiteral("80500"));
-  QCOMPARE(form.image.frequency(3), 95000);
+  QCOMPARE(form.image().frequency(3), 95000);
 }
 
 void TestFm::typedButNotValidated() {
@@ -215,7 +215,7 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   QFETCH(int, written);
   SettingsWindow& form = w_->window();
   FakePlatform& platform = w_->platform();
-  const int before = form.image.frequency(3);
+  const int before = form.image().frequency(3);
   const QString path = backup ? w_->backupPath() : w_->playerPath();
   const QByteArray file = readBytes(path);  // no backup yet: empty
   type(form.fm.boxes[3], typed);
@@ -239,7 +239,7 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   SettingsImage onFile;
   onFile.load(readBytes(path));
   QCOMPARE(onFile.frequency(3), written > 0 ? written : before);
-  QCOMPARE(readBytes(path), form.image.fileBytes());
+  QCOMPARE(readBytes(path), form.image().fileBytes());
   QCOMPARE(form.statusLine->text(), backup ? text::kBackupWritten : text::kWrittenToPlayer);
 }
 
@@ -248,15 +248,15 @@ void TestFm::noQuestionWhenTheBoxesAgree() {
   FakePlatform& platform = w_->platform();
   platform.unqueuedAnswer = 2;  // an unexpected question stops the write
   // As loaded; and holding the stored value in another form ("87.5" for "87,5").
-  const int stored = form.image.frequency(0);
+  const int stored = form.image().frequency(0);
   QString other = formatFrequency(stored, QStringLiteral("."));
   if (other == form.fm.boxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
   type(form.fm.boxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList());
-  QCOMPARE(w_->playerBytes(), form.image.fileBytes());
-  QCOMPARE(readBytes(w_->backupPath()), form.image.fileBytes());
+  QCOMPARE(w_->playerBytes(), form.image().fileBytes());
+  QCOMPARE(readBytes(w_->backupPath()), form.image().fileBytes());
   // Two rows are named together.
   type(form.fm.boxes[3], QStringLiteral("90.0"));
   type(form.fm.boxes[5], QStringLiteral(""));
@@ -279,12 +279,12 @@ void TestFm::separatorOfTheLocale() {
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // the boxes written anew
   for (int k = 0; k < kFmSlots; ++k)
-    QCOMPARE(form.fm.boxes[k]->text(), formatFrequency(form.image.frequency(k), separator));
+    QCOMPARE(form.fm.boxes[k]->text(), formatFrequency(form.image().frequency(k), separator));
   // Boxes the program filled validate to what they hold.
-  const SettingsImage loaded = form.image;
+  const SettingsImage loaded = form.image();
   QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
-  QCOMPARE(form.image, loaded);
+  QCOMPARE(form.image(), loaded);
   // Typed with that separator, a point or a comma.
   type(form.fm.boxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
   type(form.fm.boxes[2], QStringLiteral("99.6"));
@@ -294,10 +294,10 @@ void TestFm::separatorOfTheLocale() {
   QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
   QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
-  QCOMPARE(form.image.frequency(1), 99500);
-  QCOMPARE(form.image.frequency(2), 99600);
-  QCOMPARE(form.image.frequency(3), 99700);
-  QCOMPARE(form.image.frequency(4), loaded.frequency(4));
+  QCOMPARE(form.image().frequency(1), 99500);
+  QCOMPARE(form.image().frequency(2), 99600);
+  QCOMPARE(form.image().frequency(3), 99700);
+  QCOMPARE(form.image().frequency(4), loaded.frequency(4));
 }
 
 void TestFm::rowsKToTAreOutOfReach() {
@@ -337,7 +337,7 @@ void TestFm::rowsKToTLookDisabled() {
 
 void TestFm::choosingTheTargetBox() {
   SettingsWindow& form = w_->window();
-  QCOMPARE(form.nextFmBox, qint16(0));
+  QCOMPARE(form.nextFmBox(), qint16(0));
   for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.fm.boxes[k]), kBoxWhite);  // none highlighted at first
   // Boxes 15..19 keep any colour they have.
   QPalette cyan = form.fm.boxes[17]->palette();
@@ -345,13 +345,13 @@ void TestFm::choosingTheTargetBox() {
   form.fm.boxes[17]->setPalette(cyan);
   form.fm.boxes[12]->setPalette(cyan);
   QTest::mouseClick(form.fm.boxes[2], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox, qint16(2));
+  QCOMPARE(form.nextFmBox(), qint16(2));
   for (int k = 0; k < 20; ++k) {
     const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
     QCOMPARE(boxColour(form.fm.boxes[k]), expected);
   }
   QTest::mouseDClick(form.fm.boxes[7], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox, qint16(7));
+  QCOMPARE(form.nextFmBox(), qint16(7));
   QCOMPARE(boxColour(form.fm.boxes[7]), kBoxChosen);
   QCOMPARE(boxColour(form.fm.boxes[2]), kBoxWhite);
 }
@@ -360,7 +360,7 @@ void TestFm::loadingChangesNoColour() {
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.fm.boxes[4], Qt::LeftButton);
   w_->reload(cleanSettingsFile(13));
-  QCOMPARE(form.nextFmBox, qint16(4));
+  QCOMPARE(form.nextFmBox(), qint16(4));
   QCOMPARE(boxColour(form.fm.boxes[4]), kBoxChosen);
 }
 
@@ -380,7 +380,7 @@ void TestFm::keyboardChoosesTheTargetBox() {
     QStringList described;
     for (int k = 0; k < kFmBoxes; ++k)
       if (form.fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
-    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox) ? int(form.nextFmBox) : -1;
+    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox()) ? int(form.nextFmBox()) : -1;
   };
   QCOMPARE(target(), 0);  // box "A" at first
   auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };

@@ -260,11 +260,11 @@ void TestLoader::badValues() {
   QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the load still runs to its end
   // Every byte is the file's, except where a fallback moved a control.
   const QByteArray expected = edited(bad, imageAfter);
-  QCOMPARE(w->image.fileBytes(), expected);
+  QCOMPARE(w->image().fileBytes(), expected);
   // The controls show only values within their range.
   for (int b = 0; b < kBands; ++b) {
     QVERIFY(w->equalizer.bandSliders[b]->level() >= kMinGain && w->equalizer.bandSliders[b]->level() <= kMaxGain);
-    QCOMPARE(w->equalizer.bandValues[b]->text(), QString::number(w->image.gain(0, b)));
+    QCOMPARE(w->equalizer.bandValues[b]->text(), QString::number(w->image().gain(0, b)));
   }
   if (edits.first().first == 267 + 6) QCOMPARE(w->equalizer.bandSliders[2]->level(), kMaxGain);
   if (edits.first().first == 267 + 12) QCOMPARE(w->equalizer.bandSliders[4]->level(), kMinGain);
@@ -279,7 +279,7 @@ void TestLoader::fallbackKeepsTheByteWhenTheButtonStays() {
   clean[111] = 20;
   w.reload(clean);
   QCOMPARE(w.platform().messages, QStringList{text::kFmPresetOutOfRange});
-  QCOMPARE(int(w->image[111]), 20);
+  QCOMPARE(int(w->image()[111]), 20);
   QCOMPARE(w->fm.presetGroup->selected(), 0);
   QVERIFY(!w->writePlayerButton->isEnabled());
 }
@@ -309,7 +309,7 @@ void TestLoader::contrast() {
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w->general.contrastSlider->level(), slider);
   QCOMPARE(w->general.contrastValue->text(), QString::number(slider));
-  QCOMPARE(int(w->image[615]), stored);
+  QCOMPARE(int(w->image()[615]), stored);
   QVERIFY(w->writePlayerButton->isEnabled());
 }
 
@@ -330,8 +330,8 @@ void TestLoader::levelCodesAreNormalisedOnlyWhenTheSliderMoves() {
   w.reload(file);
   QCOMPARE(w.platform().messages, QStringList());
   QVERIFY(w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image.fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
-  QCOMPARE(w->image.fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
+  QCOMPARE(w->image().fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
+  QCOMPARE(w->image().fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
   QCOMPARE(w->srs.trubassValue->text(), QStringLiteral("5"));
   QCOMPARE(w->srs.sound3dValue->text(), QStringLiteral("5"));
 }
@@ -353,14 +353,14 @@ void TestLoader::failedRead() {
   w->show();
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
   choose(w->parameters.repeatModeGroup->button(w->parameters.repeatModeGroup->selected() == 0 ? 1 : 0));
-  const SettingsImage image = w->image;
+  const SettingsImage image = w->image();
   const int repeat = w->parameters.repeatModeGroup->selected();
   const QString status = w->statusLine->text();
   QVERIFY(QFile::remove(w.playerPath()));  // the player was unplugged
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList{text::kReadFailed});
   QVERIFY(!w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image, image);  // the image, the controls and the status line are left as they were
+  QCOMPARE(w->image(), image);  // the image, the controls and the status line are left as they were
   QCOMPARE(w->parameters.repeatModeGroup->selected(), repeat);
   QCOMPARE(w->statusLine->text(), status);
 }
@@ -372,7 +372,7 @@ void TestLoader::failedReadAtStartup() {
   QCOMPARE(w.platform().messages,
            (QStringList{QStringLiteral("attention 801"), text::kPlayerNotRecognised, text::kReadFailed}));
   QVERIFY(!w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image, SettingsImage());
+  QCOMPARE(w->image(), SettingsImage());
   QCOMPARE(w->statusLine->text(), QString());
   QCOMPARE(w->general.contrastSlider->level(), 5);
   w->equalizer.presetList->setCurrentIndex(3);  // "rock"

@@ -12,7 +12,7 @@ using namespace ovaro::test;
 namespace {
 
 QByteArray bytesAt(const SettingsWindow& form, int offset, int count) {
-  return form.image.fileBytes().mid(offset, count);
+  return form.image().fileBytes().mid(offset, count);
 }
 
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
@@ -110,16 +110,16 @@ void TestPages::optionGroups() {
   QFETCH(bool, warns);
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   OptionArray* array = form.findChild<OptionArray*>(group);
   choose(array->button(button));
   QCOMPARE(array->selected(), button);
-  QCOMPARE(int(form.image[offset]), button);
-  QCOMPARE(changedOffsets(before, form.image.fileBytes()), QList<int>{offset});
+  QCOMPARE(int(form.image()[offset]), button);
+  QCOMPARE(changedOffsets(before, form.image().fileBytes()), QList<int>{offset});
   QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
   // And back to the first button: the byte follows.
   choose(array->button(0));
-  QCOMPARE(int(form.image[offset]), 0);
+  QCOMPARE(int(form.image()[offset]), 0);
 }
 
 void TestPages::levelSliders_data() {
@@ -166,25 +166,25 @@ void TestPages::levelSliders() {
   QFETCH(bool, warns);
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   slideTo(form.findChild<LevelScrollBar*>(slider), level);
   QCOMPARE(form.findChild<QLabel*>(label)->text(), QString::number(level));
   QCOMPARE(bytesAt(form, offset, stored.size()), stored);
-  for (int changed : changedOffsets(before, form.image.fileBytes()))
+  for (int changed : changedOffsets(before, form.image().fileBytes()))
     QVERIFY(changed >= offset && changed < offset + stored.size());
   QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
 }
 
 void TestPages::draggingRunsNothingUntilRelease() {
   SettingsWindow& form = w_->window();
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   form.general.contrastSlider->setSliderDown(true);  // the thumb is being dragged
   form.general.contrastSlider->setSliderPosition(-9);
   form.general.contrastSlider->setSliderPosition(-8);
-  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.image().fileBytes(), before);
   QCOMPARE(form.general.contrastValue->text(), QStringLiteral("3"));
   form.general.contrastSlider->setSliderDown(false);  // released at 8
-  QCOMPARE(int(form.image[615]), 80);
+  QCOMPARE(int(form.image()[615]), 80);
   QCOMPARE(form.general.contrastValue->text(), QStringLiteral("8"));
 }
 
@@ -203,11 +203,11 @@ void TestPages::bandEdits() {
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
   form.equalizer.presetList->setCurrentIndex(4);  // "classique"
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   slideTo(form.equalizer.bandSliders[3], gain);
   QCOMPARE(form.equalizer.bandValues[3]->text(), QString::number(gain));
   QCOMPARE(bytesAt(form, gainOffset(4, 3), 3), stored);
-  for (int changed : changedOffsets(before, form.image.fileBytes()))
+  for (int changed : changedOffsets(before, form.image().fileBytes()))
     QVERIFY(changed >= gainOffset(4, 3) && changed < gainOffset(4, 3) + 3);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }
@@ -253,7 +253,7 @@ void TestPages::presetChoice() {
   // "pop" holds others: the sliders move, and that warns.
   form.equalizer.presetList->setCurrentIndex(2);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image.gain(2, b));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(2, b));
   // An edit is in the image at once: it is there when the preset comes back.
   form.equalizer.presetList->setCurrentIndex(1);
   slideTo(form.equalizer.bandSliders[0], 9);
@@ -268,9 +268,9 @@ void TestPages::activeModeAndPresetAreSeparate() {
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
   form.equalizer.presetList->setCurrentIndex(4);
   choose(form.equalizer.activeModeGroup->button(11));  // "Auto"
-  QCOMPARE(int(form.image[195]), 11);
+  QCOMPARE(int(form.image()[195]), 11);
   QCOMPARE(form.equalizer.presetList->currentIndex(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image.gain(4, b));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(4, b));
   form.equalizer.presetList->setCurrentIndex(6);
   QCOMPARE(form.equalizer.activeModeGroup->selected(), 11);
 }
@@ -278,11 +278,11 @@ void TestPages::activeModeAndPresetAreSeparate() {
 void TestPages::valueLabelClick() {
   SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QTest::mouseClick(form.equalizer.bandValues[2], Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.image().fileBytes(), before);
 }
 
 void TestPages::typedTextNamingNoPreset_data() {
@@ -320,7 +320,7 @@ void TestPages::typedTextNamingNoPreset() {
     QTest::keyClicks(edit, typed);
   QCOMPARE(form.chosenPreset(), -1);
   // The sliders show the last preset the text named ("jazz" on the way to "jazz ").
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   std::array<int, kBands> shown{};
   QStringList labels;
   for (int b = 0; b < kBands; ++b) {
@@ -341,7 +341,7 @@ void TestPages::typedTextNamingNoPreset() {
     QCOMPARE(form.equalizer.bandSliders[b]->level(), shown[b]);
     QCOMPARE(form.equalizer.bandValues[b]->text(), labels[b]);
   }
-  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.image().fileBytes(), before);
   QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "Ecrire ovaro" then writes what the window shows: the file as it was.
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
@@ -359,11 +359,11 @@ void TestPages::typedTextNamingNoPreset() {
   for (LevelScrollBar* slider : form.equalizer.bandSliders) QVERIFY(slider->isEnabled());
   QVERIFY(form.equalizer.builtInGainsButton->isEnabled());
   QVERIFY(form.equalizer.flatGainsButton->isEnabled());
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image.gain(named, b));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(named, b));
   // A band moved now stores what it shows.
   form.equalizer.bandSliders[0]->setFocus();
   QTest::keyClick(form.equalizer.bandSliders[0], Qt::Key_Up);
-  QCOMPARE(form.image.gain(named, 0), form.equalizer.bandSliders[0]->level());
+  QCOMPARE(form.image().gain(named, 0), form.equalizer.bandSliders[0]->level());
   QCOMPARE(form.equalizer.bandValues[0]->text(), QString::number(form.equalizer.bandSliders[0]->level()));
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }

@@ -121,7 +121,7 @@ QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
 
 // Where the controls do not show what the image holds, or empty.
 QString controlsDisagree(const SettingsWindow& form) {
-  const SettingsImage& image = form.image;
+  const SettingsImage& image = form.image();
   for (const OptionGroupInfo& info : optionGroups()) {
     const OptionArray* group = form.optionGroup(info.field);
     if (group->selected() != image.index(info.field))
@@ -406,7 +406,7 @@ void TestRandomUser::randomSession() {
     for (int m = messages; m < platform.messages.size(); ++m)
       log_ << QStringLiteral("  message: ") + platform.messages[m];
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
-    CHECK(problemWith(QStringLiteral("the image"), form.image.fileBytes(), read));
+    CHECK(problemWith(QStringLiteral("the image"), form.image().fileBytes(), read));
     CHECK(problemWith(QStringLiteral("the player's file"), w.playerBytes(), read));
     CHECK(problemWith(QStringLiteral("the backup"), readBytes(w.backupPath()), read));
     CHECK(controlsDisagree(form));
@@ -425,7 +425,7 @@ void TestRandomUser::randomSession() {
             : QStringLiteral("the status line says ") + form.statusLine->text());
   const QByteArray written = w.playerBytes();
   CHECK(problemWith(QStringLiteral("the written file"), written, read));
-  CHECK(written == form.image.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
+  CHECK(written == form.image().fileBytes() ? QString() : QStringLiteral("the file is not the image"));
 }
 
 QTEST_MAIN(TestRandomUser)

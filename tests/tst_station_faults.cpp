@@ -128,7 +128,7 @@ void TestStationFaults::longLine() {
     form.fm.stationList->grab();
   }
   typeAndValidate(form, QStringLiteral("101,3"));
-  QCOMPARE(form.image.frequency(0), 101300);
+  QCOMPARE(form.image().frequency(0), 101300);
   QCOMPARE(w->platform().messages, QStringList());
 
   // An entry of millions of characters is shown shortened; its city is still its whole text.
@@ -166,7 +166,7 @@ void TestStationFaults::binaryNoise() {
     }
   }
   typeAndValidate(form, QStringLiteral("95.5"));
-  QCOMPARE(form.image.frequency(0), 95500);
+  QCOMPARE(form.image().frequency(0), 95500);
   QCOMPARE(w->platform().messages, QStringList());
 }
 
@@ -198,9 +198,9 @@ void TestStationFaults::goneAfterStartup() {
   QCOMPARE(form.fm.stationList->count(), 0);
   // A double-click on the empty list copies nothing.
   QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  QCOMPARE(form.nextFmBox, qint16(0));
+  QCOMPARE(form.nextFmBox(), qint16(0));
   typeAndValidate(form, QStringLiteral("88,4"));
-  QCOMPARE(form.image.frequency(0), 88400);
+  QCOMPARE(form.image().frequency(0), 88400);
   QCOMPARE(w.platform().messages, QStringList());
 }
 

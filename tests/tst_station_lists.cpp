@@ -135,7 +135,7 @@ void TestStationLists::missingOrEmptyDirectory() {
   // The FM boxes keep working.
   w->fm.boxes[0]->setText(QStringLiteral("101.3"));
   QTest::mouseClick(w->fm.validateButton, Qt::LeftButton);
-  QCOMPARE(w->image.frequency(0), 101300);
+  QCOMPARE(w->image().frequency(0), 101300);
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {
@@ -186,20 +186,20 @@ void TestStationLists::transferFromAToTAndBack() {
                   windows1252(QStringLiteral("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  QCOMPARE(w->nextFmBox, qint16(0));
+  QCOMPARE(w->nextFmBox(), qint16(0));
   for (int n = 0; n < 20; ++n) {
     doubleClickLine(w.window(), n % 2);
     const int filled = n;
     const int next = (n + 1) % 20;
     QCOMPARE(w->fm.boxes[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
-    QCOMPARE(int(w->nextFmBox), next);
+    QCOMPARE(int(w->nextFmBox()), next);
     QCOMPARE(boxColour(w->fm.boxes[next]), kBoxNextTarget);
     QCOMPARE(boxColour(w->fm.boxes[filled]), kBoxWhite);
   }
   // From "T" the target went back to "A": the next station fills "A".
   doubleClickLine(w.window(), 1);
   QCOMPARE(w->fm.boxes[0]->text(), QStringLiteral("88.1"));
-  QCOMPARE(w->nextFmBox, qint16(1));
+  QCOMPARE(w->nextFmBox(), qint16(1));
   QCOMPARE(w->statusLine->text(), text::kUnsavedWarning);  // setting a box's text warns
   // Rows "K" to "T" show what they got but are never stored.
   QCOMPARE(w->fm.boxes[15]->text(), QStringLiteral("88.1"));
@@ -215,14 +215,14 @@ void TestStationLists::transferAfterChoosingABox() {
   QCOMPARE(w->fm.boxes[2]->text(), QStringLiteral("102.5"));
   QCOMPARE(w->fm.boxes[3]->text(), QStringLiteral("88.1"));
   QCOMPARE(w->fm.boxes[4]->text(), QStringLiteral("90.9"));
-  QCOMPARE(w->nextFmBox, qint16(5));
+  QCOMPARE(w->nextFmBox(), qint16(5));
   QCOMPARE(boxColour(w->fm.boxes[5]), kBoxNextTarget);
   for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->fm.boxes[k]), kBoxWhite);
   // Validated, the copied frequencies reach the image.
   for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fm.boxes[k]->setText(QStringLiteral("100.0"));
   QTest::mouseClick(w->fm.validateButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->image.frequency(3), 88100);
+  QCOMPARE(w->image().frequency(3), 88100);
 }
 
 void TestStationLists::transferOfOddLines() {
@@ -234,12 +234,12 @@ void TestStationLists::transferOfOddLines() {
   QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral(" 102.5 Un")});
   doubleClickLine(w.window(), 0);
   QCOMPARE(w->fm.boxes[0]->text(), QString());
-  QCOMPARE(w->nextFmBox, qint16(1));
+  QCOMPARE(w->nextFmBox(), qint16(1));
   chooseCity(w.window(), 1);
   QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral(" ")});
   doubleClickLine(w.window(), 0);
   QCOMPARE(w->fm.boxes[1]->text(), QString());
-  QCOMPARE(w->nextFmBox, qint16(2));
+  QCOMPARE(w->nextFmBox(), qint16(2));
 }
 
 void TestStationLists::doubleClickWithNoLineSelected() {
@@ -251,7 +251,7 @@ void TestStationLists::doubleClickWithNoLineSelected() {
   const QPoint empty = w->fm.stationList->visualItemRect(w->fm.stationList->item(0)).bottomLeft() + QPoint(5, 40);
   QTest::mouseDClick(w->fm.stationList->viewport(), Qt::LeftButton, {}, empty);
   QCOMPARE(w->fm.boxes[0]->text(), before);
-  QCOMPARE(w->nextFmBox, qint16(0));
+  QCOMPARE(w->nextFmBox(), qint16(0));
 }
 
 void TestStationLists::theShippedDirectory() {

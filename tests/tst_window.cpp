@@ -3,6 +3,7 @@
 #include "editor/layout.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
@@ -109,7 +110,7 @@ void TestWindow::pageSwitching() {
   QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   QTest::mouseClick(w->srsPageButton, Qt::LeftButton);  // start away from the home page
   pointAt(w.window(), w->quitButton);
-  const SettingsImage image = w->image;
+  const SettingsImage image = w->image();
   const QString status = w->statusLine->text();
   const QString hint = w->hintLine->text();
 
@@ -140,7 +141,7 @@ void TestWindow::pageSwitching() {
     QVERIFY(over != nullptr);
     QCOMPARE(over == w->findChild<QWidget*>(shown) || w->findChild<QWidget*>(shown)->isAncestorOf(over), true);
   }
-  QCOMPARE(w->image, image);
+  QCOMPARE(w->image(), image);
   QCOMPARE(w->statusLine->text(), status);
   QCOMPARE(w->hintLine->text(), hint);
 }
@@ -187,7 +188,7 @@ void TestWindow::statusLineRules() {
   QTest::mouseClick(w->srsPageButton, Qt::LeftButton);
   const int otherFocus = 1 - w->srs.focusGroup->selected();
   choose(w->srs.focusGroup->button(otherFocus));
-  QCOMPARE(w->image.index(field::focus), otherFocus);
+  QCOMPARE(w->image().index(field::focus), otherFocus);
   QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the focus is the one group that does not warn
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
   const int otherRepeat = w->parameters.repeatModeGroup->selected() == 2 ? 1 : 2;
@@ -198,28 +199,28 @@ void TestWindow::statusLineRules() {
 void TestWindow::writeCommands() {
   StartedWindow w(cleanSettingsFile(1));
   QVERIFY(!w->readBackupButton->isEnabled());  // no backup yet
-  w->image.setIndex(field::repeatMode, 2);
+  test::WindowAccess::image(w.window()).setIndex(field::repeatMode, 2);
 
   // "Sauvegarde " creates the backup and enables "Lire sauvegarde".
   QTest::mouseClick(w->writeBackupButton, Qt::LeftButton);
-  QCOMPARE(readBytes(w.backupPath()), w->image.fileBytes());
+  QCOMPARE(readBytes(w.backupPath()), w->image().fileBytes());
   QCOMPARE(w->statusLine->text(), text::kBackupWritten);
   QVERIFY(w->readBackupButton->isEnabled());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));  // the player is untouched
 
   // "Ecrire ovaro" sends every byte of the image to the player.
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
-  QCOMPARE(w.playerBytes(), w->image.fileBytes());
+  QCOMPARE(w.playerBytes(), w->image().fileBytes());
   QCOMPARE(w->statusLine->text(), text::kWrittenToPlayer);
 
   // "Lire sauvegarde" twice through "lire ovaro"; "Ecrire ovaro" sends it and
   // points the next read back at the player.
   writeBytes(w.backupPath(), cleanSettingsFile(8));
   QTest::mouseClick(w->readBackupButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(9));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(8));
   // The player's file changed since the program wrote it: asked first.
   w.platform().answerQueue << 0;  // "Écrire quand même"
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
@@ -228,7 +229,7 @@ void TestWindow::writeCommands() {
   QCOMPARE(w.playerBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(10));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(10));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(10));
   QCOMPARE(w.platform().messages, QStringList());
 }
 

@@ -94,7 +94,7 @@ void SettingsWindow::onBandChanged(int band, int gain) {
   const int preset = chosenPreset();
   if (preset < 0) return;  // no preset to edit (the sliders are disabled then): the image stays as it is
   warnUnsaved();
-  image.encodeGain(preset, band, gain);
+  image_.encodeGain(preset, band, gain);
 }
 
 void SettingsWindow::setBandsFromBuiltIn() {
@@ -113,7 +113,7 @@ void SettingsWindow::showPresetGains() {
   const int preset = chosenPreset();
   if (preset < 0) return;  // the user is typing a name that is no preset
   for (int b = 0; b < kBands; ++b) {
-    const int gain = image.gain(preset, b);
+    const int gain = image_.gain(preset, b);
     if (gain >= kMinGain && gain <= kMaxGain) {
       equalizer.bandSliders[b]->setLevel(gain);
       equalizer.bandValues[b]->setText(QString::number(gain));

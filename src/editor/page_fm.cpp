@@ -161,7 +161,7 @@ void SettingsWindow::validateFrequencies() {
       platform_.message(text::unreadableFrequency(k));
       return;
     }
-    if (!image.encodeFrequency(k, input.khz)) {
+    if (!image_.encodeFrequency(k, input.khz)) {
       platform_.message(text::kFrequencyRefused);
       statusLine->setText(QString::number(input.khz));
     }
@@ -177,7 +177,7 @@ QStringList SettingsWindow::unvalidatedFmRows() const {
   QStringList rows;
   for (int k = 0; k < kFmSlots; ++k) {
     const QString text = fm.boxes[k]->text();
-    const int stored = image.frequency(k);
+    const int stored = image_.frequency(k);
     if (text == QStringLiteral(" ") || text == formatFrequency(stored, separator)) continue;
     const FrequencyInput input = readFrequencyBox(text, separator);
     if (input.outcome == FrequencyInput::kValue && input.khz == stored) continue;
@@ -187,7 +187,7 @@ QStringList SettingsWindow::unvalidatedFmRows() const {
 }
 
 void SettingsWindow::chooseTargetBox(int box) {
-  nextFmBox = static_cast<qint16>(box);
+  nextFmBox_ = static_cast<qint16>(box);
   // Boxes "P" to "T" keep their colour (a transfer's light cyan stays there).
   for (int k = 0; k < kFmBoxesWhitenedOnChoice; ++k) setBoxColour(fm.boxes[k], kBoxWhite);
   setBoxColour(fm.boxes[box], kBoxChosen);
@@ -196,13 +196,13 @@ void SettingsWindow::chooseTargetBox(int box) {
 
 void SettingsWindow::describeTargetBox() {
   for (int k = 0; k < kFmBoxes; ++k)
-    fm.boxes[k]->setAccessibleDescription(k == nextFmBox ? text::kTargetBoxDescription : QString());
+    fm.boxes[k]->setAccessibleDescription(k == nextFmBox_ ? text::kTargetBoxDescription : QString());
 }
 
 void SettingsWindow::loadFmBoxes() {
   // Shown, not checked: the boxes are validated only when the user asks.
   const QString separator = fmBoxSeparator();
-  for (int k = 0; k < kFmSlots; ++k) fm.boxes[k]->setText(formatFrequency(image.frequency(k), separator));
+  for (int k = 0; k < kFmSlots; ++k) fm.boxes[k]->setText(formatFrequency(image_.frequency(k), separator));
 }
 
 }  // namespace ovaro

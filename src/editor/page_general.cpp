@@ -20,12 +20,12 @@ void SettingsWindow::buildGeneralPage() {
   connect(general.contrastSlider, &LevelScrollBar::levelChanged, this, [this](int value) {
     general.contrastValue->setText(QString::number(value));
     warnUnsaved();
-    image.encodeContrast(value);
+    image_.encodeContrast(value);
   });
 }
 
 void SettingsWindow::loadContrast() {
-  if (const std::optional<int> contrast = image.contrast()) {
+  if (const std::optional<int> contrast = image_.contrast()) {
     general.contrastSlider->setLevel(*contrast);
     return;
   }

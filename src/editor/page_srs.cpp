@@ -18,7 +18,7 @@ void SettingsWindow::buildSrsPage() {
     QLabel* value = label;
     connect(slider, &LevelScrollBar::levelChanged, this, [this, value, field](int level) {
       value->setText(QString::number(level));
-      image.encodeLevel(field, level);
+      image_.encodeLevel(field, level);
     });
     return slider;
   };
@@ -45,7 +45,7 @@ void SettingsWindow::loadSrsLevels() {
   const std::pair<LevelField, LevelScrollBar*> levels[] = {{field::trubassLevel, srs.trubassSlider},
                                                            {field::sound3dLevel, srs.sound3dSlider}};
   for (const auto& [field, slider] : levels) {
-    const std::optional<int> level = image.level(field);
+    const std::optional<int> level = image_.level(field);
     slider->setLevel(level.value_or(kMiddleLevel));
     if (!level) rejectFile();
   }

@@ -235,7 +235,7 @@ void SettingsWindow::bindOptionGroups() {
     optionGroups_[i] = group;
     connect(group, &OptionArray::chosen, this, [this, info](int index) {
       if (info.warns) warnUnsaved();
-      image.setIndex(info.field, index);
+      image_.setIndex(info.field, index);
     });
   }
 }
@@ -281,12 +281,12 @@ void SettingsWindow::fillPresetList() {
 }
 
 void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised) {
-  storage.recordPlayer(root, filePath, atVolumeRoot);
+  storage_.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
     rejectFile();
   }
-  storage.nextReadPath = filePath;
+  storage_.nextReadPath = filePath;
 }
 
 void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }

@@ -35,6 +35,9 @@
 #include <utility>
 
 namespace ovaro {
+namespace test {
+struct WindowAccess;
+}
 
 class SettingsWindow : public QWidget {
   Q_OBJECT
@@ -46,11 +49,12 @@ class SettingsWindow : public QWidget {
 
   Platform& platform() { return platform_; }
 
-  // --- The state of the whole run ---------------------------------------
-  SettingsImage image;
-  Storage storage{platform_, image};  // playerFilePath, nextReadPath
-  qint16 nextFmBox = 0;               // the FM box the next station transfer fills
-  QString stationFilePath;            // station_fm2.csv
+  // --- The state of the whole run, to look at ------------------------------
+  // Only the window changes it, through its controls and the calls below.
+  const SettingsImage& image() const { return image_; }
+  const Storage& storage() const { return storage_; }  // playerFilePath, nextReadPath
+  qint16 nextFmBox() const { return nextFmBox_; }
+  const QString& stationFilePath() const { return stationFilePath_; }
 
   // --- What start-up tells the window -------------------------------------
   // The folder shown beside "Disque ovaro trouvé :" (empty to clear it).
@@ -193,6 +197,9 @@ class SettingsWindow : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The tests' one way to set the run state up as a user cannot (tests/support/window_fixture.h).
+  friend struct test::WindowAccess;
+
   // Building, each page in its own file with its part of the loading.
   void buildClientArea();
   void buildCommandButtons();
@@ -256,6 +263,12 @@ class SettingsWindow : public QWidget {
   void selectCity();  // cityList: an entry chosen
   void fillStationList();
   void transferStation();  // stationList: a double-click
+
+  // The state of the whole run.
+  SettingsImage image_;
+  Storage storage_{platform_, image_};  // playerFilePath, nextReadPath
+  qint16 nextFmBox_ = 0;                // the FM box the next station transfer fills
+  QString stationFilePath_;             // station_fm2.csv
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read

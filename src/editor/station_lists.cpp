@@ -76,10 +76,10 @@ class EventServer {
 }  // namespace
 
 void SettingsWindow::loadStationDirectory() {
-  stationFilePath = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
+  stationFilePath_ = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
   {
     // A missing or unreadable directory leaves the lists empty.
-    const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
+    const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath_);
     if (!file) return;
     const QSignalBlocker quiet(fm.cityList);  // no selection before the whole list is in
     StationReader reader(*file);
@@ -115,7 +115,7 @@ void SettingsWindow::selectCity() {
 void SettingsWindow::fillStationList() {
   const QString city = cityOfEntry(wholeEntry(fm.cityList, fm.cityList->currentIndex()));
   fm.stationList->clear();
-  const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
+  const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath_);
   if (!file) return;
   EventServer events;
   StationReader reader(*file);
@@ -142,10 +142,10 @@ void SettingsWindow::fillStationList() {
 void SettingsWindow::transferStation() {
   const QListWidgetItem* line = fm.stationList->currentItem();
   if (line == nullptr || !line->isSelected()) return;  // nothing chosen: nothing to copy
-  const int filled = nextFmBox;
+  const int filled = nextFmBox_;
   fm.boxes[filled]->setText(beforeFirstBlank(line->text()));
-  nextFmBox = static_cast<qint16>((filled + 1) % kFmBoxes);
-  setBoxColour(fm.boxes[nextFmBox], kBoxNextTarget);
+  nextFmBox_ = static_cast<qint16>((filled + 1) % kFmBoxes);
+  setBoxColour(fm.boxes[nextFmBox_], kBoxNextTarget);
   setBoxColour(fm.boxes[filled], kBoxWhite);
   describeTargetBox();
 }
