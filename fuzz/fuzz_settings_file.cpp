@@ -13,9 +13,9 @@
 //   range, within its own range, and the image holds what its handler wrote
 //   where the control moved and the file's bytes where it did not;
 // - one message per bad value, the write switch off after any.
-#include "editor/frequency_text.h"
 #include "fuzz_window.h"
 #include "messages.h"
+#include "settings_text/frequency_text.h"
 
 #include <QLocale>
 #include <QTest>

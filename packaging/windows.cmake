@@ -55,7 +55,7 @@ set(CPACK_NSIS_MUI_ICON ${OVARO_WINDOWS_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${OVARO_WINDOWS_ICON})
 set(CPACK_NSIS_INSTALLED_ICON_NAME bin\\\\ovaro-parametrage.exe)
 set(CPACK_NSIS_MODIFY_PATH OFF)
-set(CPACK_NSIS_URL_INFO_ABOUT https://ovaro-parametrage.example.org)
+set(CPACK_NSIS_URL_INFO_ABOUT ${PROJECT_HOMEPAGE_URL})
 # The last page offers to start it.
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN ovaro-parametrage.exe)

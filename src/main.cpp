@@ -3,6 +3,7 @@
 #include "app/terminal.h"
 #include "editor/settings_window.h"
 #include "platform/system_platform.h"
+#include "startup/display.h"
 #include "startup/qt_translations.h"
 #include "startup/startup.h"
 

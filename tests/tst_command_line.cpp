@@ -7,9 +7,9 @@
 //   it replaces the drive scan, with the scan's rules for the file.
 #include "app/command_line.h"
 #include "app/print_command.h"
-#include "editor/option_groups.h"
 #include "editor/settings_window.h"
 #include "messages.h"
+#include "settings_text/option_groups.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 

@@ -1,8 +1,8 @@
 // The FM preset page: typing and validating frequencies, and choosing the
 // box the next station goes to.
-#include "editor/frequency_text.h"
 #include "editor/layout.h"
 #include "messages.h"
+#include "settings_text/frequency_text.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>

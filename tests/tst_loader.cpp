@@ -1,8 +1,8 @@
 // loadControlsFromImage: filling every page from a file, the checks and their messages,
 // and what the cascades of the edit handlers leave in the image.
-#include "editor/frequency_text.h"
-#include "editor/settings_report.h"
 #include "messages.h"
+#include "settings_text/frequency_text.h"
+#include "settings_text/settings_report.h"
 #include "support/window_fixture.h"
 
 #include <QLocale>

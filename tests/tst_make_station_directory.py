@@ -10,8 +10,8 @@ from unittest import mock
 
 SCRIPT = pathlib.Path(__file__).resolve().parent.parent / "tools" / "make-station-directory"
 loader = importlib.machinery.SourceFileLoader("make_station_directory", str(SCRIPT))
-spec = importlib.util.spec_from_loader(loader.name, loader)
-tool = importlib.util.module_from_spec(spec)
+module_spec = importlib.util.spec_from_loader(loader.name, loader)
+tool = importlib.util.module_from_spec(module_spec)
 loader.exec_module(tool)
 
 

@@ -1,8 +1,8 @@
 // The settings report: a settings file as lines of text, on real files, run
 // with QCoreApplication alone (no display, no window).
-#include "editor/settings_report.h"
 #include "image/settings_image.h"
 #include "messages.h"
+#include "settings_text/settings_report.h"
 #include "support/fake_platform.h"
 
 #include <QBuffer>

@@ -76,7 +76,7 @@ QString helpText() {
              "     graphique pour ouvrir la fenêtre,\n"
              "  2  en cas d'erreur dans la ligne de commande.\n"
              "\n"
-             "Page d'accueil : <https://ovaro-parametrage.example.org>\n");
+             "Page d'accueil : <" OVARO_HOMEPAGE ">\n");
 }
 
 QString versionText() {

@@ -1,9 +1,9 @@
 #include "print_command.h"
 
 #include "command_line.h"
-#include "editor/settings_report.h"
+#include "discovery/player_search.h"
 #include "messages.h"
-#include "startup/startup.h"
+#include "settings_text/settings_report.h"
 
 #include <QTextStream>
 

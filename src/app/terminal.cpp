@@ -4,7 +4,6 @@
 #include "messages.h"
 #include "platform/errno_text.h"
 
-#include <QList>
 #include <QTextStream>
 
 #include <cerrno>
@@ -19,36 +18,6 @@
 
 namespace ovaro {
 namespace {
-
-const QString kProgram = QStringLiteral("ovaro-parametrage");
-
-void tellOnStandardError(const QString& what) {
-  QTextStream err(stderr);
-  err << kProgram << QStringLiteral(" : ") << what << QLatin1Char('\n');
-  err.flush();
-  std::fflush(stderr);
-}
-
-// A message Qt gave while the display was being opened. The context's strings
-// are Qt's own constants (file, function, category), which outlive it.
-struct HeldMessage {
-  QtMsgType type;
-  const char* file;
-  int line;
-  const char* function;
-  const char* category;
-  QString text;
-};
-QList<HeldMessage>* heldMessages = nullptr;
-
-void holdWhileOpening(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtFatalMsg) {
-    // The only fatal message there: no platform could be started.
-    tellOnStandardError(text::kNoDisplay);
-    std::_Exit(kExitRefused);
-  }
-  heldMessages->append({type, context.file, context.line, context.function, context.category, text});
-}
 
 class StandardOutput : public QIODevice {
  public:
@@ -90,6 +59,13 @@ StandardOutput& theStandardOutput() {
 
 QIODevice& standardOutput() { return theStandardOutput(); }
 
+void tellOnStandardError(const QString& what) {
+  QTextStream err(stderr);
+  err << QStringLiteral("ovaro-parametrage : ") << what << QLatin1Char('\n');
+  err.flush();
+  std::fflush(stderr);
+}
+
 int afterStandardOutput(int status) {
   // Anything written through the C library too.
   const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
@@ -97,20 +73,6 @@ int afterStandardOutput(int status) {
   if (failure == 0 && !cFailed) return status;
   tellOnStandardError(text::writeError(failure != 0 ? errnoText(failure) : QString()));
   return kExitRefused;
-}
-
-std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[]) {
-  QList<HeldMessage> held;
-  heldMessages = &held;
-  const QtMessageHandler previous = qInstallMessageHandler(holdWhileOpening);
-  auto application = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
-  heldMessages = nullptr;
-  for (const HeldMessage& m : held) {
-    const QMessageLogContext context(m.file, m.line, m.function, m.category);
-    qt_message_output(m.type, context, m.text);
-  }
-  return application;
 }
 
 }  // namespace ovaro

@@ -1,11 +1,9 @@
 // What the program says on its terminal besides the command line's answers:
-// a standard output that could not be written, and no display for the window.
+// a standard output that could not be written, and its other words there.
 #pragma once
 
-#include <QApplication>
 #include <QIODevice>
-
-#include <memory>
+#include <QString>
 
 namespace ovaro {
 
@@ -20,11 +18,7 @@ QIODevice& standardOutput();
 // error, as GNU tools do, and gives status 1; otherwise gives status as it is.
 int afterStandardOutput(int status);
 
-// The application of the window. Without any display to open it on (no X
-// server, no Wayland compositor), says so in French on standard error and
-// ends the program with status 1, where Qt would abort with its English
-// words. Qt's own messages while it opens the display are held back, and
-// told as Qt tells them once the display is open.
-std::unique_ptr<QApplication> openDisplay(int& argc, char* argv[]);
+// Says what on standard error, after the program's name and " : ".
+void tellOnStandardError(const QString& what);
 
 }  // namespace ovaro

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controls.h"
-#include "option_groups.h"
+#include "settings_text/option_groups.h"
 
 #include <QColor>
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 // next station goes to, and the station directory.
 #include "settings_window.h"
 
-#include "frequency_text.h"
 #include "layout.h"
 #include "messages.h"
+#include "settings_text/frequency_text.h"
 
 #include <QApplication>
 #include <QEvent>

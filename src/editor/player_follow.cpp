@@ -5,9 +5,9 @@
 // the settings shown stay as they are, written or not.
 #include "settings_window.h"
 
-#include "frequency_text.h"
 #include "messages.h"
-#include "settings_report.h"
+#include "settings_text/frequency_text.h"
+#include "settings_text/settings_report.h"
 
 namespace ovaro {
 

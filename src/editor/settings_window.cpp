@@ -23,8 +23,8 @@ namespace {
 const QColor kWindowGreen(192, 255, 192);
 
 // The contact and update addresses shown on the home page.
-const QString kContactAddress = QStringLiteral("ovaro-parametrage@lists.example.org");
-const QString kUpdatesAddress = QStringLiteral("https://ovaro-parametrage.example.org");
+const QString kContactAddress = QStringLiteral(OVARO_CONTACT);
+const QString kUpdatesAddress = QStringLiteral(OVARO_HOMEPAGE);
 
 // The client area: as wide as the 6855 twips the rows of buttons, the status
 // line and the pages span, and tall enough for the whole hint line.

@@ -17,8 +17,8 @@
 #include "image/settings_image.h"
 #include "image/storage.h"
 #include "messages.h"
-#include "option_groups.h"
 #include "platform/platform.h"
+#include "settings_text/option_groups.h"
 
 #include <QColor>
 #include <QComboBox>

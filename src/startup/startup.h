@@ -3,30 +3,11 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace ovaro {
 
 class SettingsWindow;
-class Platform;
-
-// What the drive scan found: the root of the player's volume (ending with "/")
-// and the name settings.dat has there (a FAT volume may show SETTINGS.DAT).
-struct PlayerFile {
-  QString root;
-  QString fileName;
-};
-
-// The drive scan: walks the drive list in its order and keeps the last
-// volume whose current folder is its root and holds exactly one settings.dat.
-// A volume that cannot be examined yields nothing. showFolder receives each
-// folder where the file was found, as the scan goes.
-std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<void(const QString&)>& showFolder);
-
-// The player in a folder the user named, in place of the drive scan: found
-// when the folder holds exactly one settings.dat, counted as the scan counts.
-std::optional<PlayerFile> playerInFolder(Platform& platform, const QString& folder);
 
 // The window's Load sequence. Returns false when the program ends here
 // (no player found): the window must then never be shown. With playerFolder
