@@ -5,6 +5,7 @@
 
 #include "editor/settings_window.h"
 #include "startup/startup.h"
+#include "support/window_access.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +42,7 @@ void benchLoader(const Sizes& sizes, Report& report) {
   const int warmUp = sizes.smoke ? 2 : 20;
   for (int i = 0; i < warmUp + sizes.loaderCalls; ++i) {
     const QString& file = files[i % 2];
-    form.storage.nextReadPath = file;
+    test::WindowAccess::storage(form).nextReadPath = file;
     const double call = millisecondsOf([&] { form.loadControlsFromImage(); });
     QCoreApplication::processEvents();
     const double read = millisecondsOf([&] { storage.readImage(file); });
@@ -61,18 +62,19 @@ void benchLoader(const Sizes& sizes, Report& report) {
       changes[control] = 0;
       counters << QObject::connect(control, signal, [&changes, control] { ++changes[control]; });
     };
-    for (QLineEdit* box : form.fmBoxes) {
+    for (QLineEdit* box : form.fm.boxes) {
       if (box->isEnabled()) count(box, &QLineEdit::textChanged);
     }
     for (OptionArray* group :
-         {form.activeModeGroup, form.fmPresetGroup, form.repeatModeGroup, form.recordingQualityGroup,
-          form.scrollSpeedGroup, form.autoOffGroup, form.backlightGroup, form.usbModeGroup, form.headphonesGroup,
-          form.focusGroup, form.abRecGroup})
+         {form.equalizer.activeModeGroup, form.fm.presetGroup, form.parameters.repeatModeGroup,
+          form.parameters.recordingQualityGroup, form.parameters.scrollSpeedGroup, form.parameters.autoOffGroup,
+          form.parameters.backlightGroup, form.parameters.usbModeGroup, form.srs.headphonesGroup, form.srs.focusGroup,
+          form.general.abRecGroup})
       count(group, &OptionArray::chosen);
-    for (LevelScrollBar* slider : form.bandSliders) count(slider, &LevelScrollBar::levelChanged);
-    for (LevelScrollBar* slider : {form.contrastSlider, form.trubassSlider, form.sound3dSlider})
+    for (LevelScrollBar* slider : form.equalizer.bandSliders) count(slider, &LevelScrollBar::levelChanged);
+    for (LevelScrollBar* slider : {form.general.contrastSlider, form.srs.trubassSlider, form.srs.sound3dSlider})
       count(slider, &LevelScrollBar::levelChanged);
-    form.storage.nextReadPath = files[1 - lastFile];
+    test::WindowAccess::storage(form).nextReadPath = files[1 - lastFile];
     form.loadControlsFromImage();
     for (const QMetaObject::Connection& c : counters) QObject::disconnect(c);
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -82,7 +84,7 @@ void benchLoader(const Sizes& sizes, Report& report) {
     report.fail(QStringLiteral("%1 controls did not change between the two files").arg(silent.size()));
   if (!platform.messages.isEmpty())
     report.fail(QStringLiteral("the loader showed messages: ") + platform.messages.join(QStringLiteral(" | ")));
-  if (form.image.fileBytes() != contents[1 - lastFile] || form.statusLine->text() != text::kFileLoaded ||
+  if (form.image().fileBytes() != contents[1 - lastFile] || form.statusLine->text() != text::kFileLoaded ||
       !form.writePlayerButton->isEnabled())
     report.fail(QStringLiteral("the last load did not leave the file's settings in the window"));
   report.add({QStringLiteral("fin_init, per call"),

@@ -45,8 +45,8 @@ QString readAndDecode(const QString& path) {
 // beforehand, given to cityList in one call. Returns the characters decoded.
 qsizetype loadFloor(SettingsWindow& form, const QString& path, const QStringList& entries) {
   const QString text = readAndDecode(path);
-  const QSignalBlocker quiet(form.cityList);
-  form.cityList->addItems(entries);
+  const QSignalBlocker quiet(form.fm.cityList);
+  form.fm.cityList->addItems(entries);
   return text.size();
 }
 
@@ -226,16 +226,17 @@ class OpeningFloor {
 // the entries, however short, so the target is a time a click waits without
 // feeling it, not a ratio to ten entries.
 void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& report) {
-  OpeningFloor floor(form.cityList);
-  const int entries = form.cityList->count();
+  OpeningFloor floor(form.fm.cityList);
+  const int entries = form.fm.cityList->count();
   QList<double> openings, again, floors;
   for (int run = 0; run < runs; ++run) {
-    form.cityList->clear();
+    form.fm.cityList->clear();
     form.loadStationDirectory();
     QCoreApplication::processEvents();
-    if (form.cityList->count() != entries) return report.fail(QStringLiteral("the directory loaded again differs"));
-    openings << millisecondsToOpen(form.cityList);
-    again << millisecondsToOpen(form.cityList);
+    if (form.fm.cityList->count() != entries)
+      return report.fail(QStringLiteral("the directory loaded again differs"));
+    openings << millisecondsToOpen(form.fm.cityList);
+    again << millisecondsToOpen(form.fm.cityList);
     floors << floor.open();
   }
   if (openings.contains(-1) || again.contains(-1) || floors.contains(-1))
@@ -245,7 +246,7 @@ void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& r
               QStringLiteral("ms"),
               median(floors),
               QStringLiteral("the same opening of a combo box holding the %1 entries its list shows")
-                  .arg(qMin(entries, form.cityList->maxVisibleItems())),
+                  .arg(qMin(entries, form.fm.cityList->maxVisibleItems())),
               {},
               100.0,
               runs});
@@ -269,8 +270,8 @@ void benchBigCityList(const Sizes& sizes, Report& report) {
   form.show();
   QCoreApplication::processEvents();
   const double load = millisecondsOf([&] { form.loadStationDirectory(); });
-  if (form.cityList->count() != directory.communes.size() ||
-      form.cityList->itemText(form.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
+  if (form.fm.cityList->count() != directory.communes.size() ||
+      form.fm.cityList->itemText(form.fm.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
     return report.fail(QStringLiteral("the big directory did not load whole"));
   report.note(QStringLiteral("(its start-up load, with the selection of entry 0: %1 ms)").arg(load, 0, 'f', 0));
   QCoreApplication::processEvents();
@@ -310,24 +311,24 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   for (int run = 0; run < sizes.loadRuns; ++run) {
     {
       SettingsWindow form(platform);
-      form.cityList->blockSignals(true);
+      form.fm.cityList->blockSignals(true);
       loads << millisecondsOf([&] { form.loadStationDirectory(); });
-      form.cityList->blockSignals(false);
-      if (run == 0 && entriesOf(form.cityList) != entries)
+      form.fm.cityList->blockSignals(false);
+      if (run == 0 && entriesOf(form.fm.cityList) != entries)
         report.fail(QStringLiteral("the load did not give the entries of the file"));
-      if (form.stationList->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
+      if (form.fm.stationList->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
     }
     {
       SettingsWindow form(platform);
       qsizetype decoded = 0;
       loadFloors << millisecondsOf([&] { decoded = loadFloor(form, path, entries); });
-      if (decoded == 0 || form.cityList->count() != entries.size())
+      if (decoded == 0 || form.fm.cityList->count() != entries.size())
         report.fail(QStringLiteral("the load floor read nothing or lost entries"));
     }
     {
       SettingsWindow form(platform);
       fullLoads << millisecondsOf([&] { form.loadStationDirectory(); });
-      if (linesOf(form.stationList) != directory.lines.first())
+      if (linesOf(form.fm.stationList) != directory.lines.first())
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
@@ -351,13 +352,13 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   form.showPage(SettingsWindow::Page::Fm);
   form.show();
   QCoreApplication::processEvents();
-  const int last = form.cityList->count() - 1;
+  const int last = form.fm.cityList->count() - 1;
   QList<double> firsts, lasts, floors, wholeFloors;
   for (int run = 0; run < sizes.selectionRuns; ++run) {
     for (const int index : {last, 0}) {
-      const double ms = millisecondsOf([&] { form.cityList->setCurrentIndex(index); });
+      const double ms = millisecondsOf([&] { form.fm.cityList->setCurrentIndex(index); });
       (index == 0 ? firsts : lasts) << ms;
-      if (linesOf(form.stationList) != directory.lines.value(index))
+      if (linesOf(form.fm.stationList) != directory.lines.value(index))
         report.fail(QStringLiteral("selecting entry %1 did not list its stations").arg(index));
       QCoreApplication::processEvents();
     }
@@ -421,12 +422,12 @@ int memoryChild(const QString& path) {
   const qint64 baseline = peakResidentKb();
   form.loadStationDirectory();
   QCoreApplication::processEvents();
-  form.cityList->setCurrentIndex(form.cityList->count() - 1);
+  form.fm.cityList->setCurrentIndex(form.fm.cityList->count() - 1);
   QCoreApplication::processEvents();
-  form.cityList->setCurrentIndex(0);
+  form.fm.cityList->setCurrentIndex(0);
   QCoreApplication::processEvents();
   const qint64 peak = peakResidentKb();
-  if (form.cityList->count() == 0 || form.stationList->count() == 0) {
+  if (form.fm.cityList->count() == 0 || form.fm.stationList->count() == 0) {
     std::fprintf(stderr, "the directory at %s did not load\n", qPrintable(path));
     return 1;
   }

@@ -44,13 +44,14 @@ struct Controls {
   explicit Controls(SettingsWindow& w) {
     for (std::size_t g = 0; g < selected.size(); ++g)
       selected[g] = w.optionGroup(optionGroups()[g].field)->selected();
-    for (int b = 0; b < kBands; ++b) bands[b] = w.bandSliders[b]->level();
-    contrast = w.contrastSlider->level();
-    trubass = w.trubassSlider->level();
-    sound3d = w.sound3dSlider->level();
-    for (QLineEdit* box : w.fmBoxes) texts << box->text();
-    for (QLabel* label : w.bandValues) texts << label->text();
-    texts << w.contrastValue->text() << w.trubassValue->text() << w.sound3dValue->text() << w.statusLine->text();
+    for (int b = 0; b < kBands; ++b) bands[b] = w.equalizer.bandSliders[b]->level();
+    contrast = w.general.contrastSlider->level();
+    trubass = w.srs.trubassSlider->level();
+    sound3d = w.srs.sound3dSlider->level();
+    for (QLineEdit* box : w.fm.boxes) texts << box->text();
+    for (QLabel* label : w.equalizer.bandValues) texts << label->text();
+    texts << w.general.contrastValue->text() << w.srs.trubassValue->text() << w.srs.sound3dValue->text()
+          << w.statusLine->text();
     preset = w.chosenPreset();
     writeEnabled = w.writePlayerButton->isEnabled();
   }
@@ -83,13 +84,13 @@ QByteArray baseFile(unsigned seed) {
 // leaves it on a typed name that chooses no preset.
 void choosePreset(SettingsWindow& w, int p) {
   if (p < kPresets) {
-    w.presetList->setCurrentIndex(p);
-    w.presetList->setEditText(w.presetList->itemText(p));
+    w.equalizer.presetList->setCurrentIndex(p);
+    w.equalizer.presetList->setEditText(w.equalizer.presetList->itemText(p));
     check(w.chosenPreset() == p, "the preset list does not choose the preset", p);
     return;
   }
-  w.presetList->setEditText(w.presetList->itemText(w.presetList->currentIndex()));
-  QTest::keyClick(w.presetList->lineEdit(), Qt::Key_Z);
+  w.equalizer.presetList->setEditText(w.equalizer.presetList->itemText(w.equalizer.presetList->currentIndex()));
+  QTest::keyClick(w.equalizer.presetList->lineEdit(), Qt::Key_Z);
   check(w.chosenPreset() == -1, "a typed name chose a preset");
 }
 
@@ -106,7 +107,7 @@ bool sameBytes(const SettingsImage& image, const SettingsImage& source, int offs
 
 void checkFailedRead(SettingsWindow& w, const QStringList& messages, const SettingsImage& before,
                      const Controls& shown) {
-  check(w.image == before, "a failed read changed the image");
+  check(w.image() == before, "a failed read changed the image");
   Controls after(w);
   check(!after.writeEnabled, "a failed read left the write on");
   after.writeEnabled = shown.writeEnabled;
@@ -119,7 +120,7 @@ void checkFailedRead(SettingsWindow& w, const QStringList& messages, const Setti
 class LoadCheck {
  public:
   LoadCheck(SettingsWindow& w, const SettingsImage& before, const Controls& shown, const QByteArray& file)
-      : w_(w), image_(w.image), source_(before), shown_(shown) {
+      : w_(w), image_(w.image()), source_(before), shown_(shown) {
     // What the read put in the image, before any handler ran.
     check(source_.load(file), "an accepted file does not load");
   }
@@ -174,17 +175,18 @@ class LoadCheck {
       writeOff_ = true;
     }
     const int expected = contrast.value_or(kMiddleLevel);
-    check(w_.contrastSlider->level() == expected, "the contrast slider does not show the file",
+    check(w_.general.contrastSlider->level() == expected, "the contrast slider does not show the file",
           source_[field::contrast]);
-    check(w_.contrastValue->text() == QString::number(expected), "the contrast value does not show the contrast");
+    check(w_.general.contrastValue->text() == QString::number(expected),
+          "the contrast value does not show the contrast");
     check(image_[field::contrast] == (expected == shown_.contrast ? source_[field::contrast] : 10 * expected),
           "the contrast byte is neither the file's nor the slider's", source_[field::contrast]);
   }
 
   void srsLevelsShown() {
     const std::tuple<LevelField, LevelScrollBar*, QLabel*, int> levels[] = {
-        {field::trubassLevel, w_.trubassSlider, w_.trubassValue, shown_.trubass},
-        {field::sound3dLevel, w_.sound3dSlider, w_.sound3dValue, shown_.sound3d}};
+        {field::trubassLevel, w_.srs.trubassSlider, w_.srs.trubassValue, shown_.trubass},
+        {field::sound3dLevel, w_.srs.sound3dSlider, w_.srs.sound3dValue, shown_.sound3d}};
     for (const auto& [f, slider, label, before] : levels) {
       const std::optional<int> level = source_.level(f);
       if (!level) writeOff_ = true;
@@ -214,7 +216,8 @@ class LoadCheck {
       }
     if (preset < 0)
       for (int b = 0; b < kBands; ++b)
-        check(w_.bandSliders[b]->level() == shown_.bands[b], "with no preset chosen a band slider moved", b);
+        check(w_.equalizer.bandSliders[b]->level() == shown_.bands[b], "with no preset chosen a band slider moved",
+              b);
   }
 
   void bandShown(int p, int b) {
@@ -225,8 +228,10 @@ class LoadCheck {
       ++faults_;
       writeOff_ = true;
     }
-    check(w_.bandSliders[b]->level() == qBound(kMinGain, gain, kMaxGain), "a band slider does not show its gain", at);
-    check(w_.bandValues[b]->text() == QString::number(gain), "a band label does not show the stored gain", at);
+    check(w_.equalizer.bandSliders[b]->level() == qBound(kMinGain, gain, kMaxGain),
+          "a band slider does not show its gain", at);
+    check(w_.equalizer.bandValues[b]->text() == QString::number(gain), "a band label does not show the stored gain",
+          at);
     if (!fits || qBound(kMinGain, gain, kMaxGain) == shown_.bands[b]) {
       check(sameBytes(image_, source_, at, 3), "a gain changed with its slider still", at);
       return;
@@ -239,18 +244,18 @@ class LoadCheck {
   void fmBoxesShown() {
     const QString separator = QLocale::system().decimalPoint();
     for (int k = 0; k < kFmSlots; ++k) {
-      check(w_.fmBoxes[k]->text() == formatFrequency(source_.frequency(k), separator),
+      check(w_.fm.boxes[k]->text() == formatFrequency(source_.frequency(k), separator),
             "an FM box does not show its frequency", k);
       check(sameBytes(image_, source_, frequencyOffset(k), kFmSlotSize), "the load changed an FM slot", k);
     }
     for (int k = kFmSlots; k < kFmBoxes; ++k)
-      check(w_.fmBoxes[k]->text() == shown_.texts[k], "the load changed an FM box beyond J", k);
+      check(w_.fm.boxes[k]->text() == shown_.texts[k], "the load changed an FM box beyond J", k);
   }
 
   void rangesKept() {
-    for (LevelScrollBar* slider : {w_.contrastSlider, w_.trubassSlider, w_.sound3dSlider})
+    for (LevelScrollBar* slider : {w_.general.contrastSlider, w_.srs.trubassSlider, w_.srs.sound3dSlider})
       check(slider->level() >= 0 && slider->level() <= 10, "a slider beyond 0..10", slider->level());
-    for (LevelScrollBar* slider : w_.bandSliders)
+    for (LevelScrollBar* slider : w_.equalizer.bandSliders)
       check(slider->level() >= kMinGain && slider->level() <= kMaxGain, "a band slider beyond -12..20",
             slider->level());
     for (int p = 0; p < kPresets; ++p)
@@ -282,18 +287,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A known starting point, chosen by the first two bytes (no field covers them).
   const int preset = (size > 0 ? data[0] : 0) % (kPresets + 1);
   const std::size_t base = (size > 1 ? data[1] : 0) % baseFiles.size();
-  choosePreset(w.form(), qMin(preset, kPresets - 1));
+  choosePreset(w.window(), qMin(preset, kPresets - 1));
   load(w, baseFiles[base]);
-  if (preset == kPresets) choosePreset(w.form(), preset);
+  if (preset == kPresets) choosePreset(w.window(), preset);
   check(w->statusLine->text() == text::kFileLoaded, "a clean file did not load");
 
-  const SettingsImage before = w->image;
-  const Controls shown(w.form());
+  const SettingsImage before = w->image();
+  const Controls shown(w.window());
   w.platform().messages.clear();
   load(w, file);
   if (size > kMaxReadBytes)
-    checkFailedRead(w.form(), w.platform().messages, before, shown);
+    checkFailedRead(w.window(), w.platform().messages, before, shown);
   else
-    LoadCheck(w.form(), before, shown, file).run(w.platform().messages);
+    LoadCheck(w.window(), before, shown, file).run(w.platform().messages);
   return 0;
 }

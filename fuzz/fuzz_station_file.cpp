@@ -14,6 +14,7 @@
 //   nextFmBox moves on to the next box, within 0..19;
 // - every reading closes its file, and nothing is shown in a message box.
 #include "fuzz_window.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include "stations/station_file.h"
@@ -61,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return -1;
   const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   fuzz::FuzzWindow& w = *window;
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   fuzz::FuzzPlatform& platform = w.platform();
 
   // The FM page as start-up leaves it before the directory is read.
   {
-    const QSignalBlocker quiet(form.cityList);
-    form.cityList->clear();
+    const QSignalBlocker quiet(form.fm.cityList);
+    form.fm.cityList->clear();
   }
-  form.stationList->clear();
+  form.fm.stationList->clear();
   platform.messages.clear();
   test::writeBytes(w.stationsPath(), file);
   platform.stationReadPiece = byteAt(data, size, 0) % 64;  // 0: whole chunks
@@ -83,15 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
   check(test::cityEntries(form) == entries, "the city list is not one entry per record with a city key",
-        form.cityList->count());
+        form.fm.cityList->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
   if (entries.isEmpty()) {
-    check(form.cityList->currentIndex() == -1 && form.stationList->count() == 0, "an empty directory filled a list");
+    check(form.fm.cityList->currentIndex() == -1 && form.fm.stationList->count() == 0,
+          "an empty directory filled a list");
   } else {
-    check(form.cityList->currentIndex() == 0, "start-up did not choose the first city");
+    check(form.fm.cityList->currentIndex() == 0, "start-up did not choose the first city");
     const int city = byteAt(data, size, 1) % int(entries.size());
-    form.cityList->setCurrentIndex(city);
+    form.fm.cityList->setCurrentIndex(city);
     QString chosen;
     const QString name = cityOfEntry(entries[city]);
     for (const QString& record : records)
@@ -105,29 +107,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The transfer: a double-click on a line, or Enter on it.
   const int target = byteAt(data, size, 2) % 20;
-  form.nextFmBox = static_cast<qint16>(target);  // as a click on that box leaves it
-  const QString boxBefore = form.fmBoxes[target]->text();
+  test::WindowAccess::nextFmBox(form) = static_cast<qint16>(target);  // as a click on that box leaves it
+  const QString boxBefore = form.fm.boxes[target]->text();
   const int how = byteAt(data, size, 3);
-  if (form.stationList->count() > 0) {
-    QListWidgetItem* line = form.stationList->item((how >> 1) % form.stationList->count());
-    form.stationList->scrollToItem(line);
-    const QPoint at = form.stationList->visualItemRect(line).center();
-    QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
-    check(form.stationList->currentItem() == line && line->isSelected(), "a click did not select the line");
-    if (how & 1) QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+  if (form.fm.stationList->count() > 0) {
+    QListWidgetItem* line = form.fm.stationList->item((how >> 1) % form.fm.stationList->count());
+    form.fm.stationList->scrollToItem(line);
+    const QPoint at = form.fm.stationList->visualItemRect(line).center();
+    QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+    check(form.fm.stationList->currentItem() == line && line->isSelected(), "a click did not select the line");
+    if (how & 1) QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
   }
-  if (form.stationList->count() == 0 || !(how & 1)) QTest::keyClick(form.stationList, Qt::Key_Return);
-  if (form.stationList->count() > 0) {
-    const QString expected = beforeFirstBlank(form.stationList->currentItem()->text());
-    check(form.fmBoxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
-    check(form.nextFmBox == (target + 1) % kFmBoxes, "the target did not move on to the next box", form.nextFmBox);
-    check(form.fmBoxes[form.nextFmBox]->palette().color(QPalette::Base) == kBoxNextTarget,
-          "the next target box is not light cyan", form.nextFmBox);
-    check(form.fmBoxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
+  if (form.fm.stationList->count() == 0 || !(how & 1)) QTest::keyClick(form.fm.stationList, Qt::Key_Return);
+  if (form.fm.stationList->count() > 0) {
+    const QString expected = beforeFirstBlank(form.fm.stationList->currentItem()->text());
+    check(form.fm.boxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
+    check(form.nextFmBox() == (target + 1) % kFmBoxes, "the target did not move on to the next box",
+          form.nextFmBox());
+    check(form.fm.boxes[form.nextFmBox()]->palette().color(QPalette::Base) == kBoxNextTarget,
+          "the next target box is not light cyan", form.nextFmBox());
+    check(form.fm.boxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
   } else {
-    check(form.nextFmBox == target && form.fmBoxes[target]->text() == boxBefore, "a transfer with no line moved");
+    check(form.nextFmBox() == target && form.fm.boxes[target]->text() == boxBefore, "a transfer with no line moved");
   }
-  check(form.nextFmBox >= 0 && form.nextFmBox <= 19, "the target box beyond 0..19", form.nextFmBox);
+  check(form.nextFmBox() >= 0 && form.nextFmBox() <= 19, "the target box beyond 0..19", form.nextFmBox());
   check(platform.messages.isEmpty(), "the station directory showed a message");
   return 0;
 }

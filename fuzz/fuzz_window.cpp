@@ -139,7 +139,7 @@ FuzzWindow::FuzzWindow(const QByteArray& playerFile) : dir_(QString::fromStdStri
   platform_.addVolume(dir_.filePath(QStringLiteral("player")));
   form_ = std::make_unique<SettingsWindow>(platform_);
   check(runStartup(*form_), "the window did not start");
-  check(form_->storage.playerFilePath == platform_.playerPath, "start-up found another player's file");
+  check(form_->storage().playerFilePath == platform_.playerPath, "start-up found another player's file");
 }
 
 }  // namespace ovaro::fuzz

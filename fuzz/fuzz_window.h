@@ -53,7 +53,7 @@ class FuzzWindow {
   // scan); the program folder holds no station file at start-up.
   explicit FuzzWindow(const QByteArray& playerFile);
 
-  SettingsWindow& form() { return *form_; }
+  SettingsWindow& window() { return *form_; }
   SettingsWindow* operator->() { return form_.get(); }
   FuzzPlatform& platform() { return platform_; }
   QString stationsPath() const { return dir_.filePath(QStringLiteral("program/station_fm2.csv")); }

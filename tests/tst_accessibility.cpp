@@ -82,15 +82,15 @@ class TestAccessibility : public QObject {
 
 void TestAccessibility::init() {
   w_ = std::make_unique<StartedWindow>(cleanSettingsFile(21), cleanSettingsFile(22), stations());
-  w_->form().show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w_->form()));
-  QApplication::setActiveWindow(&w_->form());
+  w_->window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w_->window()));
+  QApplication::setActiveWindow(&w_->window());
 }
 
 void TestAccessibility::everyControlHasAName() {
   int controls = 0;
-  for (QWidget* w : w_->form().findChildren<QWidget*>()) {
-    if (!isControl(w) || w->window() != &w_->form() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
+  for (QWidget* w : w_->window().findChildren<QWidget*>()) {
+    if (!isControl(w) || w->window() != &w_->window() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
     if (w->parentWidget()->objectName().startsWith(QStringLiteral("qt_scrollarea")))
       continue;  // a list's own scroll bars
     ++controls;
@@ -136,7 +136,7 @@ void TestAccessibility::namesOfUnlabelledControls_data() {
 void TestAccessibility::namesOfUnlabelledControls() {
   QFETCH(QString, object);
   QFETCH(QString, name);
-  QWidget* w = w_->form().findChild<QWidget*>(object);
+  QWidget* w = w_->window().findChild<QWidget*>(object);
   QVERIFY(w);
   if (qobject_cast<QComboBox*>(w)) {
     // On Linux Qt announces a combo box's text as its name: the role goes
@@ -149,16 +149,16 @@ void TestAccessibility::namesOfUnlabelledControls() {
 }
 
 void TestAccessibility::framesNamedByTheirCaption() {
-  const QList<QGroupBox*> frames = w_->form().findChildren<QGroupBox*>();
+  const QList<QGroupBox*> frames = w_->window().findChildren<QGroupBox*>();
   QCOMPARE(frames.size(), 16);
   for (QGroupBox* frame : frames) QCOMPARE(accessibleName(frame), frame->title());
   // An option is heard within its own frame, and that within its page.
   QAccessibleInterface* option =
-      QAccessible::queryAccessibleInterface(w_->form().findChild<QWidget*>(QStringLiteral("Option5_0")));
+      QAccessible::queryAccessibleInterface(w_->window().findChild<QWidget*>(QStringLiteral("Option5_0")));
   QCOMPARE(option->text(QAccessible::Name), QStringLiteral("X 1"));
   QCOMPARE(option->parent()->text(QAccessible::Name), QStringLiteral("Vitesse défilement des titres"));
   QCOMPARE(option->parent()->parent()->text(QAccessible::Name), QStringLiteral("Parametres"));
-  QAccessibleInterface* trubass = QAccessible::queryAccessibleInterface(w_->form().trubassSlider);
+  QAccessibleInterface* trubass = QAccessible::queryAccessibleInterface(w_->window().srs.trubassSlider);
   QCOMPARE(trubass->parent()->text(QAccessible::Name), QStringLiteral("True bass"));
   QCOMPARE(trubass->parent()->parent()->text(QAccessible::Name), QStringLiteral("WOW-SRS"));
 }
@@ -183,7 +183,7 @@ void TestAccessibility::slidersAnnounceTheirLevel() {
   QFETCH(int, level);
   QFETCH(int, bottom);
   QFETCH(int, top);
-  auto* bar = w_->form().findChild<LevelScrollBar*>(slider);
+  auto* bar = w_->window().findChild<LevelScrollBar*>(slider);
   QVERIFY(bar);
   bar->setLevel(level);
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
@@ -199,13 +199,13 @@ void TestAccessibility::slidersAnnounceTheirLevel() {
   value->setCurrentValue(other);
   QCOMPARE(bar->level(), other);
   if (slider == QStringLiteral("VScroll2")) {
-    QCOMPARE(w_->form().contrastValue->text(), QString::number(other));
-    QCOMPARE(w_->form().image.contrast(), std::optional<int>(other));
+    QCOMPARE(w_->window().general.contrastValue->text(), QString::number(other));
+    QCOMPARE(w_->window().image().contrast(), std::optional<int>(other));
   }
 }
 
 void TestAccessibility::statusLineIsAStatusBar() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.statusLine);
   QCOMPARE(status->role(), QAccessible::StatusBar);
   QCOMPARE(status->text(QAccessible::Name), text::kFileLoaded);
@@ -214,7 +214,7 @@ void TestAccessibility::statusLineIsAStatusBar() {
 }
 
 void TestAccessibility::hintsDescribeTheirControls() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   const QList<std::pair<QWidget*, QString>> hints = {{form.generalPageButton, text::kGeneralPageHint},
                                                      {form.fmPageButton, text::kFmPageHint},
                                                      {form.parametersPageButton, text::kParametersPageHint},
@@ -231,7 +231,7 @@ void TestAccessibility::hintsDescribeTheirControls() {
 }
 
 void TestAccessibility::pageButtonsAreTabsOfOneList() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   const QList<QPushButton*> buttons = {form.generalPageButton, form.fmPageButton, form.parametersPageButton,
                                        form.equalizerPageButton, form.srsPageButton};
   // The window is what a screen reader lists as the program's frame.
@@ -281,7 +281,7 @@ void TestAccessibility::tabActionShowsItsPage_data() {
 void TestAccessibility::tabActionShowsItsPage() {
   QFETCH(QString, button);
   QFETCH(QString, shown);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QList<QWidget*> frames;
   for (const char* name : {"Frame13", "Freq_FM", "parametre", "egaliseur", "srs"})
     frames << form.findChild<QWidget*>(QLatin1String(name));
@@ -308,7 +308,7 @@ void TestAccessibility::tabActionShowsItsPage() {
   QCOMPARE(showing(), shown);
   press(form.generalPageButton);
   QCOMPARE(showing(), QStringLiteral("Frame13"));
-  QVERIFY(form.contrastFrame->isVisible());
+  QVERIFY(form.general.contrastFrame->isVisible());
   // The keys that move between checked buttons move between pages too.
   form.generalPageButton->setFocus();
   QTest::keyClick(form.generalPageButton, Qt::Key_Right);
@@ -316,8 +316,8 @@ void TestAccessibility::tabActionShowsItsPage() {
 }
 
 void TestAccessibility::activeModeButtonsInANamedGroup() {
-  SettingsWindow& form = w_->form();
-  OptionArray* modes = form.activeModeGroup;
+  SettingsWindow& form = w_->window();
+  OptionArray* modes = form.equalizer.activeModeGroup;
   QAccessibleInterface* group = QAccessible::queryAccessibleInterface(modes->button(0))->parent();
   QVERIFY(group);
   QCOMPARE(group->role(), QAccessible::Grouping);
@@ -384,12 +384,12 @@ QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
 
 void TestAccessibility::treeHoldsTogether() {
   int reached = 0;
-  const QStringList faults = faultsOfTheTree(w_->form(), &reached);
+  const QStringList faults = faultsOfTheTree(w_->window(), &reached);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
   QVERIFY(reached > 190);  // every page's controls
   // The ones that were announced focusable.
-  QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmBoxes[10])->state().focusable);
-  QVERIFY(!QAccessible::queryAccessibleInterface(w_->form().fmPresetGroup->button(0))->state().focusable);
+  QVERIFY(!QAccessible::queryAccessibleInterface(w_->window().fm.boxes[10])->state().focusable);
+  QVERIFY(!QAccessible::queryAccessibleInterface(w_->window().fm.presetGroup->button(0))->state().focusable);
 
   // The commands that go off: "Ecrire ovaro" after a bad value (repeat mode
   // 9), "Lire sauvegarde" with no backup; a backup written turns it on again.
@@ -397,15 +397,15 @@ void TestAccessibility::treeHoldsTogether() {
   bad[213] = 9;
   StartedWindow other(bad);
   QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
-  QVERIFY2(faultsOfTheTree(other.form()).isEmpty(),
-           qPrintable(faultsOfTheTree(other.form()).join(QStringLiteral("\n"))));
+  QVERIFY2(faultsOfTheTree(other.window()).isEmpty(),
+           qPrintable(faultsOfTheTree(other.window()).join(QStringLiteral("\n"))));
   QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
   QVERIFY(other->readBackupButton->isEnabled());
   QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QAccessibleInterface* hint = QAccessible::queryAccessibleInterface(form.hintLine);
   QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
   QCOMPARE(form.hintLine->text(), QStringLiteral(" "));  // what the window shows at first
@@ -447,7 +447,7 @@ void TestAccessibility::tabOrderOfEachPage_data() {
 void TestAccessibility::tabOrderOfEachPage() {
   QFETCH(QString, page);
   QFETCH(QStringList, order);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
   const QList<QWidget*> cycle = tabCycle(form);
   QVERIFY2(!cycle.isEmpty(), "Tab never comes back to the first page button");
@@ -467,41 +467,41 @@ void TestAccessibility::tabOrderOfEachPage() {
 }
 
 void TestAccessibility::keysAct() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   // Space and Enter press a command button.
   form.parametersPageButton->setFocus();
   QTest::keyClick(form.parametersPageButton, Qt::Key_Space);
-  QVERIFY(form.parametersPage->isVisible());
+  QVERIFY(form.parameters.page->isVisible());
   form.writeBackupButton->setFocus();
   QTest::keyClick(form.writeBackupButton, Qt::Key_Return);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
   // Arrows move through an option group, and that is a choice.
-  OptionArray* repeat = form.repeatModeGroup;
+  OptionArray* repeat = form.parameters.repeatModeGroup;
   repeat->select(0);
   repeat->button(0)->setFocus();
   QTest::keyClick(repeat->button(0), Qt::Key_Down);
   QCOMPARE(repeat->selected(), 1);
-  QCOMPARE(int(form.image[213]), 1);
+  QCOMPARE(int(form.image()[213]), 1);
   // A slider moves with the arrows.
   QTest::keyClick(form.equalizerPageButton, Qt::Key_Space);
-  form.bandSliders[0]->setFocus();
-  const int gain = form.bandSliders[0]->level();
-  QTest::keyClick(form.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
-  QCOMPARE(form.image.gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
+  form.equalizer.bandSliders[0]->setFocus();
+  const int gain = form.equalizer.bandSliders[0]->level();
+  QTest::keyClick(form.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
+  QCOMPARE(form.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
   // Enter in an FM box makes it the target; Enter on a station copies it there.
   QTest::keyClick(form.fmPageButton, Qt::Key_Space);
-  form.fmBoxes[3]->setFocus();
-  QTest::keyClick(form.fmBoxes[3], Qt::Key_Return);
-  QCOMPARE(form.nextFmBox, qint16(3));
-  form.stationList->setFocus();
-  form.stationList->setCurrentRow(1);
-  QTest::keyClick(form.stationList, Qt::Key_Return);
-  QCOMPARE(form.fmBoxes[3]->text(), QStringLiteral("104.3"));
-  QCOMPARE(form.nextFmBox, qint16(4));
+  form.fm.boxes[3]->setFocus();
+  QTest::keyClick(form.fm.boxes[3], Qt::Key_Return);
+  QCOMPARE(form.nextFmBox(), qint16(3));
+  form.fm.stationList->setFocus();
+  form.fm.stationList->setCurrentRow(1);
+  QTest::keyClick(form.fm.stationList, Qt::Key_Return);
+  QCOMPARE(form.fm.boxes[3]->text(), QStringLiteral("104.3"));
+  QCOMPARE(form.nextFmBox(), qint16(4));
   // A city is chosen with the arrows.
-  form.cityList->setFocus();
-  QTest::keyClick(form.cityList, Qt::Key_Down);
-  QCOMPARE(form.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
+  form.fm.cityList->setFocus();
+  QTest::keyClick(form.fm.cityList, Qt::Key_Down);
+  QCOMPARE(form.fm.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -383,10 +383,10 @@ void TestCommandLine::folderReplacesTheScan() {
   QCOMPARE(started, !fileName.isEmpty());
   QCOMPARE(platform.quitRequested, fileName.isEmpty());
   if (!started) return;
-  QCOMPARE(window.storage.playerFilePath, folder + QStringLiteral("/") + fileName);
-  QCOMPARE(window.storage.nextReadPath, window.storage.playerFilePath);
+  QCOMPARE(window.storage().playerFilePath, folder + QStringLiteral("/") + fileName);
+  QCOMPARE(window.storage().nextReadPath, window.storage().playerFilePath);
   QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(folder + QStringLiteral("/")));
-  QCOMPARE(window.image.fileBytes().left(620), file.left(620));
+  QCOMPARE(window.image().fileBytes().left(620), file.left(620));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -152,14 +152,14 @@ void TestContrast::everyTextReadable() {
   QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : desktopPalette_);
   StartedWindow w(cleanSettingsFile(5), {},
                   windows1252(QStringLiteral("PARIS1;Paris;105.1;FIP\r\nPARIS2;Paris;101.5;Nova\r\n")));
-  w->presetList->setCurrentIndex(3);
-  w->stationList->setCurrentRow(0);
+  w->equalizer.presetList->setCurrentIndex(3);
+  w->fm.stationList->setCurrentRow(0);
   w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   if (palette == QLatin1String("dark later")) QApplication::setPalette(darkPalette());
   w->showPage(static_cast<SettingsWindow::Page>(page));
 
-  const QMap<QString, TextContrast> texts = measure(w.form());
+  const QMap<QString, TextContrast> texts = measure(w.window());
   QApplication::setPalette(desktopPalette_);
   // The page's own texts are all there: its captions are measured.
   QVERIFY2(texts.size() > 12, qPrintable(QStringLiteral("%1 texts").arg(texts.size())));

@@ -110,15 +110,15 @@ void TestDemoSettings::startupReadsItCleanly() {
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.storage.playerFilePath, player_ + QStringLiteral("settings.dat"));
+  QCOMPARE(form.storage().playerFilePath, player_ + QStringLiteral("settings.dat"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.image.fileBytes(), bytes_);
+  QCOMPARE(form.image().fileBytes(), bytes_);
   // The ten FM boxes as loaded pass "    valide les fréquences FM" and store
   // the same frequencies again.
-  form.validateFmButton->click();
+  form.fm.validateButton->click();
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.image.fileBytes(), bytes_);
+  QCOMPARE(form.image().fileBytes(), bytes_);
 }
 
 void TestDemoSettings::badArguments_data() {

@@ -6,6 +6,7 @@
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
+#include "support/window_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,23 +93,23 @@ void TestFatVolume::findReadAndWriteInPlace() {
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
   QCOMPARE(form.playerRootLabel->path(), mountPoint_ + QStringLiteral("/"));
-  QCOMPARE(form.storage.playerFilePath,
+  QCOMPARE(form.storage().playerFilePath,
            mountPoint_ + QStringLiteral("/SETTINGS.DAT"));  // FAT shows 8.3 names upper case
-  QCOMPARE(form.image.fileBytes(), original);
+  QCOMPARE(form.image().fileBytes(), original);
 
   // Edit a few bytes and write twice in place, then read back through the program.
-  form.image[0] = 0xA5;
-  form.image.encodeFrequency(3, 101300);
-  form.image[620] = 0x5A;
+  test::WindowAccess::image(form)[0] = 0xA5;
+  test::WindowAccess::image(form).encodeFrequency(3, 101300);
+  test::WindowAccess::image(form)[620] = 0x5A;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  form.image.encodeGain(4, 2, -7);
+  test::WindowAccess::image(form).encodeGain(4, 2, -7);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.join(QStringLiteral("|")), QString());
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  const QByteArray expected = form.image.fileBytes();
-  form.image = SettingsImage();
+  const QByteArray expected = form.image().fileBytes();
+  test::WindowAccess::image(form) = SettingsImage();
   form.loadControlsFromImage();
-  QCOMPARE(form.image.fileBytes(), expected);
+  QCOMPARE(form.image().fileBytes(), expected);
 
   QCOMPARE(run(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint_}).exitCode, 0);
   QVERIFY(!isMounted(mountPoint_));

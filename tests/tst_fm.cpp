@@ -16,7 +16,7 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray slot(SettingsWindow& form, int k) { return form.image.fileBytes().mid(120 + 6 * k, 6); }
+QByteArray slot(SettingsWindow& form, int k) { return form.image().fileBytes().mid(120 + 6 * k, 6); }
 
 // Types into a box as a user does: click into it, select all, type.
 void type(QLineEdit* box, const QString& text) {
@@ -63,8 +63,8 @@ class TestFm : public QObject {
 
 void TestFm::init() {
   w_ = std::make_unique<StartedWindow>(cleanSettingsFile(12));
-  w_->form().show();
-  QTest::mouseClick(w_->form().fmPageButton, Qt::LeftButton);
+  w_->window().show();
+  QTest::mouseClick(w_->window().fmPageButton, Qt::LeftButton);
 }
 
 void TestFm::validation_data() {
@@ -98,12 +98,12 @@ void TestFm::validation() {
   QFETCH(QString, text);
   QFETCH(QByteArray, stored);
   QFETCH(QString, status);
-  SettingsWindow& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("99.0"));  // every other box valid
-  type(form.fmBoxes[box], text);
+  SettingsWindow& form = w_->window();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("99.0"));  // every other box valid
+  type(form.fm.boxes[box], text);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // typing warns, and writes nothing
   const QByteArray before = slot(form, box);
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   if (stored.isEmpty()) {
     QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
     QCOMPARE(form.statusLine->text(), status);
@@ -113,19 +113,19 @@ void TestFm::validation() {
     QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
     QCOMPARE(slot(form, box).left(3), stored);
   }
-  QCOMPARE(form.fmBoxes[box]->text(), text);  // nothing is reformatted
+  QCOMPARE(form.fm.boxes[box]->text(), text);  // nothing is reformatted
   for (int k = 0; k < kFmSlots; ++k)
-    if (k != box) QCOMPARE(form.image.frequency(k), 99000);
+    if (k != box) QCOMPARE(form.image().frequency(k), 99000);
 }
 
 void TestFm::slotTailIsNeverWritten() {
-  SettingsWindow& form = w_->form();
-  const QByteArray before = form.image.fileBytes();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  SettingsWindow& form = w_->window();
+  const QByteArray before = form.image().fileBytes();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
   for (int k = 0; k < kFmSlots; ++k) {
-    QCOMPARE(form.image.frequency(k), (88 + k) * 1000 + 100 * k);
+    QCOMPARE(form.image().frequency(k), (88 + k) * 1000 + 100 * k);
     QCOMPARE(slot(form, k).mid(3), before.mid(120 + 6 * k + 3, 3));
   }
 }
@@ -144,47 +144,47 @@ void TestFm::runStopsAtAnUnreadableBox_data() {
 void TestFm::runStopsAtAnUnreadableBox() {
   QFETCH(int, box);
   QFETCH(QString, text);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   for (int k = 0; k < kFmSlots; ++k)
-    type(form.fmBoxes[k], k < box ? QStringLiteral("101.3") : QStringLiteral("50,0"));  // after: out of range
+    type(form.fm.boxes[k], k < box ? QStringLiteral("101.3") : QStringLiteral("50,0"));  // after: out of range
   if (text == QStringLiteral(" "))
-    form.fmBoxes[box]->setText(text);
+    form.fm.boxes[box]->setText(text);
   else
-    type(form.fmBoxes[box], text);
-  const SettingsImage before = form.image;
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+    type(form.fm.boxes[box], text);
+  const SettingsImage before = form.image();
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
   QCOMPARE(w_->platform().messages,
            QStringList{QStringLiteral("mauvaise valeur pour la fréquence  ") + QString::number(box + 1)});
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image.frequency(k), k < box ? 101300 : before.frequency(k));
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image().frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
-  SettingsWindow& form = w_->form();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("95.0"));
-  type(form.fmBoxes[2], QStringLiteral("120,0"));
-  type(form.fmBoxes[6], QStringLiteral("80,5"));
+  SettingsWindow& form = w_->window();
+  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("95.0"));
+  type(form.fm.boxes[2], QStringLiteral("120,0"));
+  type(form.fm.boxes[6], QStringLiteral("80,5"));
   QStringList seen;
   w_->platform().onMessage = [&](const QString&) { seen << form.statusLine->text(); };
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, (QStringList{text::kFrequencyRefused, text::kFrequencyRefused}));
   // The status line shows each value after its box is closed.
   QCOMPARE(seen, (QStringList{text::kUnsavedWarning, QStringLiteral("120000")}));
   QCOMPARE(form.statusLine->text(), QStringLiteral("80500"));
-  QCOMPARE(form.image.frequency(3), 95000);
+  QCOMPARE(form.image().frequency(3), 95000);
 }
 
 void TestFm::typedButNotValidated() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   const QByteArray player = w_->playerBytes();
-  type(form.fmBoxes[0], QStringLiteral("104.3"));
+  type(form.fm.boxes[0], QStringLiteral("104.3"));
   w_->platform().answerQueue = {1};  // written without it
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w_->platform().questions.size(), 1);
   QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
   QTest::mouseClick(form.reloadButton, Qt::LeftButton);
-  QVERIFY(form.fmBoxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+  QVERIFY(form.fm.boxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
 }
 
 void TestFm::writeAsksAboutBoxesNotValidated_data() {
@@ -213,12 +213,12 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   QFETCH(int, questions);
   QFETCH(bool, refused);
   QFETCH(int, written);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   FakePlatform& platform = w_->platform();
-  const int before = form.image.frequency(3);
+  const int before = form.image().frequency(3);
   const QString path = backup ? w_->backupPath() : w_->playerPath();
   const QByteArray file = readBytes(path);  // no backup yet: empty
-  type(form.fmBoxes[3], typed);
+  type(form.fm.boxes[3], typed);
   platform.answerQueue = answers;
   platform.unqueuedAnswer = -1;  // a question more is a fault
   QTest::mouseClick(backup ? form.writeBackupButton : form.writePlayerButton, Qt::LeftButton);
@@ -239,27 +239,27 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   SettingsImage onFile;
   onFile.load(readBytes(path));
   QCOMPARE(onFile.frequency(3), written > 0 ? written : before);
-  QCOMPARE(readBytes(path), form.image.fileBytes());
+  QCOMPARE(readBytes(path), form.image().fileBytes());
   QCOMPARE(form.statusLine->text(), backup ? text::kBackupWritten : text::kWrittenToPlayer);
 }
 
 void TestFm::noQuestionWhenTheBoxesAgree() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   FakePlatform& platform = w_->platform();
   platform.unqueuedAnswer = 2;  // an unexpected question stops the write
   // As loaded; and holding the stored value in another form ("87.5" for "87,5").
-  const int stored = form.image.frequency(0);
+  const int stored = form.image().frequency(0);
   QString other = formatFrequency(stored, QStringLiteral("."));
-  if (other == form.fmBoxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
-  type(form.fmBoxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
+  if (other == form.fm.boxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
+  type(form.fm.boxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList());
-  QCOMPARE(w_->playerBytes(), form.image.fileBytes());
-  QCOMPARE(readBytes(w_->backupPath()), form.image.fileBytes());
+  QCOMPARE(w_->playerBytes(), form.image().fileBytes());
+  QCOMPARE(readBytes(w_->backupPath()), form.image().fileBytes());
   // Two rows are named together.
-  type(form.fmBoxes[3], QStringLiteral("90.0"));
-  type(form.fmBoxes[5], QStringLiteral(""));
+  type(form.fm.boxes[3], QStringLiteral("90.0"));
+  type(form.fm.boxes[5], QStringLiteral(""));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({QStringLiteral("D"), QStringLiteral("F")},
                                                                         text::Destination::kPlayer)});
@@ -276,92 +276,92 @@ void TestFm::separatorOfTheLocale() {
   QCOMPARE(arabic.decimalPoint(), separator);
   QLocale::setDefault(arabic);
   const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // the boxes written anew
   for (int k = 0; k < kFmSlots; ++k)
-    QCOMPARE(form.fmBoxes[k]->text(), formatFrequency(form.image.frequency(k), separator));
+    QCOMPARE(form.fm.boxes[k]->text(), formatFrequency(form.image().frequency(k), separator));
   // Boxes the program filled validate to what they hold.
-  const SettingsImage loaded = form.image;
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  const SettingsImage loaded = form.image();
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
-  QCOMPARE(form.image, loaded);
+  QCOMPARE(form.image(), loaded);
   // Typed with that separator, a point or a comma.
-  type(form.fmBoxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
-  type(form.fmBoxes[2], QStringLiteral("99.6"));
-  type(form.fmBoxes[3], QStringLiteral("99,7"));
-  type(form.fmBoxes[4],
+  type(form.fm.boxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
+  type(form.fm.boxes[2], QStringLiteral("99.6"));
+  type(form.fm.boxes[3], QStringLiteral("99,7"));
+  type(form.fm.boxes[4],
        QStringLiteral("1.0") + separator + QStringLiteral("2"));  // a point anywhere makes it the separator
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
   QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
-  QCOMPARE(form.image.frequency(1), 99500);
-  QCOMPARE(form.image.frequency(2), 99600);
-  QCOMPARE(form.image.frequency(3), 99700);
-  QCOMPARE(form.image.frequency(4), loaded.frequency(4));
+  QCOMPARE(form.image().frequency(1), 99500);
+  QCOMPARE(form.image().frequency(2), 99600);
+  QCOMPARE(form.image().frequency(3), 99700);
+  QCOMPARE(form.image().frequency(4), loaded.frequency(4));
 }
 
 void TestFm::rowsKToTAreOutOfReach() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   for (int k = 0; k < 20; ++k) {
-    QCOMPARE(form.fmBoxes[k]->isEnabled(), k < 10);
-    QVERIFY(!form.fmPresetGroup->button(k)->isEnabled());
-    QCOMPARE(form.fmRowLetters[k]->text(), QString(QChar(u'A' + k)));
+    QCOMPARE(form.fm.boxes[k]->isEnabled(), k < 10);
+    QVERIFY(!form.fm.presetGroup->button(k)->isEnabled());
+    QCOMPARE(form.fm.rowLetters[k]->text(), QString(QChar(u'A' + k)));
   }
-  QCOMPARE(form.fmBoxes[15]->text(), QStringLiteral(" "));
-  form.fmBoxes[15]->setText(QStringLiteral("88.8"));  // set by the system, never validated
-  type(form.fmBoxes[0], QStringLiteral("88.0"));
-  for (int k = 1; k < kFmSlots; ++k) type(form.fmBoxes[k], QStringLiteral("88.0"));
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QCOMPARE(form.fm.boxes[15]->text(), QStringLiteral(" "));
+  form.fm.boxes[15]->setText(QStringLiteral("88.8"));  // set by the system, never validated
+  type(form.fm.boxes[0], QStringLiteral("88.0"));
+  for (int k = 1; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("88.0"));
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
 }
 
 void TestFm::rowsKToTLookDisabled() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   // The background as drawn, left of the right-aligned text.
   auto background = [](QLineEdit* box) { return box->grab().toImage().pixelColor(4, box->height() / 2); };
   for (int k : {10, 15, 19}) {
-    QCOMPARE(boxColour(form.fmBoxes[k]), kBoxWhite);  // the colour the system gave it stays
-    const QColor enabled = background(form.fmBoxes[k - 10]);
-    const QColor disabled = background(form.fmBoxes[k]);
+    QCOMPARE(boxColour(form.fm.boxes[k]), kBoxWhite);  // the colour the system gave it stays
+    const QColor enabled = background(form.fm.boxes[k - 10]);
+    const QColor disabled = background(form.fm.boxes[k]);
     QCOMPARE(enabled, kBoxWhite);
     QVERIFY2(disabled.lightness() < enabled.lightness() - 25,
              qPrintable(disabled.name() + QStringLiteral(" ") + enabled.name()));
   }
   // A station transfer's light cyan still shows through, greyed.
-  setBoxColour(form.fmBoxes[12], kBoxNextTarget);
-  const QColor target = background(form.fmBoxes[12]);
+  setBoxColour(form.fm.boxes[12], kBoxNextTarget);
+  const QColor target = background(form.fm.boxes[12]);
   QVERIFY2(target.blue() > target.red() + 15 && target.lightness() < kBoxNextTarget.lightness() - 20,
            qPrintable(target.name()));
 }
 
 void TestFm::choosingTheTargetBox() {
-  SettingsWindow& form = w_->form();
-  QCOMPARE(form.nextFmBox, qint16(0));
-  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.fmBoxes[k]), kBoxWhite);  // none highlighted at first
+  SettingsWindow& form = w_->window();
+  QCOMPARE(form.nextFmBox(), qint16(0));
+  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.fm.boxes[k]), kBoxWhite);  // none highlighted at first
   // Boxes 15..19 keep any colour they have.
-  QPalette cyan = form.fmBoxes[17]->palette();
+  QPalette cyan = form.fm.boxes[17]->palette();
   cyan.setColor(QPalette::Base, kBoxNextTarget);
-  form.fmBoxes[17]->setPalette(cyan);
-  form.fmBoxes[12]->setPalette(cyan);
-  QTest::mouseClick(form.fmBoxes[2], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox, qint16(2));
+  form.fm.boxes[17]->setPalette(cyan);
+  form.fm.boxes[12]->setPalette(cyan);
+  QTest::mouseClick(form.fm.boxes[2], Qt::LeftButton);
+  QCOMPARE(form.nextFmBox(), qint16(2));
   for (int k = 0; k < 20; ++k) {
     const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
-    QCOMPARE(boxColour(form.fmBoxes[k]), expected);
+    QCOMPARE(boxColour(form.fm.boxes[k]), expected);
   }
-  QTest::mouseDClick(form.fmBoxes[7], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox, qint16(7));
-  QCOMPARE(boxColour(form.fmBoxes[7]), kBoxChosen);
-  QCOMPARE(boxColour(form.fmBoxes[2]), kBoxWhite);
+  QTest::mouseDClick(form.fm.boxes[7], Qt::LeftButton);
+  QCOMPARE(form.nextFmBox(), qint16(7));
+  QCOMPARE(boxColour(form.fm.boxes[7]), kBoxChosen);
+  QCOMPARE(boxColour(form.fm.boxes[2]), kBoxWhite);
 }
 
 void TestFm::loadingChangesNoColour() {
-  SettingsWindow& form = w_->form();
-  QTest::mouseClick(form.fmBoxes[4], Qt::LeftButton);
+  SettingsWindow& form = w_->window();
+  QTest::mouseClick(form.fm.boxes[4], Qt::LeftButton);
   w_->reload(cleanSettingsFile(13));
-  QCOMPARE(form.nextFmBox, qint16(4));
-  QCOMPARE(boxColour(form.fmBoxes[4]), kBoxChosen);
+  QCOMPARE(form.nextFmBox(), qint16(4));
+  QCOMPARE(boxColour(form.fm.boxes[4]), kBoxChosen);
 }
 
 void TestFm::keyboardChoosesTheTargetBox() {
@@ -369,7 +369,7 @@ void TestFm::keyboardChoosesTheTargetBox() {
   // list, a station, Return: it lands in "J".
   StartedWindow w(cleanSettingsFile(12), {},
                   windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\n")));
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QApplication::setActiveWindow(&form);
@@ -379,42 +379,42 @@ void TestFm::keyboardChoosesTheTargetBox() {
     // The box a screen reader hears as the target, checked against nextFmBox.
     QStringList described;
     for (int k = 0; k < kFmBoxes; ++k)
-      if (form.fmBoxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
-    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox) ? int(form.nextFmBox) : -1;
+      if (form.fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
+    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox()) ? int(form.nextFmBox()) : -1;
   };
   QCOMPARE(target(), 0);  // box "A" at first
   auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
-  for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != form.fmBoxes[9]; ++tabs) {
+  for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != form.fm.boxes[9]; ++tabs) {
     press(Qt::Key_Tab);
     // Each box Tab enters is chosen as a click chooses it, colour and all.
     for (int k = 0; k < kFmSlots; ++k) {
-      if (QApplication::focusWidget() != form.fmBoxes[k]) continue;
+      if (QApplication::focusWidget() != form.fm.boxes[k]) continue;
       QCOMPARE(target(), k);
-      QCOMPARE(boxColour(form.fmBoxes[k]), kBoxChosen);
+      QCOMPARE(boxColour(form.fm.boxes[k]), kBoxChosen);
     }
   }
-  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[9]);
+  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[9]);
   QCOMPARE(target(), 9);
-  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.stationList; ++tabs) press(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form.stationList);
+  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fm.stationList; ++tabs) press(Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form.fm.stationList);
   QCOMPARE(target(), 9);  // passing on leaves the choice
   press(Qt::Key_Down);    // a station chosen from the keyboard
-  QVERIFY(form.stationList->currentItem() && form.stationList->currentItem()->isSelected());
-  const QString station = form.stationList->currentItem()->text();
+  QVERIFY(form.fm.stationList->currentItem() && form.fm.stationList->currentItem()->isSelected());
+  const QString station = form.fm.stationList->currentItem()->text();
   press(Qt::Key_Return);
-  QCOMPARE(form.fmBoxes[9]->text(), station.section(QLatin1Char(' '), 0, 0));
+  QCOMPARE(form.fm.boxes[9]->text(), station.section(QLatin1Char(' '), 0, 0));
   QCOMPARE(target(), 10);  // the next box, as after a double-click
   // Shift+Tab back into "J" chooses it again.
-  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fmBoxes[9]; ++tabs) press(Qt::Key_Backtab);
-  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[9]);
+  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fm.boxes[9]; ++tabs) press(Qt::Key_Backtab);
+  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[9]);
   QCOMPARE(target(), 9);
   press(Qt::Key_Backtab);
   QCOMPARE(target(), 8);
   // Focus that comes back with the window, or from code, chooses nothing.
   QApplication::setActiveWindow(nullptr);
-  form.fmBoxes[3]->setFocus();
+  form.fm.boxes[3]->setFocus();
   QApplication::setActiveWindow(&form);
-  QCOMPARE(QApplication::focusWidget(), form.fmBoxes[3]);
+  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[3]);
   QCOMPARE(target(), 8);
 }
 

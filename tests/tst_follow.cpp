@@ -4,6 +4,7 @@
 // fake platform, as folders, with serials given by the test.
 #include "messages.h"
 #include "startup/startup.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ void TestFollow::followsThePlayer() {
   for (const QString& step : steps) {
     const QString place = step.section(QLatin1Char(' '), 1);
     if (step == QStringLiteral("edit"))
-      form.image.setIndex(field::repeatMode, form.image.index(field::repeatMode) == 1 ? 2 : 1);
+      test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
     if (step == QStringLiteral("write")) QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
     if (step == QStringLiteral("unplug")) m.unplug(QStringLiteral("OVARO"));
     if (step.startsWith(QStringLiteral("plug "))) m.plugPlayer(place, serial ? kPlayerSerial : 0);
@@ -162,13 +163,13 @@ void TestFollow::followsThePlayer() {
   if (status == QStringLiteral("away")) {
     // A change made meanwhile does not hide that the player is away.
     QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-    choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+    choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
     QCOMPARE(form.statusLine->text(), text::playerAway(true));
   }
   if (writesTo.isEmpty()) return;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), form.image().fileBytes());
   if (steps.contains(QStringLiteral("other OVARO")))
     QCOMPARE(readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT")), other);
   if (steps.contains(QStringLiteral("other OTHER")))
@@ -182,8 +183,8 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  const int ours = form.image.index(field::repeatMode) == 1 ? 2 : 1;
-  form.image.setIndex(field::repeatMode, ours);
+  const int ours = form.image().index(field::repeatMode) == 1 ? 2 : 1;
+  test::WindowAccess::image(form).setIndex(field::repeatMode, ours);
   m.unplug(QStringLiteral("OVARO"));
   m.platform.volumesChanged();
   QByteArray saved = cleanSettingsFile(4);
@@ -201,7 +202,7 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   // "lire ovaro" instead: the player's own settings are shown.
   m.platform.answerQueue << 1;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(form.image.fileBytes(), saved);
+  QCOMPARE(form.image().fileBytes(), saved);
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 

@@ -19,6 +19,7 @@
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
+#include "support/window_access.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton);
 // On the "Paramètres" page, another "Répéter" button than the one shown.
 void editOneByte(SettingsWindow& form) {
   click(widget<QPushButton>(form, "Command3"));
-  const int now = form.image[kEditedOffset];
+  const int now = form.image()[kEditedOffset];
   QRadioButton* other = widget<QRadioButton>(form, now == 3 ? "Option3_4" : "Option3_3");
   QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
 }
@@ -182,15 +183,15 @@ int guestMain(int argc, char** argv) {
     result[QStringLiteral("messages")] = messages;
     result[QStringLiteral("notes")] = notes;
     result[QStringLiteral("status")] = widget<QLabel>(form, "Label10")->text();
-    result[QStringLiteral("image")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("image")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     result[QStringLiteral("readOnlyMount")] = mountedReadOnly(player);
     QFile out(folder + QStringLiteral("/out/result.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(result).toJson()) < 0) return 1;
     return 0;
   };
   if (!started) return finish();
-  result[QStringLiteral("file")] = form.storage.playerFilePath;
-  result[QStringLiteral("loaded")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  result[QStringLiteral("file")] = form.storage().playerFilePath;
+  result[QStringLiteral("loaded")] = QString::fromLatin1(form.image().fileBytes().toBase64());
   result[QStringLiteral("writeEnabled")] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
   const QList<QFileInfo> entries = QDir(player).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QFileInfo& entry : entries)
@@ -200,7 +201,7 @@ int guestMain(int argc, char** argv) {
   if (what == QStringLiteral("reread")) {
     // The file changes on the volume; "lire ovaro" shows the new bytes.
     const QByteArray changed = readBytes(folder + QStringLiteral("/changed.dat"));
-    if (!changeOnTheVolume(form.storage.playerFilePath, changed))
+    if (!changeOnTheVolume(form.storage().playerFilePath, changed))
       notes.append(QStringLiteral("the file could not be changed"));
     click(widget<QPushButton>(form, "Command1"));
     return finish();
@@ -210,7 +211,7 @@ int guestMain(int argc, char** argv) {
     // the write has read the old bytes and opens the file again to write.
     const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     bool pulled = false;
     if (what == QStringLiteral("pull-before")) pulled = ask(out, QStringLiteral("pull"), QStringLiteral("pulled"));
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
@@ -230,11 +231,11 @@ int guestMain(int argc, char** argv) {
     // window hears of it goes nowhere; then the window waits for the player.
     const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     result[QStringLiteral("before")] = deviceAndMount(player);
     result[QStringLiteral("done")] = request(out, what);
     result[QStringLiteral("after")] = deviceAndMount(player);
-    const PlayerWrite early = form.storage.writeToPlayer();
+    const PlayerWrite early = test::WindowAccess::storage(form).writeToPlayer();
     result[QStringLiteral("earlyGone")] = early.playerGone;
     result[QStringLiteral("earlyOk")] = early.ok;
     letTheWindowLook();
@@ -247,7 +248,7 @@ int guestMain(int argc, char** argv) {
     // PLAYER1: the window follows it and writes to it.
     const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     result[QStringLiteral("done")] = request(out, what);
     letTheWindowLook();
     result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
@@ -262,7 +263,7 @@ int guestMain(int argc, char** argv) {
     // file, never to the disk now mounted there.
     const QString out = folder + QStringLiteral("/out");
     editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     bool mounted = false;
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       if (!mounted) mounted = request(out, QStringLiteral("mountover"));
@@ -278,19 +279,19 @@ int guestMain(int argc, char** argv) {
     const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
     const QByteArray second = readBytes(folder + QStringLiteral("/changed2.dat"));
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage.playerFilePath, first))
+    if (!changeOnTheVolume(form.storage().playerFilePath, first))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 2;  // "Annuler"
     click(form.writePlayerButton);
-    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.storage.playerFilePath).toBase64());
+    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.storage().playerFilePath).toBase64());
     platform.answerQueue << 1;  // "lire ovaro"
     click(form.writePlayerButton);
-    result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage.playerFilePath, second))
+    if (!changeOnTheVolume(form.storage().playerFilePath, second))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 0;  // "Écrire quand même"
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     click(form.writePlayerButton);
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
@@ -306,7 +307,7 @@ int guestMain(int argc, char** argv) {
     result[QStringLiteral("readOnlyAfterError")] = mountedReadOnly(player);
   }
   editOneByte(form);
-  result[QStringLiteral("edited")] = QString::fromLatin1(form.image.fileBytes().toBase64());
+  result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
   click(widget<QPushButton>(form, "enreg_ovaro"));
   return finish();
 }

@@ -101,23 +101,23 @@ class TestLayout : public QObject {
 void TestLayout::initTestCase() {
   qInfo("device pixel ratio %g", qApp->primaryScreen()->devicePixelRatio());
   w_ = std::make_unique<StartedWindow>(cleanSettingsFile(3));
-  w_->form().show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w_->form()));
+  w_->window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w_->window()));
 }
 
 void TestLayout::windowHoldsTheWholeLayout() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   // The rows of buttons, the status line and the pages all span 6855 twips.
   QCOMPARE(form.width(), twipsToPixels(6855));
   for (QWidget* w : {static_cast<QWidget*>(form.srsPageButton), static_cast<QWidget*>(form.quitButton),
-                     static_cast<QWidget*>(form.statusLine), static_cast<QWidget*>(form.parametersPage),
+                     static_cast<QWidget*>(form.statusLine), static_cast<QWidget*>(form.parameters.page),
                      static_cast<QWidget*>(form.hintLine)})
     QVERIFY2(w->geometry().right() < form.width(),
              qPrintable(w->objectName() + QStringLiteral(" ") + describe(w->geometry())));
 }
 
 void TestLayout::everyControlInsideItsFrame() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   const QList<QWidget*> all = controls(form);
   QVERIFY(all.size() > 150);  // the walk reaches every page
   QStringList outside;
@@ -138,7 +138,7 @@ void TestLayout::everyControlInsideItsFrame() {
 void TestLayout::everyCaptionWhole() {
   // A frame's caption fits in its frame ("Vitesse défilement des titres" was cut).
   QStringList cut;
-  for (QGroupBox* frame : w_->form().findChildren<QGroupBox*>()) {
+  for (QGroupBox* frame : w_->window().findChildren<QGroupBox*>()) {
     const int needed = frame->fontMetrics().horizontalAdvance(frame->title());
     if (needed > frame->contentsRect().width())
       cut << QStringLiteral("%1 \"%2\": %3 px in %4")
@@ -172,7 +172,7 @@ void TestLayout::everyTextWhole() {
   }
   StartedWindow w(cleanSettingsFile(6));
   QApplication::setFont(desktop);
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
   QStringList cut;
   int texts = 0;
@@ -192,7 +192,7 @@ void TestLayout::everyTextWhole() {
     if (control->font().pointSizeF() < form.font().pointSizeF())
       fitted << QStringLiteral("%1 at %2pt").arg(control->objectName()).arg(control->font().pointSizeF());
   for (QWidget* line : {static_cast<QWidget*>(form.contactLine), static_cast<QWidget*>(form.updatesLine),
-                        static_cast<QWidget*>(form.fmInstructions)})
+                        static_cast<QWidget*>(form.fm.instructions)})
     fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
   qInfo("%s", qPrintable(fitted.join(QStringLiteral(", "))));
   const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,

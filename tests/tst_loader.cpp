@@ -131,19 +131,19 @@ void TestLoader::controlsShowTheFile() {
   image.load(file);
   for (const OptionGroupInfo& group : optionGroups())
     QCOMPARE(w->optionGroup(group.field)->selected(), image.index(group.field));
-  QCOMPARE(w->contrastSlider->level(), *image.contrast());
-  QCOMPARE(w->contrastValue->text(), QString::number(*image.contrast()));
-  QCOMPARE(w->trubassSlider->level(), *image.level(field::trubassLevel));
-  QCOMPARE(w->trubassValue->text(), QString::number(*image.level(field::trubassLevel)));
-  QCOMPARE(w->sound3dSlider->level(), *image.level(field::sound3dLevel));
-  QCOMPARE(w->sound3dValue->text(), QString::number(*image.level(field::sound3dLevel)));
+  QCOMPARE(w->general.contrastSlider->level(), *image.contrast());
+  QCOMPARE(w->general.contrastValue->text(), QString::number(*image.contrast()));
+  QCOMPARE(w->srs.trubassSlider->level(), *image.level(field::trubassLevel));
+  QCOMPARE(w->srs.trubassValue->text(), QString::number(*image.level(field::trubassLevel)));
+  QCOMPARE(w->srs.sound3dSlider->level(), *image.level(field::sound3dLevel));
+  QCOMPARE(w->srs.sound3dValue->text(), QString::number(*image.level(field::sound3dLevel)));
   for (int b = 0; b < kBands; ++b) {  // "normal" is chosen in presetList
-    QCOMPARE(w->bandSliders[b]->level(), image.gain(0, b));
-    QCOMPARE(w->bandValues[b]->text(), QString::number(image.gain(0, b)));
+    QCOMPARE(w->equalizer.bandSliders[b]->level(), image.gain(0, b));
+    QCOMPARE(w->equalizer.bandValues[b]->text(), QString::number(image.gain(0, b)));
   }
   const QString separator = QLocale::system().decimalPoint();
-  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(w->fmBoxes[k]->text(), formatFrequency(image.frequency(k), separator));
-  for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->fmBoxes[k]->text(), QStringLiteral(" "));
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(w->fm.boxes[k]->text(), formatFrequency(image.frequency(k), separator));
+  for (int k = kFmSlots; k < 20; ++k) QCOMPARE(w->fm.boxes[k]->text(), QStringLiteral(" "));
   for (int p = 0; p < kPresets; ++p)
     for (int b = 0; b < kBands; ++b) QCOMPARE(w->builtInGain(p, b), kBuiltInGains[p][b]);
 }
@@ -163,7 +163,7 @@ void TestLoader::reportShowsWhatThePagesShow() {
   StartedWindow w(file);
   QStringList reported = report.lines;
   reported.sort();
-  QCOMPARE(reported, windowLines(w.form()));
+  QCOMPARE(reported, windowLines(w.window()));
 }
 
 void TestLoader::reportMarksWhatTheWindowRefuses_data() {
@@ -260,14 +260,14 @@ void TestLoader::badValues() {
   QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the load still runs to its end
   // Every byte is the file's, except where a fallback moved a control.
   const QByteArray expected = edited(bad, imageAfter);
-  QCOMPARE(w->image.fileBytes(), expected);
+  QCOMPARE(w->image().fileBytes(), expected);
   // The controls show only values within their range.
   for (int b = 0; b < kBands; ++b) {
-    QVERIFY(w->bandSliders[b]->level() >= kMinGain && w->bandSliders[b]->level() <= kMaxGain);
-    QCOMPARE(w->bandValues[b]->text(), QString::number(w->image.gain(0, b)));
+    QVERIFY(w->equalizer.bandSliders[b]->level() >= kMinGain && w->equalizer.bandSliders[b]->level() <= kMaxGain);
+    QCOMPARE(w->equalizer.bandValues[b]->text(), QString::number(w->image().gain(0, b)));
   }
-  if (edits.first().first == 267 + 6) QCOMPARE(w->bandSliders[2]->level(), kMaxGain);
-  if (edits.first().first == 267 + 12) QCOMPARE(w->bandSliders[4]->level(), kMinGain);
+  if (edits.first().first == 267 + 6) QCOMPARE(w->equalizer.bandSliders[2]->level(), kMaxGain);
+  if (edits.first().first == 267 + 12) QCOMPARE(w->equalizer.bandSliders[4]->level(), kMinGain);
 }
 
 void TestLoader::fallbackKeepsTheByteWhenTheButtonStays() {
@@ -279,8 +279,8 @@ void TestLoader::fallbackKeepsTheByteWhenTheButtonStays() {
   clean[111] = 20;
   w.reload(clean);
   QCOMPARE(w.platform().messages, QStringList{text::kFmPresetOutOfRange});
-  QCOMPARE(int(w->image[111]), 20);
-  QCOMPARE(w->fmPresetGroup->selected(), 0);
+  QCOMPARE(int(w->image()[111]), 20);
+  QCOMPARE(w->fm.presetGroup->selected(), 0);
   QVERIFY(!w->writePlayerButton->isEnabled());
 }
 
@@ -307,9 +307,9 @@ void TestLoader::contrast() {
   file[615] = static_cast<char>(byte);
   w.reload(file);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->contrastSlider->level(), slider);
-  QCOMPARE(w->contrastValue->text(), QString::number(slider));
-  QCOMPARE(int(w->image[615]), stored);
+  QCOMPARE(w->general.contrastSlider->level(), slider);
+  QCOMPARE(w->general.contrastValue->text(), QString::number(slider));
+  QCOMPARE(int(w->image()[615]), stored);
   QVERIFY(w->writePlayerButton->isEnabled());
 }
 
@@ -330,10 +330,10 @@ void TestLoader::levelCodesAreNormalisedOnlyWhenTheSliderMoves() {
   w.reload(file);
   QCOMPARE(w.platform().messages, QStringList());
   QVERIFY(w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image.fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
-  QCOMPARE(w->image.fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
-  QCOMPARE(w->trubassValue->text(), QStringLiteral("5"));
-  QCOMPARE(w->sound3dValue->text(), QStringLiteral("5"));
+  QCOMPARE(w->image().fileBytes().mid(597, 3), QByteArray("\x00\x00\x40", 3));  // untouched
+  QCOMPARE(w->image().fileBytes().mid(579, 3), QByteArray("\x02\x00\x40", 3));  // stored again
+  QCOMPARE(w->srs.trubassValue->text(), QStringLiteral("5"));
+  QCOMPARE(w->srs.sound3dValue->text(), QStringLiteral("5"));
 }
 
 void TestLoader::writeSwitchStaysOff() {
@@ -352,16 +352,16 @@ void TestLoader::failedRead() {
   StartedWindow w(cleanSettingsFile(2));
   w->show();
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
-  choose(w->repeatModeGroup->button(w->repeatModeGroup->selected() == 0 ? 1 : 0));
-  const SettingsImage image = w->image;
-  const int repeat = w->repeatModeGroup->selected();
+  choose(w->parameters.repeatModeGroup->button(w->parameters.repeatModeGroup->selected() == 0 ? 1 : 0));
+  const SettingsImage image = w->image();
+  const int repeat = w->parameters.repeatModeGroup->selected();
   const QString status = w->statusLine->text();
   QVERIFY(QFile::remove(w.playerPath()));  // the player was unplugged
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList{text::kReadFailed});
   QVERIFY(!w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image, image);  // the image, the controls and the status line are left as they were
-  QCOMPARE(w->repeatModeGroup->selected(), repeat);
+  QCOMPARE(w->image(), image);  // the image, the controls and the status line are left as they were
+  QCOMPARE(w->parameters.repeatModeGroup->selected(), repeat);
   QCOMPARE(w->statusLine->text(), status);
 }
 
@@ -372,13 +372,13 @@ void TestLoader::failedReadAtStartup() {
   QCOMPARE(w.platform().messages,
            (QStringList{QStringLiteral("attention 801"), text::kPlayerNotRecognised, text::kReadFailed}));
   QVERIFY(!w->writePlayerButton->isEnabled());
-  QCOMPARE(w->image, SettingsImage());
+  QCOMPARE(w->image(), SettingsImage());
   QCOMPARE(w->statusLine->text(), QString());
-  QCOMPARE(w->contrastSlider->level(), 5);
-  w->presetList->setCurrentIndex(3);  // "rock"
-  for (int b = 0; b < kBands; ++b) w->bandSliders[b]->setLevel(4);
-  QTest::mouseClick(w->builtInGainsButton, Qt::LeftButton);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(w->bandSliders[b]->level(), 0);
+  QCOMPARE(w->general.contrastSlider->level(), 5);
+  w->equalizer.presetList->setCurrentIndex(3);  // "rock"
+  for (int b = 0; b < kBands; ++b) w->equalizer.bandSliders[b]->setLevel(4);
+  QTest::mouseClick(w->equalizer.builtInGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(w->equalizer.bandSliders[b]->level(), 0);
 }
 
 void TestLoader::frequencyDisplay_data() {
@@ -406,7 +406,7 @@ void TestLoader::frequencyDisplay() {
   const int at = frequencyOffset(4);
   for (int i = 0; i < 3; ++i) image[at + i] = static_cast<std::uint8_t>(khz >> (8 * i));
   StartedWindow w(image.fileBytes());
-  QCOMPARE(w->fmBoxes[4]->text(), QString(french).replace(QStringLiteral(","), QLocale::system().decimalPoint()));
+  QCOMPARE(w->fm.boxes[4]->text(), QString(french).replace(QStringLiteral(","), QLocale::system().decimalPoint()));
 }
 
 QTEST_MAIN(TestLoader)

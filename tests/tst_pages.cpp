@@ -12,7 +12,7 @@ using namespace ovaro::test;
 namespace {
 
 QByteArray bytesAt(const SettingsWindow& form, int offset, int count) {
-  return form.image.fileBytes().mid(offset, count);
+  return form.image().fileBytes().mid(offset, count);
 }
 
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
@@ -70,8 +70,8 @@ class TestPages : public QObject {
 
 void TestPages::init() {
   w_ = std::make_unique<StartedWindow>(neutralFile());
-  w_->form().show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w_->form()));
+  w_->window().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w_->window()));
 }
 
 void TestPages::optionGroups_data() {
@@ -108,18 +108,18 @@ void TestPages::optionGroups() {
   QFETCH(int, button);
   QFETCH(int, offset);
   QFETCH(bool, warns);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   OptionArray* array = form.findChild<OptionArray*>(group);
   choose(array->button(button));
   QCOMPARE(array->selected(), button);
-  QCOMPARE(int(form.image[offset]), button);
-  QCOMPARE(changedOffsets(before, form.image.fileBytes()), QList<int>{offset});
+  QCOMPARE(int(form.image()[offset]), button);
+  QCOMPARE(changedOffsets(before, form.image().fileBytes()), QList<int>{offset});
   QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
   // And back to the first button: the byte follows.
   choose(array->button(0));
-  QCOMPARE(int(form.image[offset]), 0);
+  QCOMPARE(int(form.image()[offset]), 0);
 }
 
 void TestPages::levelSliders_data() {
@@ -164,28 +164,28 @@ void TestPages::levelSliders() {
   QFETCH(int, offset);
   QFETCH(QByteArray, stored);
   QFETCH(bool, warns);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   slideTo(form.findChild<LevelScrollBar*>(slider), level);
   QCOMPARE(form.findChild<QLabel*>(label)->text(), QString::number(level));
   QCOMPARE(bytesAt(form, offset, stored.size()), stored);
-  for (int changed : changedOffsets(before, form.image.fileBytes()))
+  for (int changed : changedOffsets(before, form.image().fileBytes()))
     QVERIFY(changed >= offset && changed < offset + stored.size());
   QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
 }
 
 void TestPages::draggingRunsNothingUntilRelease() {
-  SettingsWindow& form = w_->form();
-  const QByteArray before = form.image.fileBytes();
-  form.contrastSlider->setSliderDown(true);  // the thumb is being dragged
-  form.contrastSlider->setSliderPosition(-9);
-  form.contrastSlider->setSliderPosition(-8);
-  QCOMPARE(form.image.fileBytes(), before);
-  QCOMPARE(form.contrastValue->text(), QStringLiteral("3"));
-  form.contrastSlider->setSliderDown(false);  // released at 8
-  QCOMPARE(int(form.image[615]), 80);
-  QCOMPARE(form.contrastValue->text(), QStringLiteral("8"));
+  SettingsWindow& form = w_->window();
+  const QByteArray before = form.image().fileBytes();
+  form.general.contrastSlider->setSliderDown(true);  // the thumb is being dragged
+  form.general.contrastSlider->setSliderPosition(-9);
+  form.general.contrastSlider->setSliderPosition(-8);
+  QCOMPARE(form.image().fileBytes(), before);
+  QCOMPARE(form.general.contrastValue->text(), QStringLiteral("3"));
+  form.general.contrastSlider->setSliderDown(false);  // released at 8
+  QCOMPARE(int(form.image()[615]), 80);
+  QCOMPARE(form.general.contrastValue->text(), QStringLiteral("8"));
 }
 
 void TestPages::bandEdits_data() {
@@ -200,89 +200,89 @@ void TestPages::bandEdits_data() {
 void TestPages::bandEdits() {
   QFETCH(int, gain);
   QFETCH(QByteArray, stored);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.presetList->setCurrentIndex(4);  // "classique"
-  const QByteArray before = form.image.fileBytes();
-  slideTo(form.bandSliders[3], gain);
-  QCOMPARE(form.bandValues[3]->text(), QString::number(gain));
+  form.equalizer.presetList->setCurrentIndex(4);  // "classique"
+  const QByteArray before = form.image().fileBytes();
+  slideTo(form.equalizer.bandSliders[3], gain);
+  QCOMPARE(form.equalizer.bandValues[3]->text(), QString::number(gain));
   QCOMPARE(bytesAt(form, gainOffset(4, 3), 3), stored);
-  for (int changed : changedOffsets(before, form.image.fileBytes()))
+  for (int changed : changedOffsets(before, form.image().fileBytes()))
     QVERIFY(changed >= gainOffset(4, 3) && changed < gainOffset(4, 3) + 3);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }
 
 void TestPages::builtInAndFlatButtons() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.presetList->setCurrentIndex(3);  // "rock"
-  QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
+  form.equalizer.presetList->setCurrentIndex(3);  // "rock"
+  QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
   const int rock[] = {18, -4, -2, 14, 14};
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), rock[b]);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), rock[b]);
   QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) +
                                        bytesOf({14, 0, 0}) + bytesOf({14, 0, 0}));
   // "Mise à normal" flattens the chosen preset only; the active mode stays.
   const QByteArray rockBytes = bytesAt(form, 312, 15);
-  const int mode = form.activeModeGroup->selected();
-  form.presetList->setCurrentIndex(1);  // "jazz", stored flat at 1
-  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), 0);
+  const int mode = form.equalizer.activeModeGroup->selected();
+  form.equalizer.presetList->setCurrentIndex(1);  // "jazz", stored flat at 1
+  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), 0);
   QCOMPARE(bytesAt(form, gainOffset(1, 0), 15), QByteArray(15, '\0'));
   QCOMPARE(bytesAt(form, 312, 15), rockBytes);
-  QCOMPARE(form.activeModeGroup->selected(), mode);
+  QCOMPARE(form.equalizer.activeModeGroup->selected(), mode);
   // Flat sliders pressed flat again change nothing, not even the status line.
   form.statusLine->setText(QStringLiteral("marker"));
-  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
+  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "perso" and "normal" have flat built-in gains.
   for (int preset : {10, 0}) {
-    form.presetList->setCurrentIndex(preset);
-    for (int b = 0; b < kBands; ++b) form.bandSliders[b]->setLevel(5);
-    QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
-    for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), 0);
+    form.equalizer.presetList->setCurrentIndex(preset);
+    for (int b = 0; b < kBands; ++b) form.equalizer.bandSliders[b]->setLevel(5);
+    QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
+    for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), 0);
   }
 }
 
 void TestPages::presetChoice() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
   // "jazz" holds the same gains as "normal" (1 everywhere): nothing moves.
   form.statusLine->setText(QStringLiteral("marker"));
-  form.presetList->setCurrentIndex(1);
+  form.equalizer.presetList->setCurrentIndex(1);
   QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "pop" holds others: the sliders move, and that warns.
-  form.presetList->setCurrentIndex(2);
+  form.equalizer.presetList->setCurrentIndex(2);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(2, b));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(2, b));
   // An edit is in the image at once: it is there when the preset comes back.
-  form.presetList->setCurrentIndex(1);
-  slideTo(form.bandSliders[0], 9);
-  form.presetList->setCurrentIndex(2);
-  form.presetList->setCurrentIndex(1);
-  QCOMPARE(form.bandSliders[0]->level(), 9);
-  QCOMPARE(form.bandValues[0]->text(), QStringLiteral("9"));
+  form.equalizer.presetList->setCurrentIndex(1);
+  slideTo(form.equalizer.bandSliders[0], 9);
+  form.equalizer.presetList->setCurrentIndex(2);
+  form.equalizer.presetList->setCurrentIndex(1);
+  QCOMPARE(form.equalizer.bandSliders[0]->level(), 9);
+  QCOMPARE(form.equalizer.bandValues[0]->text(), QStringLiteral("9"));
 }
 
 void TestPages::activeModeAndPresetAreSeparate() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.presetList->setCurrentIndex(4);
-  choose(form.activeModeGroup->button(11));  // "Auto"
-  QCOMPARE(int(form.image[195]), 11);
-  QCOMPARE(form.presetList->currentIndex(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(4, b));
-  form.presetList->setCurrentIndex(6);
-  QCOMPARE(form.activeModeGroup->selected(), 11);
+  form.equalizer.presetList->setCurrentIndex(4);
+  choose(form.equalizer.activeModeGroup->button(11));  // "Auto"
+  QCOMPARE(int(form.image()[195]), 11);
+  QCOMPARE(form.equalizer.presetList->currentIndex(), 4);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(4, b));
+  form.equalizer.presetList->setCurrentIndex(6);
+  QCOMPARE(form.equalizer.activeModeGroup->selected(), 11);
 }
 
 void TestPages::valueLabelClick() {
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QTest::mouseClick(form.bandValues[2], Qt::LeftButton);
+  QTest::mouseClick(form.equalizer.bandValues[2], Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.image().fileBytes(), before);
 }
 
 void TestPages::typedTextNamingNoPreset_data() {
@@ -308,10 +308,10 @@ void TestPages::typedTextNamingNoPreset() {
   QFETCH(QString, typed);
   QFETCH(QString, finished);
   QFETCH(int, named);
-  SettingsWindow& form = w_->form();
+  SettingsWindow& form = w_->window();
   QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.presetList->setCurrentIndex(2);  // "pop": gains that differ from the two flat presets
-  QLineEdit* edit = form.presetList->lineEdit();
+  form.equalizer.presetList->setCurrentIndex(2);  // "pop": gains that differ from the two flat presets
+  QLineEdit* edit = form.equalizer.presetList->lineEdit();
   edit->setFocus();
   edit->selectAll();
   if (typed.isEmpty())
@@ -320,27 +320,28 @@ void TestPages::typedTextNamingNoPreset() {
     QTest::keyClicks(edit, typed);
   QCOMPARE(form.chosenPreset(), -1);
   // The sliders show the last preset the text named ("jazz" on the way to "jazz ").
-  const QByteArray before = form.image.fileBytes();
+  const QByteArray before = form.image().fileBytes();
   std::array<int, kBands> shown{};
   QStringList labels;
   for (int b = 0; b < kBands; ++b) {
-    shown[b] = form.bandSliders[b]->level();
-    labels << form.bandValues[b]->text();
+    shown[b] = form.equalizer.bandSliders[b]->level();
+    labels << form.equalizer.bandValues[b]->text();
   }
-  for (LevelScrollBar* slider : form.bandSliders) QVERIFY(!slider->isEnabled());
-  QVERIFY(!form.builtInGainsButton->isEnabled());
-  QVERIFY(!form.flatGainsButton->isEnabled());
+  for (LevelScrollBar* slider : form.equalizer.bandSliders) QVERIFY(!slider->isEnabled());
+  QVERIFY(!form.equalizer.builtInGainsButton->isEnabled());
+  QVERIFY(!form.equalizer.flatGainsButton->isEnabled());
   // A user's keys and clicks move nothing, show nothing, store nothing.
   form.statusLine->setText(QStringLiteral("marker"));
-  QTest::keyClick(form.bandSliders[0], Qt::Key_Up);
-  QTest::mouseClick(form.bandSliders[1], Qt::LeftButton, {}, QPoint(form.bandSliders[1]->width() / 2, 4));
-  QTest::mouseClick(form.builtInGainsButton, Qt::LeftButton);
-  QTest::mouseClick(form.flatGainsButton, Qt::LeftButton);
+  QTest::keyClick(form.equalizer.bandSliders[0], Qt::Key_Up);
+  QTest::mouseClick(form.equalizer.bandSliders[1], Qt::LeftButton, {},
+                    QPoint(form.equalizer.bandSliders[1]->width() / 2, 4));
+  QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
+  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
   for (int b = 0; b < kBands; ++b) {
-    QCOMPARE(form.bandSliders[b]->level(), shown[b]);
-    QCOMPARE(form.bandValues[b]->text(), labels[b]);
+    QCOMPARE(form.equalizer.bandSliders[b]->level(), shown[b]);
+    QCOMPARE(form.equalizer.bandValues[b]->text(), labels[b]);
   }
-  QCOMPARE(form.image.fileBytes(), before);
+  QCOMPARE(form.image().fileBytes(), before);
   QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
   // "Ecrire ovaro" then writes what the window shows: the file as it was.
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
@@ -355,15 +356,15 @@ void TestPages::typedTextNamingNoPreset() {
     named = 2;
   }
   QCOMPARE(form.chosenPreset(), named);
-  for (LevelScrollBar* slider : form.bandSliders) QVERIFY(slider->isEnabled());
-  QVERIFY(form.builtInGainsButton->isEnabled());
-  QVERIFY(form.flatGainsButton->isEnabled());
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.bandSliders[b]->level(), form.image.gain(named, b));
+  for (LevelScrollBar* slider : form.equalizer.bandSliders) QVERIFY(slider->isEnabled());
+  QVERIFY(form.equalizer.builtInGainsButton->isEnabled());
+  QVERIFY(form.equalizer.flatGainsButton->isEnabled());
+  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(named, b));
   // A band moved now stores what it shows.
-  form.bandSliders[0]->setFocus();
-  QTest::keyClick(form.bandSliders[0], Qt::Key_Up);
-  QCOMPARE(form.image.gain(named, 0), form.bandSliders[0]->level());
-  QCOMPARE(form.bandValues[0]->text(), QString::number(form.bandSliders[0]->level()));
+  form.equalizer.bandSliders[0]->setFocus();
+  QTest::keyClick(form.equalizer.bandSliders[0], Qt::Key_Up);
+  QCOMPARE(form.image().gain(named, 0), form.equalizer.bandSliders[0]->level());
+  QCOMPARE(form.equalizer.bandValues[0]->text(), QString::number(form.equalizer.bandSliders[0]->level()));
   QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
 }
 

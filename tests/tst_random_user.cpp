@@ -121,7 +121,7 @@ QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
 
 // Where the controls do not show what the image holds, or empty.
 QString controlsDisagree(const SettingsWindow& form) {
-  const SettingsImage& image = form.image;
+  const SettingsImage& image = form.image();
   for (const OptionGroupInfo& info : optionGroups()) {
     const OptionArray* group = form.optionGroup(info.field);
     if (group->selected() != image.index(info.field))
@@ -131,18 +131,19 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(image.index(info.field));
   }
   const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
-      {form.contrastSlider, image.contrast()},
-      {form.trubassSlider, image.level(field::trubassLevel)},
-      {form.sound3dSlider, image.level(field::sound3dLevel)}};
+      {form.general.contrastSlider, image.contrast()},
+      {form.srs.trubassSlider, image.level(field::trubassLevel)},
+      {form.srs.sound3dSlider, image.level(field::sound3dLevel)}};
   for (const auto& [slider, stored] : levels)
     if (!stored || slider->level() != *stored)
       return QStringLiteral("%1 shows %2, the image holds %3")
           .arg(slider->objectName())
           .arg(slider->level())
           .arg(stored.value_or(-1));
-  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {{form.contrastSlider, form.contrastValue},
-                                                                      {form.trubassSlider, form.trubassValue},
-                                                                      {form.sound3dSlider, form.sound3dValue}};
+  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
+      {form.general.contrastSlider, form.general.contrastValue},
+      {form.srs.trubassSlider, form.srs.trubassValue},
+      {form.srs.sound3dSlider, form.srs.sound3dValue}};
   for (const auto& [slider, label] : labelled)
     if (label->text() != QString::number(slider->level()))
       return QStringLiteral("%1 says %2 beside %3 at %4")
@@ -150,22 +151,22 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(slider->level());
   // With no preset named there is nothing to edit: the band controls are off.
   const bool bandsUsable = form.chosenPreset() >= 0;
-  for (const QWidget* control :
-       {static_cast<const QWidget*>(form.builtInGainsButton), static_cast<const QWidget*>(form.flatGainsButton),
-        static_cast<const QWidget*>(form.bandSliders[0])})
+  for (const QWidget* control : {static_cast<const QWidget*>(form.equalizer.builtInGainsButton),
+                                 static_cast<const QWidget*>(form.equalizer.flatGainsButton),
+                                 static_cast<const QWidget*>(form.equalizer.bandSliders[0])})
     if (control->isEnabled() != bandsUsable)
       return QStringLiteral("%1 is %2 while the preset list says \"%3\"")
           .arg(control->objectName(), control->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
-               form.presetList->currentText());
+               form.equalizer.presetList->currentText());
   if (const int preset = form.chosenPreset(); preset >= 0)
     for (int b = 0; b < kBands; ++b) {
-      const int shown = form.bandSliders[size_t(b)]->level();
-      if (shown != image.gain(preset, b) || form.bandValues[size_t(b)]->text() != QString::number(shown))
+      const int shown = form.equalizer.bandSliders[size_t(b)]->level();
+      if (shown != image.gain(preset, b) || form.equalizer.bandValues[size_t(b)]->text() != QString::number(shown))
         return QStringLiteral("band %1 of preset %2 shows %3 (label %4), the image holds %5")
             .arg(b)
             .arg(preset)
             .arg(shown)
-            .arg(form.bandValues[size_t(b)]->text())
+            .arg(form.equalizer.bandValues[size_t(b)]->text())
             .arg(image.gain(preset, b));
     }
   return {};
@@ -233,7 +234,7 @@ void TestRandomUser::showPage(SettingsWindow& form, Page page, const QString& fo
 }
 
 void TestRandomUser::act(StartedWindow& w) {
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   using Action = void (TestRandomUser::*)(SettingsWindow&);
   // The more common actions twice.
   static const Action kActions[] = {
@@ -263,10 +264,10 @@ void TestRandomUser::chooseOption(SettingsWindow& form) {
 
 void TestRandomUser::moveSlider(SettingsWindow& form) {
   const int which = pick(3 + kBands);
-  LevelScrollBar* slider = which == 0   ? form.contrastSlider
-                           : which == 1 ? form.trubassSlider
-                           : which == 2 ? form.sound3dSlider
-                                        : form.bandSliders[size_t(which - 3)];
+  LevelScrollBar* slider = which == 0   ? form.general.contrastSlider
+                           : which == 1 ? form.srs.trubassSlider
+                           : which == 2 ? form.srs.sound3dSlider
+                                        : form.equalizer.bandSliders[size_t(which - 3)];
   showPage(form, which == 0 ? Page::General : which < 3 ? Page::Srs : Page::Equalizer, slider->objectName());
   if (chance(70)) {
     const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
@@ -289,11 +290,11 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
   if (chance(50)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the preset list").arg(QKeySequence(key).toString());
-    form.presetList->setFocus();
-    QTest::keyClick(form.presetList, key);
+    form.equalizer.presetList->setFocus();
+    QTest::keyClick(form.equalizer.presetList, key);
     return;
   }
-  QLineEdit* edit = form.presetList->lineEdit();
+  QLineEdit* edit = form.equalizer.presetList->lineEdit();
   const QString& text = kTypedPresets[pick(int(kTypedPresets.size()))];
   const bool replace = chance(70);
   log_ << QStringLiteral("type \"%1\" into the preset list%2")
@@ -309,16 +310,16 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
 void TestRandomUser::useBandButtons(SettingsWindow& form) {
   showPage(form, Page::Equalizer, QStringLiteral("the band buttons"));
   const int which = pick(3);
-  QWidget* target = which == 0   ? static_cast<QWidget*>(form.builtInGainsButton)
-                    : which == 1 ? static_cast<QWidget*>(form.flatGainsButton)
-                                 : static_cast<QWidget*>(form.bandValues[size_t(pick(kBands))]);
+  QWidget* target = which == 0   ? static_cast<QWidget*>(form.equalizer.builtInGainsButton)
+                    : which == 1 ? static_cast<QWidget*>(form.equalizer.flatGainsButton)
+                                 : static_cast<QWidget*>(form.equalizer.bandValues[size_t(pick(kBands))]);
   log_ << QStringLiteral("click ") + target->objectName();
   QTest::mouseClick(target, Qt::LeftButton);
 }
 
 void TestRandomUser::typeFrequency(SettingsWindow& form) {
   showPage(form, Page::Fm, QStringLiteral("an FM box"));
-  QLineEdit* box = form.fmBoxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
+  QLineEdit* box = form.fm.boxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
   QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
   if (!box->isEnabled()) {
     log_ << QStringLiteral("click ") + box->objectName() + QStringLiteral(" (disabled)");
@@ -338,7 +339,7 @@ void TestRandomUser::typeFrequency(SettingsWindow& form) {
 void TestRandomUser::validateFrequencies(SettingsWindow& form) {
   showPage(form, Page::Fm, QStringLiteral("enreg_f_fm"));
   log_ << QStringLiteral("validate the FM boxes");
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
 }
 
 void TestRandomUser::useStations(SettingsWindow& form) {
@@ -346,15 +347,15 @@ void TestRandomUser::useStations(SettingsWindow& form) {
   if (chance(40)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the city list").arg(QKeySequence(key).toString());
-    form.cityList->setFocus();
-    QTest::keyClick(form.cityList, key);
+    form.fm.cityList->setFocus();
+    QTest::keyClick(form.fm.cityList, key);
   }
-  if (form.stationList->count() == 0) return;
-  QListWidgetItem* item = form.stationList->item(pick(form.stationList->count()));
-  const QPoint at = form.stationList->visualItemRect(item).center();
+  if (form.fm.stationList->count() == 0) return;
+  QListWidgetItem* item = form.fm.stationList->item(pick(form.fm.stationList->count()));
+  const QPoint at = form.fm.stationList->visualItemRect(item).center();
   log_ << QStringLiteral("double-click station \"") + item->text() + QStringLiteral("\"");
-  QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
 }
 
 void TestRandomUser::useFileCommand(SettingsWindow& form) {
@@ -391,7 +392,7 @@ void TestRandomUser::randomSession() {
   const QByteArray read = cleanSettingsFile(seed_);
   const QByteArray backup = sameNoiseOtherFields(read, seed_ ^ 0x5EEDu);
   StartedWindow w(read, backup, kStations);
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   FakePlatform& platform = w.platform();
@@ -405,7 +406,7 @@ void TestRandomUser::randomSession() {
     for (int m = messages; m < platform.messages.size(); ++m)
       log_ << QStringLiteral("  message: ") + platform.messages[m];
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
-    CHECK(problemWith(QStringLiteral("the image"), form.image.fileBytes(), read));
+    CHECK(problemWith(QStringLiteral("the image"), form.image().fileBytes(), read));
     CHECK(problemWith(QStringLiteral("the player's file"), w.playerBytes(), read));
     CHECK(problemWith(QStringLiteral("the backup"), readBytes(w.backupPath()), read));
     CHECK(controlsDisagree(form));
@@ -424,7 +425,7 @@ void TestRandomUser::randomSession() {
             : QStringLiteral("the status line says ") + form.statusLine->text());
   const QByteArray written = w.playerBytes();
   CHECK(problemWith(QStringLiteral("the written file"), written, read));
-  CHECK(written == form.image.fileBytes() ? QString() : QStringLiteral("the file is not the image"));
+  CHECK(written == form.image().fileBytes() ? QString() : QStringLiteral("the file is not the image"));
 }
 
 QTEST_MAIN(TestRandomUser)

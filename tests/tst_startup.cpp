@@ -4,6 +4,7 @@
 #include "startup/qt_translations.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/window_access.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,17 +102,17 @@ void TestStartup::playerFound() {
   QVERIFY(!m.platform.quitRequested);
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
   QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.storage.playerFilePath, player + QStringLiteral("settings.dat"));
-  QCOMPARE(form.storage.nextReadPath, form.storage.playerFilePath);
-  QCOMPARE(form.image.fileBytes(), cleanSettingsFile(1));
-  QCOMPARE(form.presetList->count(), 11);
+  QCOMPARE(form.storage().playerFilePath, player + QStringLiteral("settings.dat"));
+  QCOMPARE(form.storage().nextReadPath, form.storage().playerFilePath);
+  QCOMPARE(form.image().fileBytes(), cleanSettingsFile(1));
+  QCOMPARE(form.equalizer.presetList->count(), 11);
   const QStringList names = {QStringLiteral("normal"), QStringLiteral("jazz"),      QStringLiteral("pop"),
                              QStringLiteral("rock"),   QStringLiteral("classique"), QStringLiteral("extrème basses"),
                              QStringLiteral("techno"), QStringLiteral("danse"),     QStringLiteral("live"),
                              QStringLiteral("Reggae"), QStringLiteral("perso")};
-  for (int i = 0; i < 11; ++i) QCOMPARE(form.presetList->itemText(i), names[i]);
-  QCOMPARE(form.presetList->currentIndex(), 0);
-  QCOMPARE(form.presetList->currentText(), QStringLiteral("normal"));
+  for (int i = 0; i < 11; ++i) QCOMPARE(form.equalizer.presetList->itemText(i), names[i]);
+  QCOMPARE(form.equalizer.presetList->currentIndex(), 0);
+  QCOMPARE(form.equalizer.presetList->currentText(), QStringLiteral("normal"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
@@ -124,7 +125,7 @@ void TestStartup::laterVolumeWins() {
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(second));
-  QCOMPARE(form.storage.playerFilePath, second + QStringLiteral("settings.dat"));
+  QCOMPARE(form.storage().playerFilePath, second + QStringLiteral("settings.dat"));
 }
 
 void TestStartup::currentFolderMustBeTheRoot() {
@@ -158,7 +159,7 @@ void TestStartup::fileNameKeepsItsCase() {
   const QString player = m.volume(QStringLiteral("fat"), 621, QStringLiteral("SETTINGS.DAT"));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.storage.playerFilePath, player + QStringLiteral("SETTINGS.DAT"));
+  QCOMPARE(form.storage().playerFilePath, player + QStringLiteral("SETTINGS.DAT"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
@@ -186,7 +187,7 @@ void TestStartup::wrongSize() {
   QCOMPARE(m.platform.messages, messages);
   QVERIFY(!form.writePlayerButton->isEnabled());
   QCOMPARE(form.statusLine->text(), loaded ? text::kFileLoaded : QString());
-  if (loaded) QCOMPARE(form.image.fileBytes().left(length), Machine::contents(length));
+  if (loaded) QCOMPARE(form.image().fileBytes().left(length), Machine::contents(length));
 }
 
 void TestStartup::backupCheck() {
@@ -236,12 +237,12 @@ void TestStartup::backupNameInAnyCase() {
     QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
     QCOMPARE(m.platform.messages, QStringList());
     QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-    QCOMPARE(form.image.fileBytes(), cleanSettingsFile(10));
+    QCOMPARE(form.image().fileBytes(), cleanSettingsFile(10));
   }
-  form.image[3] ^= 0xFF;
+  test::WindowAccess::image(form)[3] ^= 0xFF;
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image().fileBytes());
   QStringList after = files;
   if (!after.contains(written)) after << written;
   after.sort();
@@ -251,9 +252,9 @@ void TestStartup::backupNameInAnyCase() {
       QCOMPARE(readBytes(m.path(QStringLiteral("program/") + files[i])), cleanSettingsFile(10 + i));
   // And the backup just written reads back.
   QVERIFY(form.readBackupButton->isEnabled());
-  form.image[3] ^= 0xFF;
+  test::WindowAccess::image(form)[3] ^= 0xFF;
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image().fileBytes());
   QCOMPARE(m.platform.messages, QStringList());
 }
 
@@ -290,11 +291,11 @@ void TestStartup::writeToPlayerCommand() {
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
   // and the next read is the player's file again.
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.storage.nextReadPath, m.path(QStringLiteral("program/settings.dat")));
+  QCOMPARE(form.storage().nextReadPath, m.path(QStringLiteral("program/settings.dat")));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(readBytes(player + QStringLiteral("settings.dat")), cleanSettingsFile(5));
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(form.storage.nextReadPath, player + QStringLiteral("settings.dat"));
+  QCOMPARE(form.storage().nextReadPath, player + QStringLiteral("settings.dat"));
   QCOMPARE(m.platform.messages, QStringList());
 }
 
@@ -327,7 +328,7 @@ void TestStartup::writeCommandsReportFailure() {
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
   QVERIFY(form.readBackupButton->isEnabled());
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
 }
 
 void TestStartup::qtSpeaksFrench() {
@@ -344,7 +345,7 @@ void TestStartup::writeAfterThePlayerIsGone() {
   const QString player = m.volume(QStringLiteral("player"), 621);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  form.image[3] ^= 0xFF;
+  test::WindowAccess::image(form)[3] ^= 0xFF;
   QVERIFY(QDir(player).removeRecursively());
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
@@ -357,7 +358,7 @@ void TestStartup::writeAfterThePlayerIsGone() {
   QVERIFY(!QFileInfo::exists(player));
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
 }
 
 QTEST_MAIN(TestStartup)

@@ -34,34 +34,34 @@ QByteArray makeLongLine(const QByteArray& head, const QByteArray& unit) {
 
 // The FM boxes still validate: a typed frequency reaches the image.
 void typeAndValidate(SettingsWindow& form, const QString& text) {
-  QLineEdit* box = form.fmBoxes[0];
+  QLineEdit* box = form.fm.boxes[0];
   QTest::mouseClick(box, Qt::LeftButton);
   box->selectAll();
   QTest::keyClicks(box, text);
-  QTest::mouseClick(form.validateFmButton, Qt::LeftButton);
+  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
 }
 
 // Opens the city list, has it drawn, and closes it again.
 void openAndDrawCities(SettingsWindow& form) {
-  form.cityList->showPopup();
-  form.cityList->view()->grab();  // paints the lines it shows
-  form.cityList->hidePopup();
+  form.fm.cityList->showPopup();
+  form.fm.cityList->view()->grab();  // paints the lines it shows
+  form.fm.cityList->hidePopup();
 }
 
 // Chooses a city in the open list, as a user scrolls to it and clicks.
 void clickCity(SettingsWindow& form, int index) {
-  form.cityList->showPopup();
-  QAbstractItemView* view = form.cityList->view();
-  const QModelIndex item = view->model()->index(index, form.cityList->modelColumn());
+  form.fm.cityList->showPopup();
+  QAbstractItemView* view = form.fm.cityList->view();
+  const QModelIndex item = view->model()->index(index, form.fm.cityList->modelColumn());
   view->scrollTo(item);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
 }
 
 // Chooses a city with the keyboard, as a user does.
 void chooseCity(SettingsWindow& form, int index) {
-  form.cityList->setFocus();
-  while (form.cityList->currentIndex() < index) QTest::keyClick(form.cityList, Qt::Key_Down);
-  while (form.cityList->currentIndex() > index) QTest::keyClick(form.cityList, Qt::Key_Up);
+  form.fm.cityList->setFocus();
+  while (form.fm.cityList->currentIndex() < index) QTest::keyClick(form.fm.cityList, Qt::Key_Down);
+  while (form.fm.cityList->currentIndex() > index) QTest::keyClick(form.fm.cityList, Qt::Key_Up);
 }
 
 }  // namespace
@@ -108,31 +108,31 @@ void TestStationFaults::longLine() {
   }
   file.clear();  // on disk now
   file.squeeze();
-  SettingsWindow& form = w->form();
+  SettingsWindow& form = w->window();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QCOMPARE(form.cityList->count(), 3);
-  QCOMPARE(form.stationList->count(), stations);  // the long line's city, chosen at start-up
+  QCOMPARE(form.fm.cityList->count(), 3);
+  QCOMPARE(form.fm.stationList->count(), stations);  // the long line's city, chosen at start-up
 
   {
     // Generous, but a list that measures each of millions of lines takes longer.
     const Deadline deadline(60, QStringLiteral("using the lists"));
-    form.stationList->grab();
+    form.fm.stationList->grab();
     chooseCity(form, 1);
-    QCOMPARE(form.stationList->count(), 2);
-    QCOMPARE(form.stationList->item(1)->text(), QStringLiteral("104.3 RTL"));
-    form.stationList->grab();
+    QCOMPARE(form.fm.stationList->count(), 2);
+    QCOMPARE(form.fm.stationList->item(1)->text(), QStringLiteral("104.3 RTL"));
+    form.fm.stationList->grab();
     chooseCity(form, 0);
-    QCOMPARE(form.stationList->count(), stations);
-    form.stationList->grab();
+    QCOMPARE(form.fm.stationList->count(), stations);
+    form.fm.stationList->grab();
   }
   typeAndValidate(form, QStringLiteral("101,3"));
-  QCOMPARE(form.image.frequency(0), 101300);
+  QCOMPARE(form.image().frequency(0), 101300);
   QCOMPARE(w->platform().messages, QStringList());
 
   // An entry of millions of characters is shown shortened; its city is still its whole text.
-  for (int i = 0; i < form.cityList->count(); ++i) QVERIFY(form.cityList->itemText(i).size() <= 1001);
+  for (int i = 0; i < form.fm.cityList->count(); ++i) QVERIFY(form.fm.cityList->itemText(i).size() <= 1001);
   {
     const Deadline deadline(60, QStringLiteral("opening the city list"));
     openAndDrawCities(form);
@@ -149,24 +149,24 @@ void TestStationFaults::binaryNoise() {
     w = std::make_unique<StartedWindow>(cleanSettingsFile(72), QByteArray(),
                                         kParis + "\r\n" + noise + "\r\n" + kLyon);
   }
-  SettingsWindow& form = w->form();
+  SettingsWindow& form = w->window();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QVERIFY(form.cityList->count() > 2);
-  QCOMPARE(form.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
+  QVERIFY(form.fm.cityList->count() > 2);
+  QCOMPARE(form.fm.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
   {
     const Deadline deadline(120, QStringLiteral("using the lists"));
     openAndDrawCities(form);
-    for (int i : {1, 2, form.cityList->count() / 2, form.cityList->count() - 1}) {
+    for (int i : {1, 2, form.fm.cityList->count() / 2, form.fm.cityList->count() - 1}) {
       clickCity(form, i);
-      QCOMPARE(form.cityList->currentIndex(), i);
-      QVERIFY(form.stationList->count() >= 1);
-      form.stationList->grab();
+      QCOMPARE(form.fm.cityList->currentIndex(), i);
+      QVERIFY(form.fm.stationList->count() >= 1);
+      form.fm.stationList->grab();
     }
   }
   typeAndValidate(form, QStringLiteral("95.5"));
-  QCOMPARE(form.image.frequency(0), 95500);
+  QCOMPARE(form.image().frequency(0), 95500);
   QCOMPARE(w->platform().messages, QStringList());
 }
 
@@ -180,10 +180,10 @@ void TestStationFaults::goneAfterStartup_data() {
 void TestStationFaults::goneAfterStartup() {
   QFETCH(QString, what);
   StartedWindow w(cleanSettingsFile(73), QByteArray(), kParis + "\r\n" + kLyon + "\r\n");
-  SettingsWindow& form = w.form();
+  SettingsWindow& form = w.window();
   form.show();
   QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QCOMPARE(form.stationList->count(), 2);
+  QCOMPARE(form.fm.stationList->count(), 2);
   QVERIFY(QFile::remove(w.stationsPath()));
   if (what == QStringLiteral("folder")) QVERIFY(QDir().mkpath(w.stationsPath()));
   if (what == QStringLiteral("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(w.stationsPath()).constData(), 0666), 0);
@@ -193,14 +193,14 @@ void TestStationFaults::goneAfterStartup() {
     chooseCity(form, 1);
   }
   // The cities read at start-up stay; the stations cannot be read any more.
-  QCOMPARE(form.cityList->count(), 2);
-  QCOMPARE(form.cityList->currentIndex(), 1);
-  QCOMPARE(form.stationList->count(), 0);
+  QCOMPARE(form.fm.cityList->count(), 2);
+  QCOMPARE(form.fm.cityList->currentIndex(), 1);
+  QCOMPARE(form.fm.stationList->count(), 0);
   // A double-click on the empty list copies nothing.
-  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  QCOMPARE(form.nextFmBox, qint16(0));
+  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCOMPARE(form.nextFmBox(), qint16(0));
   typeAndValidate(form, QStringLiteral("88,4"));
-  QCOMPARE(form.image.frequency(0), 88400);
+  QCOMPARE(form.image().frequency(0), 88400);
   QCOMPARE(w.platform().messages, QStringList());
 }
 

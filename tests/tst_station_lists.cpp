@@ -16,17 +16,17 @@ namespace {
 
 // Chooses a city as a user does with the keyboard: focus the list, move to it.
 void chooseCity(SettingsWindow& form, int index) {
-  form.cityList->setFocus();
-  while (form.cityList->currentIndex() < index) QTest::keyClick(form.cityList, Qt::Key_Down);
-  while (form.cityList->currentIndex() > index) QTest::keyClick(form.cityList, Qt::Key_Up);
+  form.fm.cityList->setFocus();
+  while (form.fm.cityList->currentIndex() < index) QTest::keyClick(form.fm.cityList, Qt::Key_Down);
+  while (form.fm.cityList->currentIndex() > index) QTest::keyClick(form.fm.cityList, Qt::Key_Up);
 }
 
 // Double-clicks line i of stationList.
 void doubleClickLine(SettingsWindow& form, int i) {
-  QListWidgetItem* item = form.stationList->item(i);
-  const QRect rect = form.stationList->visualItemRect(item);
-  QTest::mouseClick(form.stationList->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(form.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+  QListWidgetItem* item = form.fm.stationList->item(i);
+  const QRect rect = form.fm.stationList->visualItemRect(item);
+  QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // Passes everything on to the list's own delegate, and counts the entries it
@@ -98,25 +98,25 @@ void TestStationLists::stationLines() {
   QFETCH(QString, entry);
   QFETCH(QStringList, stations);
   StartedWindow w(cleanSettingsFile(), {}, windows1252(line + QStringLiteral("\r\n")));
-  QCOMPARE(cityEntries(w.form()), QStringList{entry});
-  QCOMPARE(w->cityList->currentIndex(), 0);  // start-up selected it already
-  QCOMPARE(test::stationLines(w.form()), stations);
+  QCOMPARE(cityEntries(w.window()), QStringList{entry});
+  QCOMPARE(w->fm.cityList->currentIndex(), 0);  // start-up selected it already
+  QCOMPARE(test::stationLines(w.window()), stations);
   QCOMPARE(w.platform().messages, QStringList());
 }
 
 void TestStationLists::laterRecordOfTheSameCityWins() {
   StartedWindow w(cleanSettingsFile(), {},
                   windows1252(QStringLiteral("LYON1;Rhône;88.4;Radio Une\r\nLYON2;Ain;99.9;Radio Ain\r\n")));
-  QCOMPARE(cityEntries(w.form()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("LYON (Ain)")}));
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.9 Radio Ain")});
-  chooseCity(w.form(), 1);
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.9 Radio Ain")});
+  QCOMPARE(cityEntries(w.window()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral("LYON (Ain)")}));
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral("99.9 Radio Ain")});
+  chooseCity(w.window(), 1);
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral("99.9 Radio Ain")});
 }
 
 void TestStationLists::commaInAFrequencySplitsTheRecord() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("LYON1;Rhône;88,4;Radio Une\r\n")));
-  QCOMPARE(cityEntries(w.form()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral(" (Radio Une)")}));
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("88 ")});
+  QCOMPARE(cityEntries(w.window()), (QStringList{QStringLiteral("LYON (Rhône)"), QStringLiteral(" (Radio Une)")}));
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral("88 ")});
 }
 
 void TestStationLists::missingOrEmptyDirectory_data() {
@@ -130,12 +130,12 @@ void TestStationLists::missingOrEmptyDirectory() {
   QFETCH(QByteArray, file);
   StartedWindow w(cleanSettingsFile(), {}, file);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->cityList->count(), 0);
-  QCOMPARE(w->stationList->count(), 0);
+  QCOMPARE(w->fm.cityList->count(), 0);
+  QCOMPARE(w->fm.stationList->count(), 0);
   // The FM boxes keep working.
-  w->fmBoxes[0]->setText(QStringLiteral("101.3"));
-  QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
-  QCOMPARE(w->image.frequency(0), 101300);
+  w->fm.boxes[0]->setText(QStringLiteral("101.3"));
+  QTest::mouseClick(w->fm.validateButton, Qt::LeftButton);
+  QCOMPARE(w->image().frequency(0), 101300);
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {
@@ -144,18 +144,18 @@ void TestStationLists::everySelectionReadsTheFileAgain() {
   const int opened = w.platform().textFilesOpened;
   writeBytes(w.stationsPath(),
              windows1252(QStringLiteral("PAU1;Béarn;102.5;Un;103.5;Trois\r\nNEW1;Y;91.0;Quatre\r\n")));
-  chooseCity(w.form(), 1);
-  chooseCity(w.form(), 0);
+  chooseCity(w.window(), 1);
+  chooseCity(w.window(), 0);
   QCOMPARE(w.platform().textFilesOpened, opened + 2);
   QCOMPARE(
-      test::stationLines(w.form()),
+      test::stationLines(w.window()),
       (QStringList{QStringLiteral("102.5 Un"), QStringLiteral("103.5 Trois")}));  // the stations as the file is now
-  QCOMPARE(cityEntries(w.form()),
+  QCOMPARE(cityEntries(w.window()),
            (QStringList{QStringLiteral("PAU (Béarn)"), QStringLiteral("TAU (X)")}));  // the cities as at start-up
   // The same entry again reads the file again and rebuilds the same lines.
-  w->cityList->setCurrentIndex(-1);
-  w->cityList->setCurrentIndex(0);
-  QCOMPARE(test::stationLines(w.form()), (QStringList{QStringLiteral("102.5 Un"), QStringLiteral("103.5 Trois")}));
+  w->fm.cityList->setCurrentIndex(-1);
+  w->fm.cityList->setCurrentIndex(0);
+  QCOMPARE(test::stationLines(w.window()), (QStringList{QStringLiteral("102.5 Un"), QStringLiteral("103.5 Trois")}));
 }
 
 void TestStationLists::newSelectionWhileFilling() {
@@ -169,14 +169,14 @@ void TestStationLists::newSelectionWhileFilling() {
   w.platform().textReadDelayMs = 30;
   w.platform().mostTextFilesOpen = 0;
   bool switched = false;
-  QTimer::singleShot(0, &w.form(), [&] {
+  QTimer::singleShot(0, &w.window(), [&] {
     switched = true;
-    w->cityList->setCurrentIndex(2);
+    w->fm.cityList->setCurrentIndex(2);
   });
-  w->cityList->setCurrentIndex(1);  // BIG: its reading serves the event above
+  w->fm.cityList->setCurrentIndex(1);  // BIG: its reading serves the event above
   QVERIFY(switched);
-  QCOMPARE(w->cityList->currentIndex(), 2);
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral("99.1 Autre")});
+  QCOMPARE(w->fm.cityList->currentIndex(), 2);
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral("99.1 Autre")});
   QCOMPARE(w.platform().mostTextFilesOpen, 1);
   QCOMPARE(w.platform().textFilesOpen, 0);
 }
@@ -186,23 +186,23 @@ void TestStationLists::transferFromAToTAndBack() {
                   windows1252(QStringLiteral("PAU1;Béarn;102.5;Radio Une Deux;88.1;Autre\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  QCOMPARE(w->nextFmBox, qint16(0));
+  QCOMPARE(w->nextFmBox(), qint16(0));
   for (int n = 0; n < 20; ++n) {
-    doubleClickLine(w.form(), n % 2);
+    doubleClickLine(w.window(), n % 2);
     const int filled = n;
     const int next = (n + 1) % 20;
-    QCOMPARE(w->fmBoxes[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
-    QCOMPARE(int(w->nextFmBox), next);
-    QCOMPARE(boxColour(w->fmBoxes[next]), kBoxNextTarget);
-    QCOMPARE(boxColour(w->fmBoxes[filled]), kBoxWhite);
+    QCOMPARE(w->fm.boxes[filled]->text(), n % 2 ? QStringLiteral("88.1") : QStringLiteral("102.5"));
+    QCOMPARE(int(w->nextFmBox()), next);
+    QCOMPARE(boxColour(w->fm.boxes[next]), kBoxNextTarget);
+    QCOMPARE(boxColour(w->fm.boxes[filled]), kBoxWhite);
   }
   // From "T" the target went back to "A": the next station fills "A".
-  doubleClickLine(w.form(), 1);
-  QCOMPARE(w->fmBoxes[0]->text(), QStringLiteral("88.1"));
-  QCOMPARE(w->nextFmBox, qint16(1));
+  doubleClickLine(w.window(), 1);
+  QCOMPARE(w->fm.boxes[0]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->nextFmBox(), qint16(1));
   QCOMPARE(w->statusLine->text(), text::kUnsavedWarning);  // setting a box's text warns
   // Rows "K" to "T" show what they got but are never stored.
-  QCOMPARE(w->fmBoxes[15]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->fm.boxes[15]->text(), QStringLiteral("88.1"));
 }
 
 void TestStationLists::transferAfterChoosingABox() {
@@ -210,19 +210,19 @@ void TestStationLists::transferAfterChoosingABox() {
                   windows1252(QStringLiteral("PAU1;Béarn;102.5;Un;88.1;Deux;90.9;Trois\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  QTest::mouseClick(w->fmBoxes[2], Qt::LeftButton);  // "C"
-  for (int i = 0; i < 3; ++i) doubleClickLine(w.form(), i);
-  QCOMPARE(w->fmBoxes[2]->text(), QStringLiteral("102.5"));
-  QCOMPARE(w->fmBoxes[3]->text(), QStringLiteral("88.1"));
-  QCOMPARE(w->fmBoxes[4]->text(), QStringLiteral("90.9"));
-  QCOMPARE(w->nextFmBox, qint16(5));
-  QCOMPARE(boxColour(w->fmBoxes[5]), kBoxNextTarget);
-  for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->fmBoxes[k]), kBoxWhite);
+  QTest::mouseClick(w->fm.boxes[2], Qt::LeftButton);  // "C"
+  for (int i = 0; i < 3; ++i) doubleClickLine(w.window(), i);
+  QCOMPARE(w->fm.boxes[2]->text(), QStringLiteral("102.5"));
+  QCOMPARE(w->fm.boxes[3]->text(), QStringLiteral("88.1"));
+  QCOMPARE(w->fm.boxes[4]->text(), QStringLiteral("90.9"));
+  QCOMPARE(w->nextFmBox(), qint16(5));
+  QCOMPARE(boxColour(w->fm.boxes[5]), kBoxNextTarget);
+  for (int k : {2, 3, 4}) QCOMPARE(boxColour(w->fm.boxes[k]), kBoxWhite);
   // Validated, the copied frequencies reach the image.
-  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fmBoxes[k]->setText(QStringLiteral("100.0"));
-  QTest::mouseClick(w->validateFmButton, Qt::LeftButton);
+  for (int k : {0, 1, 5, 6, 7, 8, 9}) w->fm.boxes[k]->setText(QStringLiteral("100.0"));
+  QTest::mouseClick(w->fm.validateButton, Qt::LeftButton);
   QCOMPARE(w.platform().messages, QStringList());
-  QCOMPARE(w->image.frequency(3), 88100);
+  QCOMPARE(w->image().frequency(3), 88100);
 }
 
 void TestStationLists::transferOfOddLines() {
@@ -231,56 +231,56 @@ void TestStationLists::transferOfOddLines() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("PAU1;Béarn; 102.5;Un\r\nNICE1;Alpes\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral(" 102.5 Un")});
-  doubleClickLine(w.form(), 0);
-  QCOMPARE(w->fmBoxes[0]->text(), QString());
-  QCOMPARE(w->nextFmBox, qint16(1));
-  chooseCity(w.form(), 1);
-  QCOMPARE(test::stationLines(w.form()), QStringList{QStringLiteral(" ")});
-  doubleClickLine(w.form(), 0);
-  QCOMPARE(w->fmBoxes[1]->text(), QString());
-  QCOMPARE(w->nextFmBox, qint16(2));
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral(" 102.5 Un")});
+  doubleClickLine(w.window(), 0);
+  QCOMPARE(w->fm.boxes[0]->text(), QString());
+  QCOMPARE(w->nextFmBox(), qint16(1));
+  chooseCity(w.window(), 1);
+  QCOMPARE(test::stationLines(w.window()), QStringList{QStringLiteral(" ")});
+  doubleClickLine(w.window(), 0);
+  QCOMPARE(w->fm.boxes[1]->text(), QString());
+  QCOMPARE(w->nextFmBox(), qint16(2));
 }
 
 void TestStationLists::doubleClickWithNoLineSelected() {
   StartedWindow w(cleanSettingsFile(), {}, windows1252(QStringLiteral("PAU1;Béarn;102.5;Un\r\n")));
   w->show();
   QTest::mouseClick(w->fmPageButton, Qt::LeftButton);
-  const QString before = w->fmBoxes[0]->text();
+  const QString before = w->fm.boxes[0]->text();
   // Below the only line: no line is there to select.
-  const QPoint empty = w->stationList->visualItemRect(w->stationList->item(0)).bottomLeft() + QPoint(5, 40);
-  QTest::mouseDClick(w->stationList->viewport(), Qt::LeftButton, {}, empty);
-  QCOMPARE(w->fmBoxes[0]->text(), before);
-  QCOMPARE(w->nextFmBox, qint16(0));
+  const QPoint empty = w->fm.stationList->visualItemRect(w->fm.stationList->item(0)).bottomLeft() + QPoint(5, 40);
+  QTest::mouseDClick(w->fm.stationList->viewport(), Qt::LeftButton, {}, empty);
+  QCOMPARE(w->fm.boxes[0]->text(), before);
+  QCOMPARE(w->nextFmBox(), qint16(0));
 }
 
 void TestStationLists::theShippedDirectory() {
   // data/station_fm2.csv as the program run from its build folder shows it.
   StartedWindow w(cleanSettingsFile(), {}, readBytes(QStringLiteral(OVARO_SOURCE_DIR "/data/station_fm2.csv")));
-  const QStringList entries = cityEntries(w.form());
+  const QStringList entries = cityEntries(w.window());
   QVERIFY2(entries.size() >= 81, qPrintable(QString::number(entries.size())));
   QCOMPARE(entries.first(), QStringLiteral("Aix-en-Provence (Bouches-du-Rhône)"));
   const int leHavre = int(entries.indexOf(QStringLiteral("Le Havre (Seine-Maritime)")));
   QVERIFY(leHavre > 0);
 
-  chooseCity(w.form(), leHavre);
-  const QStringList lines = test::stationLines(w.form());
+  chooseCity(w.window(), leHavre);
+  const QStringList lines = test::stationLines(w.window());
   QVERIFY2(lines.size() >= 20, qPrintable(lines.join(QStringLiteral(" | "))));
   QVERIFY(lines.contains(QStringLiteral("88.9 France Inter")));
   QVERIFY(lines.contains(QStringLiteral("104.3 RTL")));
   QVERIFY(!lines.join(u'|').contains(QStringLiteral("France Bleu")));
-  doubleClickLine(w.form(), 0);
-  QCOMPARE(w->fmBoxes[0]->text(), lines.first().section(u' ', 0, 0));
+  doubleClickLine(w.window(), 0);
+  QCOMPARE(w->fm.boxes[0]->text(), lines.first().section(u' ', 0, 0));
 
   // Villeurbanne hears Lyon's transmitters.
   const int lyon = int(entries.indexOf(QStringLiteral("Lyon (Rhône)")));
   const int villeurbanne = int(entries.indexOf(QStringLiteral("Villeurbanne (Rhône)")));
   QVERIFY(lyon > 0 && villeurbanne > lyon);
-  chooseCity(w.form(), lyon);
-  const QStringList lyonLines = test::stationLines(w.form());
+  chooseCity(w.window(), lyon);
+  const QStringList lyonLines = test::stationLines(w.window());
   QVERIFY(lyonLines.contains(QStringLiteral("92.0 Radio Scoop")));
-  chooseCity(w.form(), villeurbanne);
-  QCOMPARE(test::stationLines(w.form()), lyonLines);
+  chooseCity(w.window(), villeurbanne);
+  QCOMPARE(test::stationLines(w.window()), lyonLines);
 }
 
 void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
@@ -292,21 +292,22 @@ void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
   for (int i = 0; i < 5000; ++i) file += QStringLiteral("Ville %1x;Note;88.%2;Radio\r\n").arg(i).arg(i % 10);
   file += QString(300, u'L') + QStringLiteral("x;Longue\r\n");
   StartedWindow w(cleanSettingsFile(), {}, windows1252(file));
-  QCOMPARE(w->cityList->count(), 5001);
+  QCOMPARE(w->fm.cityList->count(), 5001);
   w->showPage(SettingsWindow::Page::Fm);
   w->move(0, 0);
   w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
-  QAbstractItemView* list = w->cityList->view();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  QAbstractItemView* list = w->fm.cityList->view();
   auto* counter = new MeasureCounter(list->itemDelegate());
   list->setItemDelegate(counter);
 
-  w->cityList->showPopup();
+  w->fm.cityList->showPopup();
   QCoreApplication::processEvents();
   QWidget* popup = list->window();
   QVERIFY(popup->isVisible());
-  QVERIFY2(counter->measured <= 2 * w->cityList->maxVisibleItems(), qPrintable(QString::number(counter->measured)));
-  const QRect box(w->cityList->mapToGlobal(QPoint(0, 0)), w->cityList->size());
+  QVERIFY2(counter->measured <= 2 * w->fm.cityList->maxVisibleItems(),
+           qPrintable(QString::number(counter->measured)));
+  const QRect box(w->fm.cityList->mapToGlobal(QPoint(0, 0)), w->fm.cityList->size());
   const QRect opened = popup->frameGeometry();
   // Below the box or above it (sharing at most its edge row), never over it.
   QVERIFY2(opened.top() >= box.bottom() || opened.bottom() <= box.top(),
@@ -317,7 +318,7 @@ void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
                           .arg(opened.height())));
   QCOMPARE(opened.width(), box.width());
   QCOMPARE(list->currentIndex().row(), 0);  // the chosen city, at the top
-  w->cityList->hidePopup();
+  w->fm.cityList->hidePopup();
 }
 
 QTEST_MAIN(TestStationLists)

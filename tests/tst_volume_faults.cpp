@@ -13,6 +13,7 @@
 #include "startup/startup.h"
 #include "support/fake_platform.h"
 #include "support/volumes.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QDir>
@@ -209,7 +210,7 @@ void TestVolumeFaults::readOnlyMedium() {
   QVERIFY(form.writePlayerButton->isEnabled());
 
   QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-  choose(form.repeatModeGroup->button(form.repeatModeGroup->selected() == 3 ? 4 : 3));
+  choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
   QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
@@ -217,7 +218,7 @@ void TestVolumeFaults::readOnlyMedium() {
   // The window goes on: the changes can still be kept in the backup.
   QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(scratch_->filePath(QStringLiteral("program/settings.dat"))), form.image.fileBytes());
+  QCOMPARE(readBytes(scratch_->filePath(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
 
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
@@ -265,8 +266,8 @@ void TestVolumeFaults::fullVolume() {
   QVERIFY(startOn(player, platform, form));
   QCOMPARE(platform.messages, QStringList());
   QTest::mouseClick(form.generalPageButton, Qt::LeftButton);
-  choose(form.abRecGroup->button(form.abRecGroup->selected() == 2 ? 3 : 2));
-  const QByteArray edited = form.image.fileBytes();
+  choose(form.general.abRecGroup->button(form.general.abRecGroup->selected() == 2 ? 3 : 2));
+  const QByteArray edited = form.image().fileBytes();
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
 
   if (hole) {
@@ -402,13 +403,13 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
-  choose(form.headphonesGroup->button(form.headphonesGroup->selected() == 1 ? 2 : 1));
+  choose(form.srs.headphonesGroup->button(form.srs.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + QStringLiteral("/");
   const QStringList gone{text::playerGone(root)};
   // Whatever the window has heard of the mounts, a write goes to the
   // player's file alone.
   auto refused = [&] {
-    const PlayerWrite write = form.storage.writeToPlayer();
+    const PlayerWrite write = test::WindowAccess::storage(form).writeToPlayer();
     return write.playerGone && !write.ok;
   };
 
@@ -457,7 +458,7 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
   FakePlatform platform;
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
-  form.image.encodeFrequency(2, 99900);
+  test::WindowAccess::image(form).encodeFrequency(2, 99900);
   player->killDriver();
 
   {
@@ -482,7 +483,7 @@ void TestVolumeFaults::pulledOutDuringTheWrite() {
   FakePlatform platform;
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
-  form.image.encodeFrequency(5, 104500);
+  test::WindowAccess::image(form).encodeFrequency(5, 104500);
   platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
     player->killDriver();
     return write(bytes);
@@ -526,7 +527,7 @@ void TestVolumeFaults::programFolderReadOnly() {
   QCOMPARE(readBytes(writable + QStringLiteral("/settings.dat")), oldBackup);
   // Reading the backup still works, and writing to the player too.
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.image.fileBytes(), oldBackup);
+  QCOMPARE(form.image().fileBytes(), oldBackup);
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.size(), 1);
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);

@@ -3,6 +3,7 @@
 #include "editor/layout.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
@@ -64,7 +65,7 @@ void TestWindow::fixedWindow() {
   // Maximised all the same (Qt's title bar on Wayland has the button whatever
   // the flags say), it stays as it is.
   w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   const QRect before = w->geometry();
   for (Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
     w->setWindowState(state);
@@ -74,11 +75,11 @@ void TestWindow::fixedWindow() {
     QCOMPARE(w->geometry().size(), before.size());
   }
   QCOMPARE(w->palette().color(QPalette::Window), QColor(192, 255, 192));
-  QVERIFY(w->abRecFrame->isVisibleTo(&w.form()));
-  QVERIFY(w->contrastFrame->isVisibleTo(&w.form()));
-  for (QWidget* page : {static_cast<QWidget*>(w->parametersPage), static_cast<QWidget*>(w->fmPage),
-                        static_cast<QWidget*>(w->equalizerPage), static_cast<QWidget*>(w->srsPage)})
-    QVERIFY(!page->isVisibleTo(&w.form()));
+  QVERIFY(w->general.abRecFrame->isVisibleTo(&w.window()));
+  QVERIFY(w->general.contrastFrame->isVisibleTo(&w.window()));
+  for (QWidget* page : {static_cast<QWidget*>(w->parameters.page), static_cast<QWidget*>(w->fm.page),
+                        static_cast<QWidget*>(w->equalizer.page), static_cast<QWidget*>(w->srs.page)})
+    QVERIFY(!page->isVisibleTo(&w.window()));
   QCOMPARE(w->hintLine->text(), QStringLiteral(" "));
   QVERIFY(w->generalPageButton->isChecked());  // the home page's button shows where the window opens
   // The hint and status lines wrap within the window, not beyond its edge.
@@ -106,18 +107,18 @@ void TestWindow::pageSwitching() {
   QFETCH(QString, shown);
   StartedWindow w(cleanSettingsFile());
   w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   QTest::mouseClick(w->srsPageButton, Qt::LeftButton);  // start away from the home page
-  pointAt(w.form(), w->quitButton);
-  const SettingsImage image = w->image;
+  pointAt(w.window(), w->quitButton);
+  const SettingsImage image = w->image();
   const QString status = w->statusLine->text();
   const QString hint = w->hintLine->text();
 
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
   for (const char* frame : {"parametre", "Freq_FM", "egaliseur", "srs"})
     QCOMPARE(w->findChild<QGroupBox*>(QLatin1String(frame))->isVisible(), shown == QLatin1String(frame));
-  QCOMPARE(w->abRecFrame->isVisible(), shown == QStringLiteral("home"));
-  QCOMPARE(w->contrastFrame->isVisible(), shown == QStringLiteral("home"));
+  QCOMPARE(w->general.abRecFrame->isVisible(), shown == QStringLiteral("home"));
+  QCOMPARE(w->general.contrastFrame->isVisible(), shown == QStringLiteral("home"));
   // The page's button stays pressed, and only it, for the eye and for a screen reader.
   for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
     QPushButton* pageButton = w->findChild<QPushButton*>(QLatin1String(name));
@@ -129,9 +130,9 @@ void TestWindow::pageSwitching() {
   }
   QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);  // pressed again, it stays pressed
   QVERIFY(w->findChild<QPushButton*>(button)->isChecked());
-  QCOMPARE(
-      w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible() : w->abRecFrame->isVisible(),
-      true);
+  QCOMPARE(w->findChild<QGroupBox*>(shown) ? w->findChild<QGroupBox*>(shown)->isVisible()
+                                           : w->general.abRecFrame->isVisible(),
+           true);
   // A page frame covers the home page's labels.
   QWidget* over = w->childAt(w->contactLine->geometry().center());
   if (shown == QStringLiteral("home")) {
@@ -140,7 +141,7 @@ void TestWindow::pageSwitching() {
     QVERIFY(over != nullptr);
     QCOMPARE(over == w->findChild<QWidget*>(shown) || w->findChild<QWidget*>(shown)->isAncestorOf(over), true);
   }
-  QCOMPARE(w->image, image);
+  QCOMPARE(w->image(), image);
   QCOMPARE(w->statusLine->text(), status);
   QCOMPARE(w->hintLine->text(), hint);
 }
@@ -148,35 +149,35 @@ void TestWindow::pageSwitching() {
 void TestWindow::hintLine() {
   StartedWindow w(cleanSettingsFile());
   w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(&w.form()));
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   const QString finHint = text::kQuitHint;
   const QString contactHint = text::kContactHint;
 
-  pointAt(w.form(), w->quitButton);
+  pointAt(w.window(), w->quitButton);
   QCOMPARE(w->hintLine->text(), finHint);
-  pointAt(w.form(), w->statusLine);  // the status line empties it
+  pointAt(w.window(), w->statusLine);  // the status line empties it
   QCOMPARE(w->hintLine->text(), QString());
 
-  pointAt(w.form(), w->contactLine);
+  pointAt(w.window(), w->contactLine);
   QCOMPARE(w->hintLine->text(), contactHint);
-  pointAt(w.form(), w->updatesLine);  // other controls keep it
+  pointAt(w.window(), w->updatesLine);  // other controls keep it
   QCOMPARE(w->hintLine->text(), contactHint);
-  pointAt(w.form(), w->thanksLine);
+  pointAt(w.window(), w->thanksLine);
   QCOMPARE(w->hintLine->text(), contactHint);
-  pointAt(w.form(), w->abRecFrame);
+  pointAt(w.window(), w->general.abRecFrame);
   QCOMPARE(w->hintLine->text(), contactHint);
-  pointAtBackground(w.form());  // the bare window empties it
+  pointAtBackground(w.window());  // the bare window empties it
   QCOMPARE(w->hintLine->text(), QString());
 
   // Each command button has its own hint, "Ecrire ovaro"'s with a small letter.
-  pointAt(w.form(), w->writePlayerButton);
+  pointAt(w.window(), w->writePlayerButton);
   QCOMPARE(w->hintLine->text(), text::kWritePlayerHint);
-  pointAt(w.form(), w->srsPageButton);
+  pointAt(w.window(), w->srsPageButton);
   QCOMPARE(w->hintLine->text(), text::kSrsPageHint);
   // A page and its contents leave the hint alone.
-  pointAt(w.form(), w->equalizerPageButton);
+  pointAt(w.window(), w->equalizerPageButton);
   QTest::mouseClick(w->equalizerPageButton, Qt::LeftButton);
-  pointAt(w.form(), w->bandSliders[2]);
+  pointAt(w.window(), w->equalizer.bandSliders[2]);
   QCOMPARE(w->hintLine->text(), text::kEqualizerPageHint);
 }
 
@@ -185,41 +186,41 @@ void TestWindow::statusLineRules() {
   w->show();
   QCOMPARE(w->statusLine->text(), text::kFileLoaded);
   QTest::mouseClick(w->srsPageButton, Qt::LeftButton);
-  const int otherFocus = 1 - w->focusGroup->selected();
-  choose(w->focusGroup->button(otherFocus));
-  QCOMPARE(w->image.index(field::focus), otherFocus);
+  const int otherFocus = 1 - w->srs.focusGroup->selected();
+  choose(w->srs.focusGroup->button(otherFocus));
+  QCOMPARE(w->image().index(field::focus), otherFocus);
   QCOMPARE(w->statusLine->text(), text::kFileLoaded);  // the focus is the one group that does not warn
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
-  const int otherRepeat = w->repeatModeGroup->selected() == 2 ? 1 : 2;
-  choose(w->repeatModeGroup->button(otherRepeat));
+  const int otherRepeat = w->parameters.repeatModeGroup->selected() == 2 ? 1 : 2;
+  choose(w->parameters.repeatModeGroup->button(otherRepeat));
   QCOMPARE(w->statusLine->text(), text::kUnsavedWarning);
 }
 
 void TestWindow::writeCommands() {
   StartedWindow w(cleanSettingsFile(1));
   QVERIFY(!w->readBackupButton->isEnabled());  // no backup yet
-  w->image.setIndex(field::repeatMode, 2);
+  test::WindowAccess::image(w.window()).setIndex(field::repeatMode, 2);
 
   // "Sauvegarde " creates the backup and enables "Lire sauvegarde".
   QTest::mouseClick(w->writeBackupButton, Qt::LeftButton);
-  QCOMPARE(readBytes(w.backupPath()), w->image.fileBytes());
+  QCOMPARE(readBytes(w.backupPath()), w->image().fileBytes());
   QCOMPARE(w->statusLine->text(), text::kBackupWritten);
   QVERIFY(w->readBackupButton->isEnabled());
   QCOMPARE(w.playerBytes(), cleanSettingsFile(1));  // the player is untouched
 
   // "Ecrire ovaro" sends every byte of the image to the player.
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
-  QCOMPARE(w.playerBytes(), w->image.fileBytes());
+  QCOMPARE(w.playerBytes(), w->image().fileBytes());
   QCOMPARE(w->statusLine->text(), text::kWrittenToPlayer);
 
   // "Lire sauvegarde" twice through "lire ovaro"; "Ecrire ovaro" sends it and
   // points the next read back at the player.
   writeBytes(w.backupPath(), cleanSettingsFile(8));
   QTest::mouseClick(w->readBackupButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(9));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(8));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(8));
   // The player's file changed since the program wrote it: asked first.
   w.platform().answerQueue << 0;  // "Écrire quand même"
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
@@ -228,14 +229,14 @@ void TestWindow::writeCommands() {
   QCOMPARE(w.playerBytes(), cleanSettingsFile(8));
   w.setPlayerBytes(cleanSettingsFile(10));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
-  QCOMPARE(w->image.fileBytes(), cleanSettingsFile(10));
+  QCOMPARE(w->image().fileBytes(), cleanSettingsFile(10));
   QCOMPARE(w.platform().messages, QStringList());
 }
 
 void TestWindow::finEndsWithoutWriting() {
   StartedWindow w(cleanSettingsFile(1));
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
-  choose(w->repeatModeGroup->button(w->repeatModeGroup->selected() == 5 ? 4 : 5));
+  choose(w->parameters.repeatModeGroup->button(w->parameters.repeatModeGroup->selected() == 5 ? 4 : 5));
   QTest::mouseClick(w->quitButton, Qt::LeftButton);
   QVERIFY(w.platform().quitRequested);
   QCOMPARE(w.platform().messages, QStringList());

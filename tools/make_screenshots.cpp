@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon());
   w->playerRootLabel->setPath(QStringLiteral("/media/alice/OVARO/"));  // where a desktop mounts the player
   w->show();
-  if (!QTest::qWaitForWindowExposed(&w.form())) return 1;
+  if (!QTest::qWaitForWindowExposed(&w.window())) return 1;
 
   const struct {
     QPushButton* button;
@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
                {w->srsPageButton, "srs"},
                {w->equalizerPageButton, "egaliseur"},
                {w->fmPageButton, "frequences-fm"}};
-  w->presetList->setCurrentIndex(3);  // "rock" shows the sliders at work
+  w->equalizer.presetList->setCurrentIndex(3);  // "rock" shows the sliders at work
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   for (const auto& page : pages) {
     QTest::mouseClick(page.button, Qt::LeftButton);

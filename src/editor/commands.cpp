@@ -27,7 +27,7 @@ bool SettingsWindow::settleFrequencies(text::Destination to) {
 void SettingsWindow::writeToPlayer() {
   if (!settleFrequencies(text::Destination::kPlayer)) return;
   const PlayerWrite result =
-      storage.writeToPlayer([this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
+      storage_.writeToPlayer([this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
   if (result.ok) {
     statusLine->setText(result.unprotected ? text::writtenButNotProtected(result.reason) : text::kWrittenToPlayer);
     return;
@@ -38,12 +38,12 @@ void SettingsWindow::writeToPlayer() {
   }
   if (result.cancelled) return;
   if (result.playerGone) {
-    platform_.message(text::playerGone(storage.playerRoot()));
+    platform_.message(text::playerGone(storage_.playerRoot()));
     // Gone for the write: the window waits for it as when it sees it go.
     lookForPlayer();
     return;
   }
-  QString message = text::playerWriteFailed(storage.playerFilePath, result.reason);
+  QString message = text::playerWriteFailed(storage_.playerFilePath, result.reason);
   switch (result.left) {
     case PlayerWrite::Left::kOldBytes: message += text::kPlayerFileUnchanged; break;
     case PlayerWrite::Left::kNewBytes: message += text::kPlayerFileHasChanges; break;
@@ -54,9 +54,9 @@ void SettingsWindow::writeToPlayer() {
 
 void SettingsWindow::writeBackup() {
   if (!settleFrequencies(text::Destination::kBackup)) return;
-  const QString path = storage.backupPath();
+  const QString path = storage_.backupPath();
   FileResult result = platform_.makeFolder(platform_.backupFolder());  // the user's data folder may be new
-  if (result) result = storage.writeImage(path);
+  if (result) result = storage_.writeImage(path);
   if (!result) {
     platform_.message(text::backupFailed(path, result.reason));
     return;
@@ -66,7 +66,7 @@ void SettingsWindow::writeBackup() {
 }
 
 void SettingsWindow::readBackup() {
-  storage.nextReadPath = storage.backupPath();
+  storage_.nextReadPath = storage_.backupPath();
   loadControlsFromImage();
 }
 

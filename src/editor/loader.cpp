@@ -9,7 +9,7 @@
 namespace ovaro {
 
 void SettingsWindow::loadControlsFromImage() {
-  if (!storage.readImage(storage.nextReadPath)) {
+  if (!storage_.readImage(storage_.nextReadPath)) {
     // The pages keep showing what they showed; the image holds what it held.
     rejectFile();
     platform_.message(text::kReadFailed);
@@ -21,7 +21,7 @@ void SettingsWindow::loadControlsFromImage() {
   loadContrast();
   loadSrsLevels();
   showPresetGains();
-  contrastValue->setText(QString::number(contrastSlider->level()));
+  general.contrastValue->setText(QString::number(general.contrastSlider->level()));
   statusLine->setText(text::kFileLoaded);
 }
 
@@ -30,7 +30,7 @@ void SettingsWindow::loadOptionGroups() {
   // the file is no longer trusted for writing.
   for (std::size_t i = 0; i < optionGroups_.size(); ++i) {
     const OptionGroupInfo& info = optionGroups()[i];
-    const int stored = image.index(info.field);
+    const int stored = image_.index(info.field);
     if (SettingsImage::isValid(info.field, stored)) {
       optionGroups_[i]->select(stored);
     } else {

@@ -90,78 +90,78 @@ QStyle* dropDownListStyle() {
 }  // namespace
 
 void SettingsWindow::buildFmPage() {
-  fmPresetGroup = new OptionArray(QStringLiteral("Option2"), fmPage);
+  fm.presetGroup = new OptionArray(QStringLiteral("Option2"), fm.page);
   auto* choice = new BoxChoice(this, [this](QObject* box) {
     for (int k = 0; k < kFmBoxes; ++k)
-      if (fmBoxes[k] == box) chooseTargetBox(k);
+      if (fm.boxes[k] == box) chooseTargetBox(k);
   });
   for (int k = 0; k < kFmBoxes; ++k) {
     const int top = kPageTop + 240 * k;
-    fmRowLetters[k] = makeLabel(fmPage, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
-                                twipsRect(120, top, 255, 255));
-    fmBoxes[k] = place(new FrequencyBox(QStringLiteral(" "), fmPage), QStringLiteral("Text1_%1").arg(k),
-                       twipsRect(480, top, 975, 285));
-    fmBoxes[k]->setAlignment(Qt::AlignRight);
-    fmBoxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
+    fm.rowLetters[k] = makeLabel(fm.page, QStringLiteral("Label9_%1").arg(k), QString(QChar(u'A' + k)),
+                                 twipsRect(120, top, 255, 255));
+    fm.boxes[k] = place(new FrequencyBox(QStringLiteral(" "), fm.page), QStringLiteral("Text1_%1").arg(k),
+                        twipsRect(480, top, 975, 285));
+    fm.boxes[k]->setAlignment(Qt::AlignRight);
+    fm.boxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
     // From the keyboard, Enter in a box makes it the target, as a click does.
-    connect(fmBoxes[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
-    fmBoxes[k]->setEnabled(k < kFmSlots);
-    if (k >= kFmSlots) fmBoxes[k]->setFocusPolicy(Qt::NoFocus);  // nor announced as taking it
-    fmBoxes[k]->installEventFilter(choice);
-    setBoxColour(fmBoxes[k], kBoxWhite);
-    connect(fmBoxes[k], &QLineEdit::textChanged, this, &SettingsWindow::warnUnsaved);
-    auto* button = new QRadioButton(fmPage);
+    connect(fm.boxes[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
+    fm.boxes[k]->setEnabled(k < kFmSlots);
+    if (k >= kFmSlots) fm.boxes[k]->setFocusPolicy(Qt::NoFocus);  // nor announced as taking it
+    fm.boxes[k]->installEventFilter(choice);
+    setBoxColour(fm.boxes[k], kBoxWhite);
+    connect(fm.boxes[k], &QLineEdit::textChanged, this, &SettingsWindow::warnUnsaved);
+    auto* button = new QRadioButton(fm.page);
     button->setGeometry(twipsRect(1560, top, 255, 255));
     button->setEnabled(false);  // the page offers no way to change the player's preset
     button->setAccessibleName(kFmPresetChoiceCaption + QStringLiteral(" : ") + QChar(u'A' + k));
-    fmPresetGroup->add(button);
+    fm.presetGroup->add(button);
   }
-  fmPresetGroup->select(0);
+  fm.presetGroup->select(0);
   describeTargetBox();
 
-  validateFmButton = place(new WrappingButton(QStringLiteral("    valide les fréquences FM"), fmPage), "enreg_f_fm",
-                           twipsRect(1920, 3000, 1215, 855));
-  fmInstructions =
-      makeLabel(fmPage, "Label16",
+  fm.validateButton = place(new WrappingButton(QStringLiteral("    valide les fréquences FM"), fm.page), "enreg_f_fm",
+                            twipsRect(1920, 3000, 1215, 855));
+  fm.instructions =
+      makeLabel(fm.page, "Label16",
                 QStringLiteral("Sélectionnez une des 15 fréquences FM puisSélectionnez votre ville , puis "
                                "sélectionnez une station de radio. Vous pouvez alors double-cliquer sur le nom "
                                "de la station  choisie  pour transférer la fréquence radio. dans la case "
                                "sélectionnée. Vous pouvez également modifier à la main chacune des cases."),
                 twipsRect(1920, 3960, 4575, 1335));
   // Its last words go below it in a wider font, down to the page's border.
-  fitText(fmInstructions,
-          QRect(fmInstructions->pos(), QPoint(fmInstructions->geometry().right(), fmPage->contentsRect().bottom())));
-  connect(validateFmButton, &QPushButton::clicked, this, &SettingsWindow::validateFrequencies);
-  cityList = place(new QComboBox(fmPage), "Combo2", twipsRect(3360, 360, 3132, 315));
-  stationList = place(new QListWidget(fmPage), "List1", twipsRect(3360, 960, 3132, 3012));
+  fitText(fm.instructions, QRect(fm.instructions->pos(),
+                                 QPoint(fm.instructions->geometry().right(), fm.page->contentsRect().bottom())));
+  connect(fm.validateButton, &QPushButton::clicked, this, &SettingsWindow::validateFrequencies);
+  fm.cityList = place(new QComboBox(fm.page), "Combo2", twipsRect(3360, 360, 3132, 315));
+  fm.stationList = place(new QListWidget(fm.page), "List1", twipsRect(3360, 960, 3132, 3012));
   // All lines one height, so that the list need not measure each one (which
   // takes a minute for a city with millions of stations). A station line is
   // one line of text; one from a quoted record holding a line end gets the
   // height of the others.
-  stationList->setUniformItemSizes(true);
+  fm.stationList->setUniformItemSizes(true);
   // The same for the list of cities that the combo box opens, which drops
   // down below it. An entry is one line of text, and a long one is shortened
   // when loaded.
-  cityList->setStyle(dropDownListStyle());
-  if (auto* cities = qobject_cast<QListView*>(cityList->view())) cities->setUniformItemSizes(true);
-  cityList->setAccessibleName(QStringLiteral("Ville"));
-  cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
-  stationList->setAccessibleName(QStringLiteral("Stations de la ville"));
-  connect(cityList, &QComboBox::currentIndexChanged, this, &SettingsWindow::selectCity);
-  connect(stationList, &QListWidget::itemDoubleClicked, this, &SettingsWindow::transferStation);
-  stationList->installEventFilter(new EnterAction(this, [this] { transferStation(); }));
+  fm.cityList->setStyle(dropDownListStyle());
+  if (auto* cities = qobject_cast<QListView*>(fm.cityList->view())) cities->setUniformItemSizes(true);
+  fm.cityList->setAccessibleName(QStringLiteral("Ville"));
+  fm.cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
+  fm.stationList->setAccessibleName(QStringLiteral("Stations de la ville"));
+  connect(fm.cityList, &QComboBox::currentIndexChanged, this, &SettingsWindow::selectCity);
+  connect(fm.stationList, &QListWidget::itemDoubleClicked, this, &SettingsWindow::transferStation);
+  fm.stationList->installEventFilter(new EnterAction(this, [this] { transferStation(); }));
 }
 
 void SettingsWindow::validateFrequencies() {
   // Boxes "A" to "J" in order; an accepted frequency goes into its slot at
   // once, a refused one is told and the run goes on, an unreadable one ends it.
   for (int k = 0; k < kFmSlots; ++k) {
-    const FrequencyInput input = readFrequencyBox(fmBoxes[k]->text(), fmBoxSeparator());
+    const FrequencyInput input = readFrequencyBox(fm.boxes[k]->text(), fmBoxSeparator());
     if (input.outcome != FrequencyInput::kValue) {
       platform_.message(text::unreadableFrequency(k));
       return;
     }
-    if (!image.encodeFrequency(k, input.khz)) {
+    if (!image_.encodeFrequency(k, input.khz)) {
       platform_.message(text::kFrequencyRefused);
       statusLine->setText(QString::number(input.khz));
     }
@@ -176,33 +176,33 @@ QStringList SettingsWindow::unvalidatedFmRows() const {
   const QString separator = fmBoxSeparator();
   QStringList rows;
   for (int k = 0; k < kFmSlots; ++k) {
-    const QString text = fmBoxes[k]->text();
-    const int stored = image.frequency(k);
+    const QString text = fm.boxes[k]->text();
+    const int stored = image_.frequency(k);
     if (text == QStringLiteral(" ") || text == formatFrequency(stored, separator)) continue;
     const FrequencyInput input = readFrequencyBox(text, separator);
     if (input.outcome == FrequencyInput::kValue && input.khz == stored) continue;
-    rows << fmRowLetters[k]->text();
+    rows << fm.rowLetters[k]->text();
   }
   return rows;
 }
 
 void SettingsWindow::chooseTargetBox(int box) {
-  nextFmBox = static_cast<qint16>(box);
+  nextFmBox_ = static_cast<qint16>(box);
   // Boxes "P" to "T" keep their colour (a transfer's light cyan stays there).
-  for (int k = 0; k < kFmBoxesWhitenedOnChoice; ++k) setBoxColour(fmBoxes[k], kBoxWhite);
-  setBoxColour(fmBoxes[box], kBoxChosen);
+  for (int k = 0; k < kFmBoxesWhitenedOnChoice; ++k) setBoxColour(fm.boxes[k], kBoxWhite);
+  setBoxColour(fm.boxes[box], kBoxChosen);
   describeTargetBox();
 }
 
 void SettingsWindow::describeTargetBox() {
   for (int k = 0; k < kFmBoxes; ++k)
-    fmBoxes[k]->setAccessibleDescription(k == nextFmBox ? text::kTargetBoxDescription : QString());
+    fm.boxes[k]->setAccessibleDescription(k == nextFmBox_ ? text::kTargetBoxDescription : QString());
 }
 
 void SettingsWindow::loadFmBoxes() {
   // Shown, not checked: the boxes are validated only when the user asks.
   const QString separator = fmBoxSeparator();
-  for (int k = 0; k < kFmSlots; ++k) fmBoxes[k]->setText(formatFrequency(image.frequency(k), separator));
+  for (int k = 0; k < kFmSlots; ++k) fm.boxes[k]->setText(formatFrequency(image_.frequency(k), separator));
 }
 
 }  // namespace ovaro

@@ -22,16 +22,18 @@ void SettingsWindow::buildParametersPage() {
     int pitch;
   };
   const Placement placements[] = {
-      {repeatModeFrame, "Frame2", 0, kPageTop, 2535, repeatModeGroup, field::repeatMode, 240},
-      {recordingQualityFrame, "Frame3", 1, kPageTop, 2535, recordingQualityGroup, field::recordingQuality, 240},
-      {scrollSpeedFrame, "Frame4", 2, kPageTop, 2535, scrollSpeedGroup, field::scrollSpeed, 240},
-      {autoOffFrame, "Frame5", 0, kSecondRow, 2295, autoOffGroup, field::autoOff, 240},
-      {backlightFrame, "Frame1", 1, kSecondRow, 2295, backlightGroup, field::backlight, 240},
-      {usbModeFrame, "Frame6", 2, kSecondRow, 2295, usbModeGroup, field::usbMode, 360},
+      {parameters.repeatModeFrame, "Frame2", 0, kPageTop, 2535, parameters.repeatModeGroup, field::repeatMode, 240},
+      {parameters.recordingQualityFrame, "Frame3", 1, kPageTop, 2535, parameters.recordingQualityGroup,
+       field::recordingQuality, 240},
+      {parameters.scrollSpeedFrame, "Frame4", 2, kPageTop, 2535, parameters.scrollSpeedGroup, field::scrollSpeed,
+       240},
+      {parameters.autoOffFrame, "Frame5", 0, kSecondRow, 2295, parameters.autoOffGroup, field::autoOff, 240},
+      {parameters.backlightFrame, "Frame1", 1, kSecondRow, 2295, parameters.backlightGroup, field::backlight, 240},
+      {parameters.usbModeFrame, "Frame6", 2, kSecondRow, 2295, parameters.usbModeGroup, field::usbMode, 360},
   };
   for (const Placement& p : placements) {
     const OptionGroupInfo& info = optionGroupInfo(p.field);
-    p.frame = makeFrame(parametersPage, p.frameName, info.frameCaption,
+    p.frame = makeFrame(parameters.page, p.frameName, info.frameCaption,
                         twipsRect(kLeft[p.column], p.top, kWidth[p.column], p.height));
     // The buttons start under the caption and end short of the right border.
     p.group = makeOptionArray(p.frame, info, 120, 360, p.pitch, kWidth[p.column] - 180);

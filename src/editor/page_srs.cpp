@@ -18,39 +18,39 @@ void SettingsWindow::buildSrsPage() {
     QLabel* value = label;
     connect(slider, &LevelScrollBar::levelChanged, this, [this, value, field](int level) {
       value->setText(QString::number(level));
-      image.encodeLevel(field, level);
+      image_.encodeLevel(field, level);
     });
     return slider;
   };
 
-  trubassFrame = makeFrame(srsPage, "Frame11", kTrubassCaption, twipsRect(120, kPageTop, 2055, 3615));
-  trubassSlider = levelSlider(trubassFrame, "VScroll3", "Label15", trubassValue, field::trubassLevel);
-  sound3dFrame = makeFrame(srsPage, "Frame12", kSound3dCaption, twipsRect(2160, kPageTop, 2295, 3615));
-  sound3dSlider = levelSlider(sound3dFrame, "VScroll4", "Label17", sound3dValue, field::sound3dLevel);
+  srs.trubassFrame = makeFrame(srs.page, "Frame11", kTrubassCaption, twipsRect(120, kPageTop, 2055, 3615));
+  srs.trubassSlider = levelSlider(srs.trubassFrame, "VScroll3", "Label15", srs.trubassValue, field::trubassLevel);
+  srs.sound3dFrame = makeFrame(srs.page, "Frame12", kSound3dCaption, twipsRect(2160, kPageTop, 2295, 3615));
+  srs.sound3dSlider = levelSlider(srs.sound3dFrame, "VScroll4", "Label17", srs.sound3dValue, field::sound3dLevel);
 
   const OptionGroupInfo& headphones = optionGroupInfo(field::headphones);
-  headphonesFrame = makeFrame(srsPage, "Frame7", headphones.frameCaption, twipsRect(4440, kPageTop, 2295, 3615));
-  headphonesGroup = makeOptionArray(headphonesFrame, headphones, 120, 360, 360, 2055);
+  srs.headphonesFrame = makeFrame(srs.page, "Frame7", headphones.frameCaption, twipsRect(4440, kPageTop, 2295, 3615));
+  srs.headphonesGroup = makeOptionArray(srs.headphonesFrame, headphones, 120, 360, 360, 2055);
 
   // The focus: its two buttons side by side.
   const OptionGroupInfo& focus = optionGroupInfo(field::focus);
-  focusFrame = makeFrame(srsPage, "Frame10", focus.frameCaption, twipsRect(120, 3960, 6495, 975));
-  focusGroup = makeOptionArray(focusFrame, focus, 600, 480, 0, 1815);
-  focusGroup->button(1)->move(twipsToPixels(3720), twipsToPixels(480));
+  srs.focusFrame = makeFrame(srs.page, "Frame10", focus.frameCaption, twipsRect(120, 3960, 6495, 975));
+  srs.focusGroup = makeOptionArray(srs.focusFrame, focus, 600, 480, 0, 1815);
+  srs.focusGroup->button(1)->move(twipsToPixels(3720), twipsToPixels(480));
 }
 
 void SettingsWindow::loadSrsLevels() {
   // An unknown level code puts the slider in the middle, silently; the value
   // labels are set here too, also where the slider did not move.
-  const std::pair<LevelField, LevelScrollBar*> levels[] = {{field::trubassLevel, trubassSlider},
-                                                           {field::sound3dLevel, sound3dSlider}};
+  const std::pair<LevelField, LevelScrollBar*> levels[] = {{field::trubassLevel, srs.trubassSlider},
+                                                           {field::sound3dLevel, srs.sound3dSlider}};
   for (const auto& [field, slider] : levels) {
-    const std::optional<int> level = image.level(field);
+    const std::optional<int> level = image_.level(field);
     slider->setLevel(level.value_or(kMiddleLevel));
     if (!level) rejectFile();
   }
-  trubassValue->setText(QString::number(trubassSlider->level()));
-  sound3dValue->setText(QString::number(sound3dSlider->level()));
+  srs.trubassValue->setText(QString::number(srs.trubassSlider->level()));
+  srs.sound3dValue->setText(QString::number(srs.sound3dSlider->level()));
 }
 
 }  // namespace ovaro

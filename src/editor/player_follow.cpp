@@ -16,19 +16,19 @@ void SettingsWindow::followPlayer() {
 }
 
 bool SettingsWindow::hasUnwrittenChanges() const {
-  const std::optional<QByteArray>& onPlayer = storage.lastPlayerBytes();
-  return !onPlayer || *onPlayer != image.fileBytes();
+  const std::optional<QByteArray>& onPlayer = storage_.lastPlayerBytes();
+  return !onPlayer || *onPlayer != image_.fileBytes();
 }
 
 void SettingsWindow::lookForPlayer() {
   const bool wasAway = playerAway_;
-  const PlayerSearch search = storage.lookForPlayer();
+  const PlayerSearch search = storage_.lookForPlayer();
   playerAway_ = !search.found;
   updateWriteButton();
   if (search.found) {
     otherPlayersTold_.clear();
-    if (search.moved) showPlayerRoot(storage.playerRoot());
-    if (wasAway || search.moved) statusLine->setText(text::playerBack(storage.playerRoot(), hasUnwrittenChanges()));
+    if (search.moved) showPlayerRoot(storage_.playerRoot());
+    if (wasAway || search.moved) statusLine->setText(text::playerBack(storage_.playerRoot(), hasUnwrittenChanges()));
     return;
   }
   // Another player plugged in is told once, and never taken for this one.
@@ -47,7 +47,7 @@ ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer
   // value on the player, then the one about to be written.
   const QString separator = fmBoxSeparator();
   const QStringList theirs = reportSettings(onPlayer, separator).lines;
-  const QStringList ours = reportSettings(image.fileBytes(), separator).lines;
+  const QStringList ours = reportSettings(image_.fileBytes(), separator).lines;
   QStringList differences;
   for (qsizetype i = 0; i < theirs.size() && i < ours.size(); ++i) {
     if (theirs[i] == ours[i]) continue;

@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace ovaro {
 namespace {
 
@@ -59,8 +62,8 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   connectCommands();
   setUpHints();
   // The page frames lie over the home page's labels and hide them.
-  for (QWidget* page : {static_cast<QWidget*>(parametersPage), static_cast<QWidget*>(fmPage),
-                        static_cast<QWidget*>(equalizerPage), static_cast<QWidget*>(srsPage)}) {
+  for (QWidget* page : {static_cast<QWidget*>(parameters.page), static_cast<QWidget*>(fm.page),
+                        static_cast<QWidget*>(equalizer.page), static_cast<QWidget*>(srs.page)}) {
     page->raise();
     page->hide();
   }
@@ -169,14 +172,14 @@ void SettingsWindow::buildHomeLabels() {
 }
 
 void SettingsWindow::buildPageFrames() {
-  parametersPage = makeFrame(clientArea, "parametre", QStringLiteral("Parametres"), twipsRect(0, 1200, 6855, 5535));
-  fmPage = makeFrame(clientArea, "Freq_FM", QStringLiteral("Fréquences FM"), twipsRect(0, 1200, 6855, 5535));
-  equalizerPage = makeFrame(clientArea, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
-  srsPage = makeFrame(clientArea, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
-  paintBackground(parametersPage, palette().color(QPalette::Button));
-  paintBackground(fmPage, kFmPageColour);
-  paintBackground(equalizerPage, QColor(255, 192, 255));
-  paintBackground(srsPage, QColor(255, 192, 192));
+  parameters.page = makeFrame(clientArea, "parametre", QStringLiteral("Parametres"), twipsRect(0, 1200, 6855, 5535));
+  fm.page = makeFrame(clientArea, "Freq_FM", QStringLiteral("Fréquences FM"), twipsRect(0, 1200, 6855, 5535));
+  equalizer.page = makeFrame(clientArea, "egaliseur", QStringLiteral("Egaliseur"), twipsRect(0, 1200, 6855, 5535));
+  srs.page = makeFrame(clientArea, "srs", QStringLiteral("WOW-SRS"), twipsRect(0, 1200, 6855, 5535));
+  paintBackground(parameters.page, palette().color(QPalette::Button));
+  paintBackground(fm.page, kFmPageColour);
+  paintBackground(equalizer.page, QColor(255, 192, 255));
+  paintBackground(srs.page, QColor(255, 192, 192));
 }
 
 void SettingsWindow::connectCommands() {
@@ -205,14 +208,34 @@ void SettingsWindow::connectCommands() {
 }
 
 void SettingsWindow::bindOptionGroups() {
+  // The groups as the pages built them, each by the field it edits; the
+  // table gives their order and what a change does.
+  const std::pair<IndexField, OptionArray*> built[] = {
+      {field::abRecKey, general.abRecGroup},
+      {field::repeatMode, parameters.repeatModeGroup},
+      {field::recordingQuality, parameters.recordingQualityGroup},
+      {field::scrollSpeed, parameters.scrollSpeedGroup},
+      {field::autoOff, parameters.autoOffGroup},
+      {field::backlight, parameters.backlightGroup},
+      {field::usbMode, parameters.usbModeGroup},
+      {field::headphones, srs.headphonesGroup},
+      {field::focus, srs.focusGroup},
+      {field::equalizerMode, equalizer.activeModeGroup},
+      {field::fmPreset, fm.presetGroup},
+  };
+  static_assert(std::size(built) == kOptionGroupCount, "one group per row of the table");
   for (std::size_t i = 0; i < optionGroups_.size(); ++i) {
     const OptionGroupInfo& info = optionGroups()[i];
-    OptionArray* group = findChild<OptionArray*>(QLatin1String(info.name));
-    Q_ASSERT(group != nullptr && group->count() == info.field.maxIndex + 1);
+    const auto* edits = std::find_if(std::begin(built), std::end(built),
+                                     [&info](const auto& g) { return g.first.offset == info.field.offset; });
+    Q_ASSERT(edits != std::end(built));
+    OptionArray* group = edits->second;
+    Q_ASSERT(group != nullptr && group->objectName() == QLatin1String(info.name) &&
+             group->count() == info.field.maxIndex + 1);
     optionGroups_[i] = group;
     connect(group, &OptionArray::chosen, this, [this, info](int index) {
       if (info.warns) warnUnsaved();
-      image.setIndex(info.field, index);
+      image_.setIndex(info.field, index);
     });
   }
 }
@@ -234,12 +257,12 @@ std::array<std::pair<QPushButton*, Page>, 5> SettingsWindow::pageButtons() const
 void SettingsWindow::showPage(Page page) {
   for (const auto& [button, shows] : pageButtons())
     if (shows == page) button->setChecked(true);
-  abRecFrame->setVisible(page == Page::General);
-  contrastFrame->setVisible(page == Page::General);
-  fmPage->setVisible(page == Page::Fm);
-  parametersPage->setVisible(page == Page::Parameters);
-  equalizerPage->setVisible(page == Page::Equalizer);
-  srsPage->setVisible(page == Page::Srs);
+  general.abRecFrame->setVisible(page == Page::General);
+  general.contrastFrame->setVisible(page == Page::General);
+  fm.page->setVisible(page == Page::Fm);
+  parameters.page->setVisible(page == Page::Parameters);
+  equalizer.page->setVisible(page == Page::Equalizer);
+  srs.page->setVisible(page == Page::Srs);
 }
 
 void SettingsWindow::warnUnsaved() {
@@ -253,17 +276,17 @@ void SettingsWindow::warnUnsaved() {
 void SettingsWindow::showPlayerRoot(const QString& folder) { playerRootLabel->setPath(text::shownPath(folder)); }
 
 void SettingsWindow::fillPresetList() {
-  presetList->addItems(presetNames());
-  presetList->setCurrentIndex(0);  // shows that preset's gains
+  equalizer.presetList->addItems(presetNames());
+  equalizer.presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 
 void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised) {
-  storage.recordPlayer(root, filePath, atVolumeRoot);
+  storage_.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
     rejectFile();
   }
-  storage.nextReadPath = filePath;
+  storage_.nextReadPath = filePath;
 }
 
 void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }

@@ -4,7 +4,9 @@
 // control keeps the name it had on the form the window was first drawn in as
 // its object name ("Combo2", "Label10"; the buttons of an option group
 // "Option3_0", "Option3_1", ...), so tests and the accessibility tree find it
-// by that name, while the members say what it is.
+// by that name, while the members say what it is. The controls of each page
+// stand in one struct per page (general, parameters, equalizer, fm, srs); the
+// command buttons, the page buttons and the lines of text stand on the window.
 //
 // Setting a control from code runs its edit handler exactly as a user change
 // does, and only when the value changes: the handlers hang on the controls'
@@ -33,6 +35,9 @@
 #include <utility>
 
 namespace ovaro {
+namespace test {
+struct WindowAccess;
+}
 
 class SettingsWindow : public QWidget {
   Q_OBJECT
@@ -44,11 +49,12 @@ class SettingsWindow : public QWidget {
 
   Platform& platform() { return platform_; }
 
-  // --- The state of the whole run ---------------------------------------
-  SettingsImage image;
-  Storage storage{platform_, image};  // playerFilePath, nextReadPath
-  qint16 nextFmBox = 0;               // the FM box the next station transfer fills
-  QString stationFilePath;            // station_fm2.csv
+  // --- The state of the whole run, to look at ------------------------------
+  // Only the window changes it, through its controls and the calls below.
+  const SettingsImage& image() const { return image_; }
+  const Storage& storage() const { return storage_; }  // playerFilePath, nextReadPath
+  qint16 nextFmBox() const { return nextFmBox_; }
+  const QString& stationFilePath() const { return stationFilePath_; }
 
   // --- What start-up tells the window -------------------------------------
   // The folder shown beside "Disque ovaro trouvé :" (empty to clear it).
@@ -116,62 +122,73 @@ class SettingsWindow : public QWidget {
   QLabel* contactLine = nullptr;
   QLabel* updatesLine = nullptr;
   QLabel* thanksLine = nullptr;
-  QGroupBox* parametersPage = nullptr;  // the four page frames
-  QGroupBox* fmPage = nullptr;
-  QGroupBox* equalizerPage = nullptr;
-  QGroupBox* srsPage = nullptr;
 
-  // --- Home page ("Général") ---------------------------------------------------
-  QGroupBox* abRecFrame = nullptr;           // "A<>B-Rec"
-  OptionArray* abRecGroup = nullptr;         // abRecKey
-  QGroupBox* contrastFrame = nullptr;        // "Contraste"
-  LevelScrollBar* contrastSlider = nullptr;  // 0..10
-  QLabel* contrastValue = nullptr;
+  // --- The pages' controls, one struct per page ---------------------------------
+  // The home page ("Général"): its two frames stand on the window itself.
+  struct GeneralPage {
+    QGroupBox* abRecFrame = nullptr;           // "A<>B-Rec"
+    OptionArray* abRecGroup = nullptr;         // abRecKey
+    QGroupBox* contrastFrame = nullptr;        // "Contraste"
+    LevelScrollBar* contrastSlider = nullptr;  // 0..10
+    QLabel* contrastValue = nullptr;
+  } general;
 
-  // --- "Paramètres" -------------------------------------------------------------
-  QGroupBox* repeatModeFrame = nullptr;
-  OptionArray* repeatModeGroup = nullptr;
-  QGroupBox* recordingQualityFrame = nullptr;
-  OptionArray* recordingQualityGroup = nullptr;
-  QGroupBox* scrollSpeedFrame = nullptr;
-  OptionArray* scrollSpeedGroup = nullptr;
-  QGroupBox* autoOffFrame = nullptr;
-  OptionArray* autoOffGroup = nullptr;
-  QGroupBox* backlightFrame = nullptr;
-  OptionArray* backlightGroup = nullptr;
-  QGroupBox* usbModeFrame = nullptr;
-  OptionArray* usbModeGroup = nullptr;
+  // "Paramètres"
+  struct ParametersPage {
+    QGroupBox* page = nullptr;  // the page's frame
+    QGroupBox* repeatModeFrame = nullptr;
+    OptionArray* repeatModeGroup = nullptr;
+    QGroupBox* recordingQualityFrame = nullptr;
+    OptionArray* recordingQualityGroup = nullptr;
+    QGroupBox* scrollSpeedFrame = nullptr;
+    OptionArray* scrollSpeedGroup = nullptr;
+    QGroupBox* autoOffFrame = nullptr;
+    OptionArray* autoOffGroup = nullptr;
+    QGroupBox* backlightFrame = nullptr;
+    OptionArray* backlightGroup = nullptr;
+    QGroupBox* usbModeFrame = nullptr;
+    OptionArray* usbModeGroup = nullptr;
+  } parameters;
 
-  // --- "WOW-SRS-3D" ---------------------------------------------------------------
-  QGroupBox* trubassFrame = nullptr;        // "True bass"
-  LevelScrollBar* trubassSlider = nullptr;  // 0..10
-  QLabel* trubassValue = nullptr;
-  QGroupBox* sound3dFrame = nullptr;        // "Son 3D"
-  LevelScrollBar* sound3dSlider = nullptr;  // 0..10
-  QLabel* sound3dValue = nullptr;
-  QGroupBox* headphonesFrame = nullptr;
-  OptionArray* headphonesGroup = nullptr;
-  QGroupBox* focusFrame = nullptr;
-  OptionArray* focusGroup = nullptr;
+  // "WOW-SRS-3D"
+  struct SrsPage {
+    QGroupBox* page = nullptr;                // the page's frame
+    QGroupBox* trubassFrame = nullptr;        // "True bass"
+    LevelScrollBar* trubassSlider = nullptr;  // 0..10
+    QLabel* trubassValue = nullptr;
+    QGroupBox* sound3dFrame = nullptr;        // "Son 3D"
+    LevelScrollBar* sound3dSlider = nullptr;  // 0..10
+    QLabel* sound3dValue = nullptr;
+    QGroupBox* headphonesFrame = nullptr;
+    OptionArray* headphonesGroup = nullptr;
+    QGroupBox* focusFrame = nullptr;
+    OptionArray* focusGroup = nullptr;
+  } srs;
 
-  // --- "Egaliseur" ------------------------------------------------------------------
-  QComboBox* presetList = nullptr;                    // the preset whose gains the sliders show
-  std::array<LevelScrollBar*, kBands> bandSliders{};  // gains -12..20
-  std::array<QLabel*, kBands> bandNames{};            // "62" .. "16K"
-  std::array<ClickableLabel*, kBands> bandValues{};
-  QPushButton* builtInGainsButton = nullptr;  // "Valeurs par défaut"
-  QPushButton* flatGainsButton = nullptr;     // "Mise à normal"
-  QLabel* activeModeHeading = nullptr;        // "Egaliseur actif"
-  OptionArray* activeModeGroup = nullptr;     // equalizerMode
+  // "Egaliseur"
+  struct EqualizerPage {
+    QGroupBox* page = nullptr;                          // the page's frame
+    QComboBox* presetList = nullptr;                    // the preset whose gains the sliders show
+    std::array<LevelScrollBar*, kBands> bandSliders{};  // gains -12..20
+    std::array<QLabel*, kBands> bandNames{};            // "62" .. "16K"
+    std::array<ClickableLabel*, kBands> bandValues{};
+    QPushButton* builtInGainsButton = nullptr;  // "Valeurs par défaut"
+    QPushButton* flatGainsButton = nullptr;     // "Mise à normal"
+    QLabel* activeModeHeading = nullptr;        // "Egaliseur actif"
+    OptionArray* activeModeGroup = nullptr;     // equalizerMode
+  } equalizer;
 
-  // --- "Fréquences FM" ----------------------------------------------------------------
-  std::array<QLabel*, kFmBoxes> fmRowLetters{};  // "A" .. "T"
-  std::array<QLineEdit*, kFmBoxes> fmBoxes{};    // those past kFmSlots disabled
-  OptionArray* fmPresetGroup = nullptr;          // fmPreset; all disabled
-  WrappingButton* validateFmButton = nullptr;    // "    valide les fréquences FM"
-  QLabel* fmInstructions = nullptr;
-  QComboBox* cityList = nullptr;
-  QListWidget* stationList = nullptr;  // the stations of the chosen city
+  // "Fréquences FM"
+  struct FmPage {
+    QGroupBox* page = nullptr;                   // the page's frame
+    std::array<QLabel*, kFmBoxes> rowLetters{};  // "A" .. "T"
+    std::array<QLineEdit*, kFmBoxes> boxes{};    // those past kFmSlots disabled
+    OptionArray* presetGroup = nullptr;          // fmPreset; all disabled
+    WrappingButton* validateButton = nullptr;    // "    valide les fréquences FM"
+    QLabel* instructions = nullptr;
+    QComboBox* cityList = nullptr;
+    QListWidget* stationList = nullptr;  // the stations of the chosen city
+  } fm;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -180,6 +197,9 @@ class SettingsWindow : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The tests' one way to set the run state up as a user cannot (tests/support/window_fixture.h).
+  friend struct test::WindowAccess;
+
   // Building, each page in its own file with its part of the loading.
   void buildClientArea();
   void buildCommandButtons();
@@ -243,6 +263,12 @@ class SettingsWindow : public QWidget {
   void selectCity();  // cityList: an entry chosen
   void fillStationList();
   void transferStation();  // stationList: a double-click
+
+  // The state of the whole run.
+  SettingsImage image_;
+  Storage storage_{platform_, image_};  // playerFilePath, nextReadPath
+  qint16 nextFmBox_ = 0;                // the FM box the next station transfer fills
+  QString stationFilePath_;             // station_fm2.csv
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read

@@ -76,12 +76,12 @@ class EventServer {
 }  // namespace
 
 void SettingsWindow::loadStationDirectory() {
-  stationFilePath = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
+  stationFilePath_ = platform_.stationFolder() + QStringLiteral("station_fm2.csv");
   {
     // A missing or unreadable directory leaves the lists empty.
-    const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
+    const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath_);
     if (!file) return;
-    const QSignalBlocker quiet(cityList);  // no selection before the whole list is in
+    const QSignalBlocker quiet(fm.cityList);  // no selection before the whole list is in
     StationReader reader(*file);
     EventServer events;
     QStringList entries;
@@ -89,14 +89,14 @@ void SettingsWindow::loadStationDirectory() {
     while (reader.next(record)) {
       if (std::optional<QString> entry = cityEntry(record)) entries << std::move(*entry);
       if (events.due(record.size())) {
-        addCityEntries(cityList, entries);
+        addCityEntries(fm.cityList, entries);
         events.serve();
       }
     }
-    addCityEntries(cityList, entries);
-    cityList->setCurrentIndex(-1);
+    addCityEntries(fm.cityList, entries);
+    fm.cityList->setCurrentIndex(-1);
   }
-  if (cityList->count() > 0) cityList->setCurrentIndex(0);  // lists the first city's stations
+  if (fm.cityList->count() > 0) fm.cityList->setCurrentIndex(0);  // lists the first city's stations
 }
 
 void SettingsWindow::selectCity() {
@@ -113,9 +113,9 @@ void SettingsWindow::selectCity() {
 }
 
 void SettingsWindow::fillStationList() {
-  const QString city = cityOfEntry(wholeEntry(cityList, cityList->currentIndex()));
-  stationList->clear();
-  const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath);
+  const QString city = cityOfEntry(wholeEntry(fm.cityList, fm.cityList->currentIndex()));
+  fm.stationList->clear();
+  const std::unique_ptr<QIODevice> file = platform_.openForReading(stationFilePath_);
   if (!file) return;
   EventServer events;
   StationReader reader(*file);
@@ -130,23 +130,23 @@ void SettingsWindow::fillStationList() {
   for (const QString& line : stationLines(chosen)) {
     pending << line;
     if (events.due(line.size())) {
-      stationList->addItems(pending);
+      fm.stationList->addItems(pending);
       pending.clear();
       events.serve();
     }
     if (cityFillRestart_) return;
   }
-  stationList->addItems(pending);
+  fm.stationList->addItems(pending);
 }
 
 void SettingsWindow::transferStation() {
-  const QListWidgetItem* line = stationList->currentItem();
+  const QListWidgetItem* line = fm.stationList->currentItem();
   if (line == nullptr || !line->isSelected()) return;  // nothing chosen: nothing to copy
-  const int filled = nextFmBox;
-  fmBoxes[filled]->setText(beforeFirstBlank(line->text()));
-  nextFmBox = static_cast<qint16>((filled + 1) % kFmBoxes);
-  setBoxColour(fmBoxes[nextFmBox], kBoxNextTarget);
-  setBoxColour(fmBoxes[filled], kBoxWhite);
+  const int filled = nextFmBox_;
+  fm.boxes[filled]->setText(beforeFirstBlank(line->text()));
+  nextFmBox_ = static_cast<qint16>((filled + 1) % kFmBoxes);
+  setBoxColour(fm.boxes[nextFmBox_], kBoxNextTarget);
+  setBoxColour(fm.boxes[filled], kBoxWhite);
   describeTargetBox();
 }
 

@@ -27,13 +27,13 @@ QColor boxColour(const QLineEdit* box) { return box->palette().color(QPalette::B
 
 QStringList cityEntries(const SettingsWindow& form) {
   QStringList out;
-  for (int i = 0; i < form.cityList->count(); ++i) out << form.cityList->itemText(i);
+  for (int i = 0; i < form.fm.cityList->count(); ++i) out << form.fm.cityList->itemText(i);
   return out;
 }
 
 QStringList stationLines(const SettingsWindow& form) {
   QStringList out;
-  for (int i = 0; i < form.stationList->count(); ++i) out << form.stationList->item(i)->text();
+  for (int i = 0; i < form.fm.stationList->count(); ++i) out << form.fm.stationList->item(i)->text();
   return out;
 }
 

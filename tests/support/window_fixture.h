@@ -5,6 +5,7 @@
 
 #include "editor/settings_window.h"
 #include "support/fake_platform.h"
+#include "support/window_access.h"
 
 #include <QTemporaryDir>
 
@@ -27,7 +28,7 @@ class StartedWindow {
   explicit StartedWindow(const QByteArray& playerFile, const QByteArray& backup = {},
                          const QByteArray& stations = {});
 
-  SettingsWindow& form() { return *form_; }
+  SettingsWindow& window() { return *form_; }
   SettingsWindow* operator->() { return form_.get(); }
   FakePlatform& platform() { return platform_; }
   QString playerPath() const { return player_; }
