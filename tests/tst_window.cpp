@@ -50,6 +50,7 @@ class TestWindow : public QObject {
   void hintLine();
   void statusLineRules();
   void writeCommands();
+  void writtenButNotProtectedIsSaid();
   void finEndsWithoutWriting();
   void failedWritesNameTheirFile_data();
   void failedWritesNameTheirFile();
@@ -230,6 +231,21 @@ void TestWindow::writeCommands() {
   w.setPlayerBytes(cleanSettingsFile(10));
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
   QCOMPARE(w->image().fileBytes(), cleanSettingsFile(10));
+  QCOMPARE(w.platform().messages, QStringList());
+}
+
+void TestWindow::writtenButNotProtectedIsSaid() {
+  // The bytes landed, but the file could not be made read-only again: the
+  // success text says both.
+  StartedWindow w(cleanSettingsFile(1));
+  w.platform().attributesOverride = [](int attributes, const FakePlatform::RealAttributes& set) {
+    return (attributes & kReadOnly) ? FileResult::failure(text::kAccessDenied) : set(attributes);
+  };
+  QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
+  choose(w->parameters.repeatModeGroup->button(w->parameters.repeatModeGroup->selected() == 2 ? 1 : 2));
+  QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w.playerBytes(), w->image().fileBytes());
+  QCOMPARE(w->statusLine->text(), text::writtenButNotProtected(text::kAccessDenied));
   QCOMPARE(w.platform().messages, QStringList());
 }
 

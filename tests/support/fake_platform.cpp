@@ -47,7 +47,8 @@ class RecordedFile : public HeldFile {
   FileResult read(qint64 maxBytes, QByteArray& bytes) override { return inner_->read(maxBytes, bytes); }
   FileResult setAttributes(int attributes) override {
     platform_.attributeCalls << attributes;
-    return inner_->setAttributes(attributes);
+    const FakePlatform::RealAttributes real = [this](int a) { return inner_->setAttributes(a); };
+    return platform_.attributesOverride ? platform_.attributesOverride(attributes, real) : real(attributes);
   }
   FileResult write(const QByteArray& bytes) override {
     const FakePlatform::RealWrite real = [this](const QByteArray& b) { return inner_->write(b); };

@@ -74,6 +74,9 @@ class FakePlatform : public SystemPlatform {
   // When set, replaces every HeldFile::write; realWrite does the real one.
   using RealWrite = std::function<FileResult(const QByteArray&)>;
   std::function<FileResult(const QByteArray& bytes, const RealWrite& realWrite)> writeOverride;
+  // When set, replaces every HeldFile::setAttributes (still recorded in attributeCalls).
+  using RealAttributes = std::function<FileResult(int)>;
+  std::function<FileResult(int attributes, const RealAttributes& realSet)> attributesOverride;
 
  private:
   QList<Volume> volumes_;
