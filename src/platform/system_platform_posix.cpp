@@ -85,6 +85,31 @@ int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullp
 
 FileResult openFailure(int err) { return err == -1 ? notRegular() : failureFromErrno(err); }
 
+// Reads at most maxBytes from offset 0 of fd, then closes it. From the
+// medium, not from what the system keeps of the file: after a write that
+// failed (the player pulled out), the cache still holds the bytes that never
+// reached it, and reading them back would prove nothing. (Pages not yet
+// written out stay; the writes here have synced theirs.)
+FileResult readFromMedium(Fd& fd, qint64 maxBytes, QByteArray& bytes) {
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
+  QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
+  qint64 total = 0;
+  while (total < maxBytes) {
+    const ssize_t n =
+        ::pread(fd.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total), static_cast<off_t>(total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failureFromErrno(errno);
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  if (const int err = fd.close()) return failureFromErrno(err);
+  buffer.truncate(static_cast<qsizetype>(total));
+  bytes = buffer;
+  return FileResult::success();
+}
+
 // The identity of an open file, read on its descriptor.
 int identityOf(int fd, FileIdentity& identity) {
   identity = {};
@@ -131,26 +156,7 @@ class PosixHeldFile : public HeldFile {
     // bytes after another one wrote it.
     Fd reader(-1);
     if (const FileResult opened = reopen(O_RDONLY, reader); !opened) return opened;
-    // From the medium, not from what the system keeps of the file: after a
-    // write that failed (the player pulled out), the cache still holds the
-    // bytes that never reached it, and reading them back would prove nothing.
-    ::posix_fadvise(reader.get(), 0, 0, POSIX_FADV_DONTNEED);
-    QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
-    qint64 total = 0;
-    while (total < maxBytes) {
-      const ssize_t n = ::pread(reader.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total),
-                                static_cast<off_t>(total));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return failureFromErrno(errno);
-      }
-      if (n == 0) break;
-      total += n;
-    }
-    if (const int err = reader.close()) return failureFromErrno(err);
-    buffer.truncate(static_cast<qsizetype>(total));
-    bytes = buffer;
-    return FileResult::success();
+    return readFromMedium(reader, maxBytes, bytes);
   }
 
   FileResult setAttributes(int attributes) override {
@@ -295,26 +301,7 @@ qint64 SystemPlatform::fileLength(const QString& path) {
 FileResult SystemPlatform::readFile(const QString& path, qint64 maxBytes, QByteArray& bytes) {
   Fd fd(-1);
   if (const int err = openRegular(path, O_RDONLY, fd)) return openFailure(err);
-  // From the medium, not from what the system keeps of the file: after a
-  // write that failed (the player pulled out), the cache still holds the
-  // bytes that never reached it, and reading them back would prove nothing.
-  // (Pages not yet written out stay; the writes here have synced theirs.)
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_DONTNEED);
-  QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
-  qint64 total = 0;
-  while (total < maxBytes) {
-    const ssize_t n = ::read(fd.get(), buffer.data() + total, static_cast<size_t>(maxBytes - total));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failureFromErrno(errno);
-    }
-    if (n == 0) break;
-    total += n;
-  }
-  if (const int err = fd.close()) return failureFromErrno(err);
-  buffer.truncate(static_cast<qsizetype>(total));
-  bytes = buffer;
-  return FileResult::success();
+  return readFromMedium(fd, maxBytes, bytes);
 }
 
 FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& bytes) {
