@@ -61,16 +61,10 @@ class Fd {
   int fd_;
 };
 
-// Opens path without following a link or blocking, and checks that what was
-// opened is a regular file before switching back to blocking I/O.
-// Returns the errno of the failure, or -1 for "not a regular file". The
-// file is never created.
-int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullptr) {
-  const QByteArray native = QFile::encodeName(path);
-  struct stat before {};
-  if (::lstat(native.constData(), &before) != 0) return errno;
-  if (!S_ISREG(before.st_mode)) return -1;  // do not even open a device or a FIFO
-  const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// A descriptor just opened without blocking (or -1 with errno): kept in out
+// when it is a regular file, switched back to blocking I/O. Returns the errno
+// of the failure, or -1 for "not a regular file".
+int keepIfRegular(int fd, Fd& out, struct stat* st = nullptr) {
   if (fd < 0) return errno;
   Fd guard(fd);
   struct stat opened {};
@@ -81,6 +75,18 @@ int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullp
   if (st) *st = opened;
   out.reset(guard.release());
   return 0;
+}
+
+// Opens path without following a link or blocking, and checks that what was
+// opened is a regular file before switching back to blocking I/O.
+// Returns the errno of the failure, or -1 for "not a regular file". The
+// file is never created.
+int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullptr) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat before {};
+  if (::lstat(native.constData(), &before) != 0) return errno;
+  if (!S_ISREG(before.st_mode)) return -1;  // do not even open a device or a FIFO
+  return keepIfRegular(::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), out, st);
 }
 
 FileResult openFailure(int err) { return err == -1 ? notRegular() : failureFromErrno(err); }
@@ -266,16 +272,7 @@ int openRegularFollowingLinks(const QString& path, Fd& out) {
   if (::stat(native.constData(), &target) != 0) return errno;
   if (S_ISDIR(target.st_mode)) return EISDIR;
   if (!S_ISREG(target.st_mode)) return -1;
-  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  Fd guard(fd);
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0) return errno;
-  if (!S_ISREG(opened.st_mode)) return -1;
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  out.reset(guard.release());
-  return 0;
+  return keepIfRegular(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), out);
 }
 
 }  // namespace
