@@ -42,7 +42,7 @@ void benchLoader(const Sizes& sizes, Report& report) {
   const int warmUp = sizes.smoke ? 2 : 20;
   for (int i = 0; i < warmUp + sizes.loaderCalls; ++i) {
     const QString& file = files[i % 2];
-    test::WindowAccess::storage(form).nextReadPath = file;
+    test::writeBytes(form.player().filePath(), contents[i % 2]);
     const double call = millisecondsOf([&] { form.loadControlsFromImage(); });
     QCoreApplication::processEvents();
     const double read = millisecondsOf([&] { storage.readImage(file); });
@@ -74,7 +74,7 @@ void benchLoader(const Sizes& sizes, Report& report) {
     for (LevelScrollBar* slider : form.equalizer.bandSliders) count(slider, &LevelScrollBar::levelChanged);
     for (LevelScrollBar* slider : {form.general.contrastSlider, form.srs.trubassSlider, form.srs.sound3dSlider})
       count(slider, &LevelScrollBar::levelChanged);
-    test::WindowAccess::storage(form).nextReadPath = files[1 - lastFile];
+    test::writeBytes(form.player().filePath(), contents[1 - lastFile]);
     form.loadControlsFromImage();
     for (const QMetaObject::Connection& c : counters) QObject::disconnect(c);
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)

@@ -137,9 +137,16 @@ FuzzWindow::FuzzWindow(const QByteArray& playerFile) : dir_(QString::fromStdStri
   platform_.playerBytes = playerFile;
   test::writeBytes(platform_.playerPath, playerFile);
   platform_.addVolume(dir_.filePath(QStringLiteral("player")));
+  // The player's file, held open as the window reads it, gives those bytes too.
+  platform_.readOverride = [this](const QString& path, qint64 maxBytes, QByteArray& bytes,
+                                  const test::FakePlatform::RealRead& real) {
+    if (path != platform_.playerPath) return real(maxBytes, bytes);
+    bytes = platform_.playerBytes.left(static_cast<qsizetype>(maxBytes));
+    return FileResult::success();
+  };
   form_ = std::make_unique<SettingsWindow>(platform_);
   check(runStartup(*form_), "the window did not start");
-  check(form_->storage().playerFilePath == platform_.playerPath, "start-up found another player's file");
+  check(form_->player().filePath() == platform_.playerPath, "start-up found another player's file");
 }
 
 }  // namespace ovaro::fuzz

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ovaro::text {
 
 // A path as the user's system writes it, wherever a text names a file or a
@@ -105,12 +107,27 @@ inline const QString kPlayerFileUnknown = QStringLiteral(
 // Why a write to the player was not even tried.
 inline const QString kPlayerUnplugged = QStringLiteral("l'ovaro n'est plus branché");
 // The file at the player's place is not the player's (unplugged, another
-// disk mounted there): nothing was written.
-inline QString playerGone(const QString& root) {
+// disk mounted there): nothing was written. recognisable: the player's
+// volume has a serial, by which the program will know it again.
+inline QString playerGone(const QString& root, bool recognisable) {
+  if (recognisable)
+    return QStringLiteral(
+               "L'ovaro n'est plus branché sur %1 : rien n'a été écrit. "
+               "Rebranchez-le : le programme le retrouvera, et vos réglages sont toujours là.")
+        .arg(shownPath(root));
   return QStringLiteral(
-             "L'ovaro n'est plus branché sur %1 : rien n'a été écrit. "
-             "Rebranchez-le : le programme le retrouvera, et vos réglages sont toujours là.")
+             "L'ovaro n'est plus branché sur %1 : rien n'a été écrit. Son disque n'a pas de numéro de série : "
+             "rebranché, le programme ne pourra pas savoir si c'est le même ovaro, et « lire ovaro » le lira. "
+             "Vos réglages sont toujours là (« Sauvegarde » les garde).")
       .arg(shownPath(root));
+}
+// "lire ovaro" with no file at the player's place.
+inline QString playerNotPlugged(const QString& root) {
+  return QStringLiteral("L'ovaro n'est pas branché sur %1 : rien n'a été lu.").arg(shownPath(root));
+}
+// Written to the player found at another place than the window showed.
+inline QString writtenToPlayerAt(const QString& root) {
+  return kWrittenToPlayer + QStringLiteral(" (%1)").arg(shownPath(root));
 }
 // The write landed, but hidden, system and read-only could not be set again.
 inline QString writtenButNotProtected(const QString& reason) {
@@ -131,12 +148,38 @@ inline QString playerAway(bool unsaved) {
 inline QString playerBack(const QString& root, bool unsaved) {
   return withUnsavedWarning(QStringLiteral("l'ovaro est de retour (%1)").arg(shownPath(root)), unsaved);
 }
+// A disk at the player's place that nothing can tell to be it or not (its
+// volume has no serial, and it was mounted again).
+inline QString cannotTellPlayer(const QString& root, bool unsaved) {
+  return withUnsavedWarning(QStringLiteral("un disque est branché à %1 : le programme ne peut pas savoir si c'est le "
+                                           "même ovaro ; « lire ovaro » le lit")
+                                .arg(shownPath(root)),
+                            unsaved);
+}
 inline QString otherPlayer(const QString& root, bool unsaved) {
   return withUnsavedWarning(
       QStringLiteral("un autre ovaro est branché (%1) : ce n'est pas celui-ci, il n'est pas utilisé")
           .arg(shownPath(root)),
       unsaved);
 }
+
+// --- Several players plugged in ------------------------------------------------------
+inline QString playersFound(qsizetype count) { return QStringLiteral("%1 disques ovaro trouvés :").arg(count); }
+// One of them: its root, its label and its serial, as Windows writes serials (1234-ABCD).
+inline QString foundPlayer(const QString& root, const QString& label, std::optional<quint32> serial) {
+  const QString hex = serial ? QStringLiteral("%1").arg(*serial, 8, 16, QLatin1Char('0')).toUpper() : QString();
+  return QStringLiteral("%1 — %2 — %3")
+      .arg(shownPath(root), label.isEmpty() ? QStringLiteral("sans nom") : label,
+           serial ? QStringLiteral("n° ") + hex.left(4) + QLatin1Char('-') + hex.mid(4)
+                  : QStringLiteral("sans numéro de série"));
+}
+inline QString readOtherPlayer(const QString& root) {
+  return QStringLiteral(
+             "Vos modifications ne sont pas enregistées dans l'ovaro. Lire quand même l'ovaro branché sur %1 ?")
+      .arg(shownPath(root));
+}
+// The answers, in this order: read the other player, cancel.
+inline QStringList readOtherPlayerAnswers() { return {QStringLiteral("Lire cet ovaro"), QStringLiteral("Annuler")}; }
 
 // --- Writing over a player's file that changed since it was read --------------------
 // One setting that differs: "Paramètres, Modes répétition : Répéter un sur l'ovaro, Répéter tout à écrire".
@@ -251,6 +294,8 @@ inline const QString kQuitHint =
     QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+inline const QString kPlayerChoiceHint = QStringLiteral(
+    "Plusieurs disques ovaro sont branchés : choisissez celui dont vous voulez lire et modifier les réglages");
 
 // --- What a screen reader is told beyond the captions ----------------------------
 // The row of page buttons, heard as the tabs of one tab list.

@@ -383,8 +383,8 @@ void TestCommandLine::folderReplacesTheScan() {
   QCOMPARE(started, !fileName.isEmpty());
   QCOMPARE(platform.quitRequested, fileName.isEmpty());
   if (!started) return;
-  QCOMPARE(window.storage().playerFilePath, folder + QStringLiteral("/") + fileName);
-  QCOMPARE(window.storage().nextReadPath, window.storage().playerFilePath);
+  QCOMPARE(window.player().filePath(), folder + QStringLiteral("/") + fileName);
+  QCOMPARE(window.nextReadPath(), window.player().filePath());
   QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(folder + QStringLiteral("/")));
   QCOMPARE(window.image().fileBytes().left(620), file.left(620));
 }

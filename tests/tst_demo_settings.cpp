@@ -110,7 +110,7 @@ void TestDemoSettings::startupReadsItCleanly() {
   SettingsWindow form(platform);
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.storage().playerFilePath, player_ + QStringLiteral("settings.dat"));
+  QCOMPARE(form.player().filePath(), player_ + QStringLiteral("settings.dat"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
   QVERIFY(form.writePlayerButton->isEnabled());
   QCOMPARE(form.image().fileBytes(), bytes_);

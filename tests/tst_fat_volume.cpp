@@ -93,7 +93,7 @@ void TestFatVolume::findReadAndWriteInPlace() {
   QVERIFY(runStartup(form));
   QCOMPARE(platform.messages, QStringList());
   QCOMPARE(form.playerRootLabel->path(), mountPoint_ + QStringLiteral("/"));
-  QCOMPARE(form.storage().playerFilePath,
+  QCOMPARE(form.player().filePath(),
            mountPoint_ + QStringLiteral("/SETTINGS.DAT"));  // FAT shows 8.3 names upper case
   QCOMPARE(form.image().fileBytes(), original);
 

@@ -29,15 +29,17 @@ class Machine {
     platform.addVolume(path(QStringLiteral("disk")));
   }
   QString path(const QString& name) const { return dir_.filePath(name); }
-  // A volume named name holding a settings.dat of these bytes, with a serial (0 for none).
-  QString plug(const QString& name, quint32 serial, const QByteArray& bytes) {
+  // A volume named name holding a settings.dat of these bytes, with a
+  // serial (none: a file system that keeps none) and a size.
+  QString plug(const QString& name, std::optional<quint32> serial, const QByteArray& bytes, qint64 size = 16 << 20) {
     const QString root = path(name) + QStringLiteral("/");
     writeBytes(root + QStringLiteral("SETTINGS.DAT"), bytes);
-    platform.addVolume(root);
-    platform.setSerial(root, serial ? std::optional<quint32>(serial) : std::nullopt);
+    platform.addVolume(root, {}, name);
+    platform.setSerial(root, serial);
+    platform.setMedium(root, {}, size);
     return root;
   }
-  QString plugPlayer(const QString& name, quint32 serial) { return plug(name, serial, playerFile_); }
+  QString plugPlayer(const QString& name, std::optional<quint32> serial) { return plug(name, serial, playerFile_); }
   // The volume's folder goes out of the way, its files still there (the
   // files made next are other files, whose numbers cannot be the old ones').
   void unplug(const QString& name) {
@@ -63,62 +65,88 @@ class TestFollow : public QObject {
   void followsThePlayer_data();
   void followsThePlayer();
   void changedFileIsShownBeforeTheWrite();
+  void writeFollowsAMoveNotYetHeard();
+  void choosingAmongSeveralPlayers();
 };
 
 void TestFollow::followsThePlayer_data() {
   // steps, done in order after start-up on the player at "OVARO": "edit"
-  // (a setting changed), "write", "unplug", "plug PLACE" (the player back at
-  // PLACE), "other PLACE" (another player at PLACE); then what the window
-  // shows and where "Ecrire ovaro" writes.
-  QTest::addColumn<bool>("serial");   // the player's volume has one
-  QTest::addColumn<bool>("badFile");  // its file has a value out of range
+  // (a setting changed), "write", "read" ("lire ovaro"), "unplug", "plug
+  // PLACE" (the player back at PLACE), "twin PLACE" (a disk with the
+  // player's serial but another size), "other PLACE" (another player at
+  // PLACE); then what the window shows and where "Ecrire ovaro" writes.
+  QTest::addColumn<QString>("serial");  // the player's volume's: "1234ABCD", "none", or "0" (formatted with 0)
+  QTest::addColumn<bool>("badFile");    // its file has a value out of range
   QTest::addColumn<QStringList>("steps");
-  QTest::addColumn<QString>("status");    // "away", "back", "other" or "loaded" (unchanged)
+  QTest::addColumn<QString>("status");    // "away", "back", "other", "cannot" or "loaded"
   QTest::addColumn<QString>("writesTo");  // the place "Ecrire ovaro" writes to; empty: disabled
   QTest::addColumn<QString>("rootShown");
+  const QString serial = QStringLiteral("1234ABCD");
+  const QString none = QStringLiteral("none");
+  const QString zero = QStringLiteral("0");
+  const QString edit = QStringLiteral("edit");
+  const QString unplug = QStringLiteral("unplug");
 
-  QTest::newRow("unplugged") << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug")}
-                             << QStringLiteral("away") << ""
+  QTest::newRow("unplugged") << serial << false << QStringList{edit, unplug} << "away"
+                             << ""
                              << "OVARO";
   QTest::newRow("unplugged once written")
-      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("write"), QStringLiteral("unplug")}
-      << QStringLiteral("away") << ""
+      << serial << false << QStringList{edit, QStringLiteral("write"), unplug} << "away"
+      << ""
       << "OVARO";
   QTest::newRow("back at the same place")
-      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("plug OVARO")}
-      << QStringLiteral("back") << "OVARO"
+      << serial << false << QStringList{edit, unplug, QStringLiteral("plug OVARO")} << "back"
+      << "OVARO"
       << "OVARO";
-  QTest::newRow("back elsewhere") << true << false
-                                  << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"),
-                                                 QStringLiteral("plug OVARO1")}
-                                  << QStringLiteral("back") << "OVARO1"
+  QTest::newRow("back elsewhere") << serial << false << QStringList{edit, unplug, QStringLiteral("plug OVARO1")}
+                                  << "back"
+                                  << "OVARO1"
                                   << "OVARO1";
   QTest::newRow("back elsewhere, its old place taken")
-      << true << false
-      << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("other OVARO"),
-                     QStringLiteral("plug OVARO1")}
-      << QStringLiteral("back") << "OVARO1"
+      << serial << false << QStringList{edit, unplug, QStringLiteral("other OVARO"), QStringLiteral("plug OVARO1")}
+      << "back"
+      << "OVARO1"
       << "OVARO1";
   QTest::newRow("another player in its place")
-      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("other OVARO")}
-      << QStringLiteral("other") << ""
+      << serial << false << QStringList{edit, unplug, QStringLiteral("other OVARO")} << "other"
+      << ""
+      << "OVARO";
+  QTest::newRow("its serial, another size: a second player of the model")
+      << serial << false << QStringList{edit, unplug, QStringLiteral("twin OVARO")} << "other"
+      << ""
       << "OVARO";
   QTest::newRow("a bad file's switch stays off")
-      << true << true << QStringList{QStringLiteral("unplug"), QStringLiteral("plug OVARO1")}
-      << QStringLiteral("back") << ""
+      << serial << true << QStringList{unplug, QStringLiteral("plug OVARO1")} << "back"
+      << ""
       << "OVARO1";
-  QTest::newRow("no serial: another mount is another volume")
-      << false << false << QStringList{QStringLiteral("edit"), QStringLiteral("unplug"), QStringLiteral("plug OVARO")}
-      << QStringLiteral("away") << ""
+  QTest::newRow("no serial: mounted again, it cannot be told")
+      << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO")} << "cannot"
+      << ""
+      << "OVARO";
+  QTest::newRow("no serial: mounted again and read, the player again")
+      << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO"), QStringLiteral("read")} << "loaded"
+      << "OVARO"
+      << "OVARO";
+  QTest::newRow("no serial: never followed elsewhere")
+      << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO1")} << "away"
+      << ""
+      << "OVARO";
+  QTest::newRow("serial 0 is no serial, at the same place")
+      << zero << false << QStringList{edit, unplug, QStringLiteral("plug OVARO")} << "cannot"
+      << ""
+      << "OVARO";
+  QTest::newRow("serial 0 is no serial, at another place")
+      << zero << false << QStringList{edit, unplug, QStringLiteral("plug OVARO1")} << "away"
+      << ""
       << "OVARO";
   QTest::newRow("another disk mounted, the player stays")
-      << true << false << QStringList{QStringLiteral("edit"), QStringLiteral("other OTHER")}
-      << QStringLiteral("loaded") << "OVARO"
+      << serial << false << QStringList{edit, QStringLiteral("other OTHER")} << "loaded"
+      << "OVARO"
       << "OVARO";
 }
 
 void TestFollow::followsThePlayer() {
-  QFETCH(bool, serial);
+  QFETCH(QString, serial);
   QFETCH(bool, badFile);
   QFETCH(QStringList, steps);
   QFETCH(QString, status);
@@ -127,7 +155,10 @@ void TestFollow::followsThePlayer() {
   QByteArray file = cleanSettingsFile(4);
   if (badFile) file[field::repeatMode.offset] = 9;
   Machine m(file);
-  m.plugPlayer(QStringLiteral("OVARO"), serial ? kPlayerSerial : 0);
+  const std::optional<quint32> playerSerial = serial == QStringLiteral("none") ? std::nullopt
+                                              : serial == QStringLiteral("0")  ? std::optional<quint32>(0)
+                                                                              : std::optional<quint32>(kPlayerSerial);
+  m.plugPlayer(QStringLiteral("OVARO"), playerSerial);
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QVERIFY(m.platform.watchingVolumes());
@@ -139,18 +170,23 @@ void TestFollow::followsThePlayer() {
     if (step == QStringLiteral("edit"))
       test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
     if (step == QStringLiteral("write")) QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+    if (step == QStringLiteral("read")) QTest::mouseClick(form.reloadButton, Qt::LeftButton);
     if (step == QStringLiteral("unplug")) m.unplug(QStringLiteral("OVARO"));
-    if (step.startsWith(QStringLiteral("plug "))) m.plugPlayer(place, serial ? kPlayerSerial : 0);
+    if (step.startsWith(QStringLiteral("plug "))) m.plugPlayer(place, playerSerial);
+    if (step.startsWith(QStringLiteral("twin "))) m.plug(place, playerSerial, other, 32 << 20);
     if (step.startsWith(QStringLiteral("other "))) m.plug(place, kOtherSerial, other);
-    if (step != QStringLiteral("edit") && step != QStringLiteral("write")) m.platform.volumesChanged();
+    if (step != QStringLiteral("edit") && step != QStringLiteral("write") && step != QStringLiteral("read"))
+      m.platform.volumesChanged();
   }
   // Changed and not written since: the texts about the player say so too.
   const bool unsaved = steps.contains(QStringLiteral("edit")) &&
-                       steps.lastIndexOf(QStringLiteral("edit")) > steps.lastIndexOf(QStringLiteral("write"));
+                       steps.lastIndexOf(QStringLiteral("edit")) > steps.lastIndexOf(QStringLiteral("write")) &&
+                       !steps.contains(QStringLiteral("read"));
   const QString root = m.path(rootShown) + QStringLiteral("/");
   const QString expected =
-      status == QStringLiteral("away")   ? text::playerAway(unsaved)
-      : status == QStringLiteral("back") ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
+      status == QStringLiteral("away")     ? text::playerAway(unsaved)
+      : status == QStringLiteral("back")   ? text::playerBack(QDir::toNativeSeparators(root), unsaved)
+      : status == QStringLiteral("cannot") ? text::cannotTellPlayer(QDir::toNativeSeparators(root), unsaved)
       : status == QStringLiteral("other")
           ? text::otherPlayer(QDir::toNativeSeparators(m.path(QStringLiteral("OVARO")) + QStringLiteral("/")),
                               unsaved)
@@ -160,13 +196,21 @@ void TestFollow::followsThePlayer() {
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(root));
   QCOMPARE(form.writePlayerButton->isEnabled(), !writesTo.isEmpty());
   QCOMPARE(m.platform.messages, startMessages);  // the coming and going is told in the status line only
-  if (status == QStringLiteral("away")) {
+  if (status == QStringLiteral("away") || status == QStringLiteral("cannot")) {
     // A change made meanwhile does not hide that the player is away.
     QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
     choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
-    QCOMPARE(form.statusLine->text(), text::playerAway(true));
+    QCOMPARE(form.statusLine->text(), status == QStringLiteral("away")
+                                          ? text::playerAway(true)
+                                          : text::cannotTellPlayer(QDir::toNativeSeparators(root), true));
   }
-  if (writesTo.isEmpty()) return;
+  const QByteArray atItsPlace = readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT"));
+  if (writesTo.isEmpty()) {
+    // Whatever is tried, nothing is written.
+    test::WindowAccess::player(form).write(form.image().fileBytes());
+    QCOMPARE(readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT")), atItsPlace);
+    return;
+  }
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
   QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), form.image().fileBytes());
@@ -204,6 +248,81 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.image().fileBytes(), saved);
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+}
+
+void TestFollow::writeFollowsAMoveNotYetHeard() {
+  // "Ecrire ovaro" pressed before the window has heard that the player
+  // moved (within the moment the mount watch waits): the write looks for it
+  // first, writes there, and says where.
+  Machine m(cleanSettingsFile(4));
+  m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
+  m.unplug(QStringLiteral("OVARO"));
+  const QString moved = m.plugPlayer(QStringLiteral("OVARO1"), kPlayerSerial);
+  QVERIFY(form.writePlayerButton->isEnabled());  // nothing heard yet
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(m.platform.messages, QStringList());
+  QCOMPARE(form.statusLine->text(), text::writtenToPlayerAt(QDir::toNativeSeparators(moved)));
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(moved));
+  QCOMPARE(readBytes(moved + QStringLiteral("SETTINGS.DAT")), form.image().fileBytes());
+}
+
+void TestFollow::choosingAmongSeveralPlayers() {
+  // Two players plugged in: start-up takes the last one in the drive list,
+  // and says there are two; the owner takes the other, which is read as
+  // "lire ovaro" reads, after a question when there are unwritten changes,
+  // and taken at the next start.
+  const QByteArray first = cleanSettingsFile(4);
+  const QByteArray second = cleanSettingsFile(5);
+  Machine m(first);
+  const QString a = m.plug(QStringLiteral("OVARO_A"), kPlayerSerial, first);
+  const QString b = m.plug(QStringLiteral("OVARO_B"), kOtherSerial, second);
+  auto started = std::make_unique<SettingsWindow>(m.platform);
+  SettingsWindow& form = *started;
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.player().root(), b);
+  QVERIFY(form.playerChoice->isVisibleTo(&form));
+  QCOMPARE(form.playersFoundLabel->text(), text::playersFound(2));
+  QCOMPARE(form.playerChoice->count(), 2);
+  QCOMPARE(form.playerChoice->itemText(0),
+           text::foundPlayer(QDir::toNativeSeparators(a), QStringLiteral("OVARO_A"), kPlayerSerial));
+  QVERIFY2(form.playerChoice->itemText(1).endsWith(QStringLiteral(" — OVARO_B — n° 5678-EF01")),
+           qPrintable(form.playerChoice->itemText(1)));
+  QCOMPARE(form.playerChoice->currentIndex(), 1);
+  QCOMPARE(m.platform.messages, QStringList());  // the start stays silent
+
+  // Unwritten changes: asked first; "Annuler" keeps everything.
+  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
+  const QByteArray edited = form.image().fileBytes();
+  m.platform.answerQueue << 1;
+  form.playerChoice->activated(0);
+  QCOMPARE(m.platform.questions, QStringList{text::readOtherPlayer(QDir::toNativeSeparators(a))});
+  QCOMPARE(form.player().root(), b);
+  QCOMPARE(form.playerChoice->currentIndex(), 1);
+  QCOMPARE(form.image().fileBytes(), edited);
+  // "Lire cet ovaro": the other one is read and is the player now.
+  m.platform.answerQueue << 0;
+  form.playerChoice->activated(0);
+  QCOMPARE(form.player().root(), a);
+  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(a));
+  QCOMPARE(form.image().fileBytes(), first);
+  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(form.playerChoice->currentIndex(), 0);
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(readBytes(b + QStringLiteral("SETTINGS.DAT")), second);  // the other one is left alone
+
+  // The next start takes the one chosen, while it is plugged in.
+  started.reset();
+  SettingsWindow next(m.platform);
+  QVERIFY(runStartup(next));
+  QCOMPARE(next.player().root(), a);
+  m.unplug(QStringLiteral("OVARO_A"));
+  SettingsWindow without(m.platform);
+  QVERIFY(runStartup(without));
+  QCOMPARE(without.player().root(), b);
+  QVERIFY(!without.playerChoice->isVisibleTo(&without));
 }
 
 QTEST_MAIN(TestFollow)

@@ -190,7 +190,7 @@ int guestMain(int argc, char** argv) {
     return 0;
   };
   if (!started) return finish();
-  result[QStringLiteral("file")] = form.storage().playerFilePath;
+  result[QStringLiteral("file")] = form.player().filePath();
   result[QStringLiteral("loaded")] = QString::fromLatin1(form.image().fileBytes().toBase64());
   result[QStringLiteral("writeEnabled")] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
   const QList<QFileInfo> entries = QDir(player).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
@@ -201,7 +201,7 @@ int guestMain(int argc, char** argv) {
   if (what == QStringLiteral("reread")) {
     // The file changes on the volume; "lire ovaro" shows the new bytes.
     const QByteArray changed = readBytes(folder + QStringLiteral("/changed.dat"));
-    if (!changeOnTheVolume(form.storage().playerFilePath, changed))
+    if (!changeOnTheVolume(form.player().filePath(), changed))
       notes.append(QStringLiteral("the file could not be changed"));
     click(widget<QPushButton>(form, "Command1"));
     return finish();
@@ -235,9 +235,9 @@ int guestMain(int argc, char** argv) {
     result[QStringLiteral("before")] = deviceAndMount(player);
     result[QStringLiteral("done")] = request(out, what);
     result[QStringLiteral("after")] = deviceAndMount(player);
-    const PlayerWrite early = test::WindowAccess::storage(form).writeToPlayer();
-    result[QStringLiteral("earlyGone")] = early.playerGone;
-    result[QStringLiteral("earlyOk")] = early.ok;
+    const WriteOutcome early = test::WindowAccess::player(form).write(form.image().fileBytes());
+    result[QStringLiteral("earlyGone")] = early.kind == WriteOutcome::Kind::kNotThePlayer;
+    result[QStringLiteral("earlyOk")] = early.kind == WriteOutcome::Kind::kWritten;
     letTheWindowLook();
     result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
     click(form.writePlayerButton);
@@ -279,16 +279,16 @@ int guestMain(int argc, char** argv) {
     const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
     const QByteArray second = readBytes(folder + QStringLiteral("/changed2.dat"));
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage().playerFilePath, first))
+    if (!changeOnTheVolume(form.player().filePath(), first))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 2;  // "Annuler"
     click(form.writePlayerButton);
-    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.storage().playerFilePath).toBase64());
+    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.player().filePath()).toBase64());
     platform.answerQueue << 1;  // "lire ovaro"
     click(form.writePlayerButton);
     result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     editOneByte(form);
-    if (!changeOnTheVolume(form.storage().playerFilePath, second))
+    if (!changeOnTheVolume(form.player().filePath(), second))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << 0;  // "Écrire quand même"
     result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());

@@ -100,6 +100,7 @@ class TestLoader : public QObject {
   void contrast();
   void levelCodesAreNormalisedOnlyWhenTheSliderMoves();
   void writeSwitchStaysOff();
+  void failedRead_data();
   void failedRead();
   void failedReadAtStartup();
   void frequencyDisplay_data();
@@ -348,7 +349,14 @@ void TestLoader::writeSwitchStaysOff() {
   QVERIFY(!w->writePlayerButton->isEnabled());
 }
 
+void TestLoader::failedRead_data() {
+  QTest::addColumn<bool>("unplugged");
+  QTest::newRow("a file no settings file can be") << false;
+  QTest::newRow("the player unplugged") << true;
+}
+
 void TestLoader::failedRead() {
+  QFETCH(bool, unplugged);
   StartedWindow w(cleanSettingsFile(2));
   w->show();
   QTest::mouseClick(w->parametersPageButton, Qt::LeftButton);
@@ -356,9 +364,15 @@ void TestLoader::failedRead() {
   const SettingsImage image = w->image();
   const int repeat = w->parameters.repeatModeGroup->selected();
   const QString status = w->statusLine->text();
-  QVERIFY(QFile::remove(w.playerPath()));  // the player was unplugged
+  if (unplugged)
+    QVERIFY(QFile::remove(w.playerPath()));
+  else
+    w.setPlayerBytes(cleanSettingsFile(3) + QByteArray(180, '\x07'));  // 801 bytes
   QTest::mouseClick(w->reloadButton, Qt::LeftButton);
-  QCOMPARE(w.platform().messages, QStringList{text::kReadFailed});
+  // Unplugged, the player's firmware is not to blame: the message says where it is not.
+  const QString root = QFileInfo(w.playerPath()).path() + QStringLiteral("/");
+  QCOMPARE(w.platform().messages,
+           QStringList{unplugged ? text::playerNotPlugged(QDir::toNativeSeparators(root)) : text::kReadFailed});
   QVERIFY(!w->writePlayerButton->isEnabled());
   QCOMPARE(w->image(), image);  // the image, the controls and the status line are left as they were
   QCOMPARE(w->parameters.repeatModeGroup->selected(), repeat);

@@ -219,7 +219,7 @@ void TestPlatform::identityTellsFilesApart() {
   };
   const std::optional<FileIdentity> player = identity(QStringLiteral("settings.dat"));
   QVERIFY(player);
-  QVERIFY(!player->serial);  // no FAT volume here
+  QVERIFY(!player->volume.serial);  // no FAT volume here
   QVERIFY(!player->mountedOver);
   QVERIFY(sameFile(*identity(QStringLiteral("settings.dat")), *player));
   QVERIFY(sameFile(*identity(QStringLiteral("hard.dat")), *player));  // the same file by another name

@@ -102,8 +102,8 @@ void TestStartup::playerFound() {
   QVERIFY(!m.platform.quitRequested);
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
   QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.storage().playerFilePath, player + QStringLiteral("settings.dat"));
-  QCOMPARE(form.storage().nextReadPath, form.storage().playerFilePath);
+  QCOMPARE(form.player().filePath(), player + QStringLiteral("settings.dat"));
+  QCOMPARE(form.nextReadPath(), form.player().filePath());
   QCOMPARE(form.image().fileBytes(), cleanSettingsFile(1));
   QCOMPARE(form.equalizer.presetList->count(), 11);
   const QStringList names = {QStringLiteral("normal"), QStringLiteral("jazz"),      QStringLiteral("pop"),
@@ -125,7 +125,7 @@ void TestStartup::laterVolumeWins() {
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(second));
-  QCOMPARE(form.storage().playerFilePath, second + QStringLiteral("settings.dat"));
+  QCOMPARE(form.player().filePath(), second + QStringLiteral("settings.dat"));
 }
 
 void TestStartup::currentFolderMustBeTheRoot() {
@@ -159,7 +159,7 @@ void TestStartup::fileNameKeepsItsCase() {
   const QString player = m.volume(QStringLiteral("fat"), 621, QStringLiteral("SETTINGS.DAT"));
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
-  QCOMPARE(form.storage().playerFilePath, player + QStringLiteral("SETTINGS.DAT"));
+  QCOMPARE(form.player().filePath(), player + QStringLiteral("SETTINGS.DAT"));
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
 }
 
@@ -291,11 +291,11 @@ void TestStartup::writeToPlayerCommand() {
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
   // and the next read is the player's file again.
   QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.storage().nextReadPath, m.path(QStringLiteral("program/settings.dat")));
+  QCOMPARE(form.nextReadPath(), m.path(QStringLiteral("program/settings.dat")));
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(readBytes(player + QStringLiteral("settings.dat")), cleanSettingsFile(5));
   QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(form.storage().nextReadPath, player + QStringLiteral("settings.dat"));
+  QCOMPARE(form.nextReadPath(), player + QStringLiteral("settings.dat"));
   QCOMPARE(m.platform.messages, QStringList());
 }
 
@@ -343,6 +343,7 @@ void TestStartup::writeAfterThePlayerIsGone() {
   // says why, and "Sauvegarde " still keeps the changes.
   Machine m;
   const QString player = m.volume(QStringLiteral("player"), 621);
+  m.platform.setSerial(player, 0x1234ABCD);  // by which the player is known again
   SettingsWindow form(m.platform);
   QVERIFY(runStartup(form));
   test::WindowAccess::image(form)[3] ^= 0xFF;

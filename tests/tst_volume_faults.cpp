@@ -405,12 +405,13 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
   choose(form.srs.headphonesGroup->button(form.srs.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + QStringLiteral("/");
-  const QStringList gone{text::playerGone(root)};
+  // The FUSE FAT driver gives no volume serial: the player cannot be told again.
+  const QStringList gone{text::playerGone(root, false)};
   // Whatever the window has heard of the mounts, a write goes to the
   // player's file alone.
   auto refused = [&] {
-    const PlayerWrite write = test::WindowAccess::storage(form).writeToPlayer();
-    return write.playerGone && !write.ok;
+    const WriteOutcome write = test::WindowAccess::player(form).write(form.image().fileBytes());
+    return write.kind == WriteOutcome::Kind::kNotThePlayer;
   };
 
   // Unmounted (the user ejected the player): its mount point is a folder of
@@ -436,12 +437,13 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QVERIFY(other->unmount());
 
   // The player again, at the same place: the FUSE FAT driver gives no
-  // volume serial, so a new mount cannot be told from another disk; a new
-  // start of the program takes it.
+  // volume serial, so a new mount cannot be told from another disk, and the
+  // window says so; "lire ovaro" (or a new start of the program) takes it.
   std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
   QVERIFY(again);
   platform.volumesChanged();
   QVERIFY(!form.writePlayerButton->isEnabled());
+  QCOMPARE(form.statusLine->text(), text::cannotTellPlayer(root, true));
   QVERIFY(refused());
   QCOMPARE(platform.messages, gone);
   QVERIFY(again->unmount());
@@ -466,9 +468,11 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
     QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
     QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
-  // Every access fails, even to the file's name: the player is gone.
-  QCOMPARE(platform.messages, (QStringList{text::playerGone(player->point() + QStringLiteral("/")), kFailedRead}));
-  QVERIFY(!form.writePlayerButton->isEnabled());  // the failed read switches it off
+  // Every access fails, even to the file's name: the player is gone, and
+  // "lire ovaro" says so rather than blame the file.
+  const QString root = player->point() + QStringLiteral("/");
+  QCOMPARE(platform.messages, (QStringList{text::playerGone(root, false), text::playerNotPlugged(root)}));
+  QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }

@@ -7,6 +7,7 @@
 #include "image/storage.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "player/player.h"
 #include "support/fake_platform.h"
 
 #include <QAbstractEventDispatcher>
@@ -161,21 +162,19 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   QVERIFY(setAttributesTo(
       path, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
   SystemPlatform platform;
-  SettingsImage image;
-  Storage storage(platform, image);
-  storage.recordPlayer(QStringLiteral("W:/"), path, true);
-  QVERIFY(storage.readImage(path));
+  Player player(platform);
+  player.record({QStringLiteral("W:/"), QStringLiteral("settings.dat"), {}, {}}, {});
+  QByteArray bytes;
+  QCOMPARE(player.read(bytes).kind, PlayerRead::Kind::kRead);
   const QByteArray wanted = cleanSettingsFile(2);
-  QVERIFY(image.load(wanted));
-  const PlayerWrite outcome = storage.writeToPlayer();
-  QVERIFY2(outcome.ok, qPrintable(outcome.reason));
+  const WriteOutcome outcome = player.write(wanted);
+  QVERIFY2(outcome.kind == WriteOutcome::Kind::kWritten, qPrintable(outcome.reason));
   QCOMPARE(readBytes(path), wanted);
   const DWORD after = attributesOf(path);
   QCOMPARE(after & kKept, kKept);
   // Anything else is cleared (Wine shows every file on a Linux file system as archived).
   const DWORD others = after & ~kKept & ~(underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0));
   QCOMPARE(others, DWORD(0));
-  QCOMPARE(storage.nextReadPath, path);
 }
 
 void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
@@ -315,12 +314,17 @@ void TestWindowsPlatform::identityOfTheFileItself() {
   // Another file of the same volume: the same serial, another index.
   const FileIdentity other = identity(QStringLiteral("W:/other.dat"));
   QVERIFY(!sameFile(first, other));
-  QCOMPARE(other.serial, first.serial);
+  QCOMPARE(other.volume.serial, first.volume.serial);
+  // W: is a drive's root, the volume's; W:/sub/ is not.
+  QVERIFY(first.atVolumeRoot);
+  QVERIFY(QDir().mkpath(QStringLiteral("W:/sub")));
+  writeBytes(QStringLiteral("W:/sub/settings.dat"), QByteArray(621, 'u'));
+  QVERIFY(!identity(QStringLiteral("W:/sub/settings.dat")).atVolumeRoot);
   QVERIFY(other.file != first.file);
   // Another volume: another serial (Wine gives each drive of a folder one of its own).
   const FileIdentity elsewhere = identity(QStringLiteral("X:/settings.dat"));
   QVERIFY(!sameFile(first, elsewhere));
-  QVERIFY(elsewhere.serial != first.serial);
+  QVERIFY(elsewhere.volume.serial != first.volume.serial);
   QVERIFY(!first.mountedOver);
 }
 
@@ -352,13 +356,10 @@ void TestWindowsPlatform::longPathsOpenAndWrite() {
   QVERIFY(platform.replaceFile(folder + QStringLiteral("/backup.dat"), QByteArray(621, 'b')));
   QVERIFY(platform.openForReading(path) != nullptr);
   // The whole write to the player, through the start-up's record of it.
-  SettingsImage image;
-  Storage storage(platform, image);
-  storage.recordPlayer(folder + QStringLiteral("/"), path, false);
-  QVERIFY(image.load(cleanSettingsFile(3)));
-  const PlayerWrite outcome = storage.writeToPlayer();
-  QVERIFY2(outcome.ok, qPrintable(outcome.reason));
-  QVERIFY(!outcome.unprotected);
+  Player player(platform);
+  player.record({folder + QStringLiteral("/"), QStringLiteral("settings.dat"), {}, {}}, {});
+  const WriteOutcome outcome = player.write(cleanSettingsFile(3));
+  QVERIFY2(outcome.kind == WriteOutcome::Kind::kWritten, qPrintable(outcome.reason));
   QCOMPARE(readBytes(path), cleanSettingsFile(3));
   setAttributesTo(path, FILE_ATTRIBUTE_NORMAL);
 }

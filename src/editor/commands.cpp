@@ -9,6 +9,19 @@
 #include "messages.h"
 
 namespace ovaro {
+namespace {
+
+// What the player's file holds after a failed write, told after the failure.
+QString leftOnPlayer(FileLeft left) {
+  switch (left) {
+    case FileLeft::kOldBytes: return text::kPlayerFileUnchanged;
+    case FileLeft::kNewBytes: return text::kPlayerFileHasChanges;
+    case FileLeft::kUnknown: return text::kPlayerFileUnknown;
+  }
+  return {};
+}
+
+}  // namespace
 
 bool SettingsWindow::settleFrequencies(text::Destination to) {
   // Asked again after a validation that left boxes apart from the image
@@ -26,30 +39,29 @@ bool SettingsWindow::settleFrequencies(text::Destination to) {
 
 void SettingsWindow::writeToPlayer() {
   if (!settleFrequencies(text::Destination::kPlayer)) return;
-  const PlayerWrite result =
-      storage_.writeToPlayer([this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
-  if (result.ok) {
-    statusLine->setText(result.unprotected ? text::writtenButNotProtected(result.reason) : text::kWrittenToPlayer);
-    return;
+  // Whatever comes of it, the next "lire ovaro" reads the player's file.
+  readingBackup_ = false;
+  const WriteOutcome outcome =
+      player_.write(image_.fileBytes(), [this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
+  if (outcome.moved) showPlayerRoot(player_.root());
+  switch (outcome.kind) {
+    case WriteOutcome::Kind::kWritten:
+      statusLine->setText(outcome.moved ? text::writtenToPlayerAt(player_.root()) : text::kWrittenToPlayer);
+      break;
+    case WriteOutcome::Kind::kWrittenUnprotected:
+      statusLine->setText(text::writtenButNotProtected(outcome.reason));
+      break;
+    case WriteOutcome::Kind::kNotThePlayer:
+      platform_.message(text::playerGone(player_.root(), player_.recognisable()));
+      // Gone for the write: the window waits for it as when it sees it go.
+      lookForPlayer();
+      break;
+    case WriteOutcome::Kind::kFailed:
+      platform_.message(text::playerWriteFailed(player_.filePath(), outcome.reason) + leftOnPlayer(outcome.left));
+      break;
+    case WriteOutcome::Kind::kCancelled: break;
+    case WriteOutcome::Kind::kReadInstead: loadControlsFromImage(); break;
   }
-  if (result.readInstead) {
-    loadControlsFromImage();
-    return;
-  }
-  if (result.cancelled) return;
-  if (result.playerGone) {
-    platform_.message(text::playerGone(storage_.playerRoot()));
-    // Gone for the write: the window waits for it as when it sees it go.
-    lookForPlayer();
-    return;
-  }
-  QString message = text::playerWriteFailed(storage_.playerFilePath, result.reason);
-  switch (result.left) {
-    case PlayerWrite::Left::kOldBytes: message += text::kPlayerFileUnchanged; break;
-    case PlayerWrite::Left::kNewBytes: message += text::kPlayerFileHasChanges; break;
-    case PlayerWrite::Left::kUnknown: message += text::kPlayerFileUnknown; break;
-  }
-  platform_.message(message);
 }
 
 void SettingsWindow::writeBackup() {
@@ -66,7 +78,7 @@ void SettingsWindow::writeBackup() {
 }
 
 void SettingsWindow::readBackup() {
-  storage_.nextReadPath = storage_.backupPath();
+  readingBackup_ = true;
   loadControlsFromImage();
 }
 

@@ -8,13 +8,32 @@
 
 namespace ovaro {
 
-void SettingsWindow::loadControlsFromImage() {
-  if (!storage_.readImage(storage_.nextReadPath)) {
-    // The pages keep showing what they showed; the image holds what it held.
-    rejectFile();
-    platform_.message(text::kReadFailed);
-    return;
+QString SettingsWindow::nextReadPath() const { return readingBackup_ ? storage_.backupPath() : player_.filePath(); }
+
+bool SettingsWindow::readNextFile() {
+  if (!readingBackup_) {
+    QByteArray bytes;
+    const PlayerRead read = player_.read(bytes);
+    // Read, the file is the player's: the owner has seen what it holds.
+    updateWriteButton();
+    if (read.kind == PlayerRead::Kind::kNotPlugged) {
+      // Not a file the player's firmware would not know: no file at all.
+      platform_.message(text::playerNotPlugged(player_.root()));
+      return false;
+    }
+    if (read.kind == PlayerRead::Kind::kRead) showPlayerRoot(player_.root());  // found elsewhere, maybe
+    if (read.kind == PlayerRead::Kind::kRead && image_.load(bytes)) return true;
+  } else if (storage_.readImage(storage_.backupPath())) {
+    return true;
   }
+  // The pages keep showing what they showed; the image holds what it held.
+  rejectFile();
+  platform_.message(text::kReadFailed);
+  return false;
+}
+
+void SettingsWindow::loadControlsFromImage() {
+  if (!readNextFile()) return;
   builtInGainsKnown_ = true;
   loadFmBoxes();
   loadOptionGroups();

@@ -2,7 +2,8 @@
 // player, listen, plug it back and adjust: the window notices when the
 // player's volume goes away and when it comes back, at the same place or
 // another, and "Ecrire ovaro" waits meanwhile. Nothing is read on its own:
-// the settings shown stay as they are, written or not.
+// the settings shown stay as they are, written or not. Where several players
+// are plugged in, the window says so and lets the owner take another one.
 #include "settings_window.h"
 
 #include "messages.h"
@@ -16,30 +17,68 @@ void SettingsWindow::followPlayer() {
 }
 
 bool SettingsWindow::hasUnwrittenChanges() const {
-  const std::optional<QByteArray>& onPlayer = storage_.lastPlayerBytes();
+  const std::optional<QByteArray>& onPlayer = player_.lastBytes();
   return !onPlayer || *onPlayer != image_.fileBytes();
 }
 
 void SettingsWindow::lookForPlayer() {
-  const bool wasAway = playerAway_;
-  const PlayerSearch search = storage_.lookForPlayer();
-  playerAway_ = !search.found;
+  const Presence before = player_.presence();
+  const PlayerLook look = player_.look();
   updateWriteButton();
-  if (search.found) {
-    otherPlayersTold_.clear();
-    if (search.moved) showPlayerRoot(storage_.playerRoot());
-    if (wasAway || search.moved) statusLine->setText(text::playerBack(storage_.playerRoot(), hasUnwrittenChanges()));
+  showPlayersFound();
+  if (look.moved) showPlayerRoot(player_.root());
+  const bool unsaved = hasUnwrittenChanges();
+  switch (look.presence) {
+    case Presence::kPresent:
+      if (look.back || look.moved) statusLine->setText(text::playerBack(player_.root(), unsaved));
+      return;
+    case Presence::kCannotTell:
+      if (before != Presence::kCannotTell) statusLine->setText(text::cannotTellPlayer(player_.root(), unsaved));
+      return;
+    case Presence::kAway:
+      // Another player plugged in is told once, and never taken for this one.
+      if (!look.newOtherPlayers.isEmpty())
+        statusLine->setText(text::otherPlayer(look.newOtherPlayers.first(), unsaved));
+      else if (before == Presence::kPresent)
+        statusLine->setText(text::playerAway(unsaved));
+      return;
+  }
+}
+
+void SettingsWindow::showPlayersFound() {
+  const QList<PlayerFile>& found = player_.found();
+  const bool several = found.size() > 1;
+  playersFoundLabel->setVisible(several);
+  playerChoice->setVisible(several);
+  if (!several) return;
+  playersFoundLabel->setText(text::playersFound(found.size()));
+  playerChoice->setAccessibleName(playersFoundLabel->text());
+  const QSignalBlocker quiet(playerChoice);
+  playerChoice->clear();
+  for (const PlayerFile& player : found) {
+    const std::optional<quint32> serial = player.volume ? player.volume->serial : std::nullopt;
+    playerChoice->addItem(text::foundPlayer(player.root, player.label, serial));
+    if (player.path() == player_.filePath()) playerChoice->setCurrentIndex(playerChoice->count() - 1);
+  }
+}
+
+void SettingsWindow::choosePlayer(int index) {
+  const QList<PlayerFile> found = player_.found();
+  if (index < 0 || index >= found.size() || found[index].path() == player_.filePath()) return;
+  const PlayerFile chosen = found[index];
+  // Read as "lire ovaro" reads, once the owner agrees to leave unwritten changes.
+  if (hasUnwrittenChanges() &&
+      platform_.ask(text::readOtherPlayer(chosen.root), text::readOtherPlayerAnswers()) != 0) {
+    showPlayersFound();
     return;
   }
-  // Another player plugged in is told once, and never taken for this one.
-  QStringList newOthers;
-  for (const QString& root : search.otherPlayers)
-    if (!otherPlayersTold_.contains(root)) newOthers << root;
-  otherPlayersTold_ = search.otherPlayers;
-  if (!newOthers.isEmpty())
-    statusLine->setText(text::otherPlayer(newOthers.first(), hasUnwrittenChanges()));
-  else if (!wasAway)
-    statusLine->setText(text::playerAway(hasUnwrittenChanges()));
+  player_.record(chosen, found);
+  if (chosen.volume) rememberChosenPlayer(platform_, *chosen.volume);
+  showPlayerRoot(chosen.root);
+  readingBackup_ = false;
+  loadControlsFromImage();
+  updateWriteButton();
+  showPlayersFound();
 }
 
 ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer) {

@@ -168,6 +168,13 @@ void SettingsWindow::buildHomeLabels() {
   playerRootLabel->setPath(QStringLiteral("Label11"));
   playerRootCaption =
       makeLabel(clientArea, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
+  // Under them, where the home page has room, only while several players are plugged in.
+  playersFoundLabel = makeLabel(clientArea, "playersFound", QString(), twipsRect(120, 3270, 2235, 255));
+  playerChoice = place(new QComboBox(clientArea), "playerChoice", twipsRect(2400, 3225, 4395, 345));
+  playersFoundLabel->setBuddy(playerChoice);
+  playerChoice->setAccessibleName(text::playersFound(2));
+  playersFoundLabel->hide();
+  playerChoice->hide();
   hintLine = makeLabel(clientArea, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
 }
 
@@ -205,6 +212,8 @@ void SettingsWindow::connectCommands() {
   connect(writePlayerButton, &QPushButton::clicked, this, &SettingsWindow::writeToPlayer);
   connect(writeBackupButton, &QPushButton::clicked, this, &SettingsWindow::writeBackup);
   connect(quitButton, &QPushButton::clicked, this, [this] { platform_.quit(); });
+  // A choice of the owner's, not the list filled from code.
+  connect(playerChoice, &QComboBox::activated, this, &SettingsWindow::choosePlayer);
 }
 
 void SettingsWindow::bindOptionGroups() {
@@ -267,7 +276,11 @@ void SettingsWindow::showPage(Page page) {
 
 void SettingsWindow::warnUnsaved() {
   // While the player is away the status line keeps saying so.
-  statusLine->setText(playerAway_ ? text::playerAway(true) : text::kUnsavedWarning);
+  switch (player_.presence()) {
+    case Presence::kPresent: statusLine->setText(text::kUnsavedWarning); break;
+    case Presence::kAway: statusLine->setText(text::playerAway(true)); break;
+    case Presence::kCannotTell: statusLine->setText(text::cannotTellPlayer(player_.root(), true)); break;
+  }
 }
 
 // --- What start-up tells the window ------------------------------------------
@@ -280,16 +293,19 @@ void SettingsWindow::fillPresetList() {
   equalizer.presetList->setCurrentIndex(0);  // shows that preset's gains
 }
 
-void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised) {
-  storage_.recordPlayer(root, filePath, atVolumeRoot);
+void SettingsWindow::attachPlayer(const PlayerFile& found, const QList<PlayerFile>& onVolumes, bool recognised) {
+  player_.record(found, onVolumes);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
     rejectFile();
   }
-  storage_.nextReadPath = filePath;
+  readingBackup_ = false;
+  showPlayersFound();
 }
 
-void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }
+void SettingsWindow::updateWriteButton() {
+  writePlayerButton->setEnabled(!writeSwitchedOff_ && player_.presence() == Presence::kPresent);
+}
 
 void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setEnabled(available); }
 
@@ -308,6 +324,7 @@ void SettingsWindow::setUpHints() {
       {writeBackupButton, text::kWriteBackupHint},
       {quitButton, text::kQuitHint},
       {contactLine, text::kContactHint},
+      {playerChoice, text::kPlayerChoiceHint},
   };
   // Qt drops a move at the first widget that does not track the pointer, so
   // the hint controls and the status line track it (and pass it up to the

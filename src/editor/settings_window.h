@@ -18,6 +18,7 @@
 #include "image/storage.h"
 #include "messages.h"
 #include "platform/platform.h"
+#include "player/player.h"
 #include "settings_text/option_groups.h"
 
 #include <QColor>
@@ -52,7 +53,11 @@ class SettingsWindow : public QWidget {
   // --- The state of the whole run, to look at ------------------------------
   // Only the window changes it, through its controls and the calls below.
   const SettingsImage& image() const { return image_; }
-  const Storage& storage() const { return storage_; }  // playerFilePath, nextReadPath
+  const Storage& storage() const { return storage_; }
+  const Player& player() const { return player_; }
+  // The file the next load reads: the player's, or the backup after "Lire
+  // sauvegarde" until the next "Ecrire ovaro".
+  QString nextReadPath() const;
   qint16 nextFmBox() const { return nextFmBox_; }
   const QString& stationFilePath() const { return stationFilePath_; }
 
@@ -61,10 +66,11 @@ class SettingsWindow : public QWidget {
   void showPlayerRoot(const QString& folder);
   // The eleven presets into presetList, the first one chosen.
   void fillPresetList();
-  // The player's file in root (a volume's root, or a folder the user named),
-  // the file the next load reads. When it does not look like the player's
-  // (wrong length), says so and switches the write off.
-  void attachPlayer(const QString& root, const QString& filePath, bool atVolumeRoot, bool recognised);
+  // The player's file (at a volume's root, or in a folder the user named),
+  // the file the next load reads, and the players found on the volumes.
+  // When it does not look like the player's (wrong length), says so and
+  // switches the write off.
+  void attachPlayer(const PlayerFile& found, const QList<PlayerFile>& onVolumes, bool recognised);
   // From now on, follows the player: notices when its volume goes away and
   // when it comes back, at the same place or another.
   void followPlayer();
@@ -89,8 +95,9 @@ class SettingsWindow : public QWidget {
   OptionArray* optionGroup(IndexField field) const;
   // Whether the player's file, as last read or written, differs from the image.
   bool hasUnwrittenChanges() const;
-  // The player's volume went away and has not come back: "Ecrire ovaro" waits.
-  bool playerAway() const { return playerAway_; }
+  // The player's volume went away and has not come back (or a disk is in its
+  // place that cannot be told to be it): "Ecrire ovaro" waits.
+  bool playerAway() const { return player_.presence() != Presence::kPresent; }
 
   using Page = ovaro::Page;
   void showPage(Page page);
@@ -118,6 +125,9 @@ class SettingsWindow : public QWidget {
   QLabel* statusLine = nullptr;
   PathLabel* playerRootLabel = nullptr;  // the root of the player's volume
   QLabel* playerRootCaption = nullptr;   // "Disque ovaro trouvé :"
+  // With several players plugged in: how many, and the one to take.
+  QLabel* playersFoundLabel = nullptr;
+  QComboBox* playerChoice = nullptr;
   QLabel* hintLine = nullptr;
   QLabel* contactLine = nullptr;
   QLabel* updatesLine = nullptr;
@@ -224,6 +234,12 @@ class SettingsWindow : public QWidget {
 
   // Following the player (player_follow.cpp).
   void lookForPlayer();  // the volumes changed
+  // The players found, in playerChoice, shown when there are several.
+  void showPlayersFound();
+  void choosePlayer(int index);  // playerChoice: the owner took another one
+  // Reads the file the next load reads into the image; false, with the
+  // failure told, when it could not.
+  bool readNextFile();
   // Before writing over a player's file that changed since it was read:
   // what differs, and whether to write anyway, read it, or cancel.
   ChangedFileAnswer askAboutChangedFile(const QByteArray& onPlayer);
@@ -266,15 +282,15 @@ class SettingsWindow : public QWidget {
 
   // The state of the whole run.
   SettingsImage image_;
-  Storage storage_{platform_, image_};  // playerFilePath, nextReadPath
-  qint16 nextFmBox_ = 0;                // the FM box the next station transfer fills
-  QString stationFilePath_;             // station_fm2.csv
+  Storage storage_{platform_, image_};
+  Player player_{platform_};
+  bool readingBackup_ = false;  // the next load reads the backup, not the player's file
+  qint16 nextFmBox_ = 0;        // the FM box the next station transfer fills
+  QString stationFilePath_;     // station_fm2.csv
 
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read
   bool writeSwitchedOff_ = false;                               // a bad file: off until the program ends
-  bool playerAway_ = false;
-  QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;

@@ -22,10 +22,12 @@ namespace ovaro {
 
 // A volume of the drive list. On Linux a mounted volume: root is its mount
 // point and, nobody ever changing into another folder of it, its current
-// folder is the root too. Both end with "/".
+// folder is the root too. Both end with "/". label: the name the volume was
+// given when it was formatted, where the system tells it (empty otherwise).
 struct Volume {
   QString root;
   QString currentFolder;
+  QString label;
 };
 
 // File attributes in the usual numbering.
@@ -45,16 +47,48 @@ struct [[nodiscard]] FileResult {
   explicit operator bool() const { return ok; }
 };
 
+// What tells one volume from another once it is mounted again, wherever it
+// is mounted: the same player plugged in again tells the same.
+struct VolumeIdentity {
+  // The serial number the file system keeps (a FAT volume's id, given when
+  // it was formatted; a Windows volume's serial). Never 0: a volume
+  // formatted with 0, as firmware that formats its own flash may do, has
+  // none. Firmware that writes a fixed serial gives one to many disks.
+  std::optional<quint32> serial;
+  // What the system tells of the device the volume is on (maker, model and
+  // serial number of a USB disk, its size), where it tells anything: two
+  // players of one model with the same volume serial differ there. Empty
+  // when the system tells nothing (a FUSE volume, a disk image).
+  QString medium;
+  // The size of the file system in bytes; 0 when unknown.
+  qint64 size = 0;
+
+  bool operator==(const VolumeIdentity& other) const {
+    return serial == other.serial && medium == other.medium && size == other.size;
+  }
+  bool operator!=(const VolumeIdentity& other) const { return !(*this == other); }
+};
+
+// Whether a volume tells a serial: 0 is none, whoever reports it.
+inline bool hasSerial(const VolumeIdentity& volume) { return volume.serial && *volume.serial != 0; }
+
+// Whether two volumes are the same one plugged in again: the same serial,
+// and the same medium and size where both tell them. Without a serial no
+// volume can be told from another.
+inline bool sameVolume(const VolumeIdentity& a, const VolumeIdentity& b) {
+  return hasSerial(a) && a.serial == b.serial && (a.medium.isEmpty() || b.medium.isEmpty() || a.medium == b.medium) &&
+         (a.size == 0 || b.size == 0 || a.size == b.size);
+}
+
 // What tells one file from every other, read on an open descriptor or handle.
 struct FileIdentity {
-  // The serial number of the volume where its file system keeps one (a FAT
-  // volume's id, given when it was formatted; a Windows volume's serial): the
-  // same player plugged in again has the same one, wherever it is mounted.
-  std::optional<quint32> serial;
+  VolumeIdentity volume;
   // Where the file is while its volume stays mounted: the device and the
   // mount it was reached through (the mount's number on Linux, 0 elsewhere),
-  // and the file's number there (the inode; the Windows file index). A volume
-  // mounted again may give the same file other numbers.
+  // and the file's number there (the inode; the Windows file index). Linux
+  // before 6.8 gives a mount's number, and device numbers, to the next
+  // mount once free: a volume mounted again, or another one, may give the
+  // same numbers (a FUSE volume even the same inode).
   quint64 device = 0;
   quint64 mount = 0;
   quint64 file = 0;
@@ -64,13 +98,30 @@ struct FileIdentity {
   // Something is mounted over the file itself (a bind mount on the name):
   // whatever it is, it is not a file of the volume found there.
   bool mountedOver = false;
+  // Measured when the file was opened: its folder is the root of the volume
+  // (on Linux the root of its mount, and a mount of the whole volume, not of
+  // a folder of it bound there).
+  bool atVolumeRoot = false;
 };
 
-// The very same file, as long as its volume stays mounted.
+// The very same file, as long as its volume stays mounted. (What the
+// system tells of the volume beyond its serial is the volume's: the same for
+// every file of it.)
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.serial == b.serial && a.device == b.device && a.mount == b.mount && a.file == b.file && a.born == b.born &&
-         a.mountedOver == b.mountedOver;
+  return a.volume.serial == b.volume.serial && a.device == b.device && a.mount == b.mount && a.file == b.file &&
+         a.born == b.born && a.mountedOver == b.mountedOver;
 }
+
+// Tells whether a volume has been unmounted since the watch began, however
+// soon it, or another one, was mounted again at the same place. It keeps
+// nothing open on the volume: the volume can be ejected as usual.
+class VolumeWatch {
+ public:
+  virtual ~VolumeWatch() = default;
+  // True once the volume was seen unmounted (or the watch lost track of it),
+  // and from then on.
+  virtual bool unmounted() = 0;
+};
 
 // A file held open for one command: every step works through this one
 // descriptor or handle, never through the path again, so that a disk
@@ -91,6 +142,12 @@ class HeldFile {
   // opens the same file again (never the path) and checks that what it
   // opened is still this file before it writes through it.
   virtual FileResult write(const QByteArray& bytes) = 0;
+  // The file no longer has a name: removed, or replaced by another file
+  // renamed over it (what editors and sync tools do when they save).
+  virtual bool unlinked() = 0;
+  // A watch on the volume of the file's folder, from now on; null where the
+  // system gives none.
+  virtual std::unique_ptr<VolumeWatch> watchVolume() = 0;
 };
 
 class Platform {
@@ -131,6 +188,10 @@ class Platform {
   // may have come or gone (a disk mounted or unmounted, a drive letter given
   // or taken back). The program calls it once; later calls replace changed.
   virtual void watchVolumes(std::function<void()> changed) = 0;
+
+  // A choice of the user's kept from one run to the next (empty when none).
+  virtual QString preference(const QString& key) = 0;
+  virtual void setPreference(const QString& key, const QString& value) = 0;
 
   // Creates a folder and its parents where missing.
   virtual FileResult makeFolder(const QString& folder) = 0;

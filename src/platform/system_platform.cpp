@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -98,6 +99,18 @@ QString SystemPlatform::backupFolder() {
   if (!installed()) return programFolder_;
   return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
+
+namespace {
+// ~/.config/ovaro-parametrage/ovaro-parametrage.ini ($XDG_CONFIG_HOME); on
+// Windows %APPDATA%\ovaro-parametrage\ovaro-parametrage.ini, not the registry.
+std::unique_ptr<QSettings> preferences() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kDataSubfolder, kDataSubfolder);
+}
+}  // namespace
+
+QString SystemPlatform::preference(const QString& key) { return preferences()->value(key).toString(); }
+
+void SystemPlatform::setPreference(const QString& key, const QString& value) { preferences()->setValue(key, value); }
 
 FileResult SystemPlatform::makeFolder(const QString& folder) {
   if (QDir().mkpath(folder)) return FileResult::success();

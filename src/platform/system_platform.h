@@ -30,6 +30,8 @@ class SystemPlatform : public Platform {
   std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) override;
   void watchVolumes(std::function<void()> changed) override;
 
+  QString preference(const QString& key) override;
+  void setPreference(const QString& key, const QString& value) override;
   FileResult makeFolder(const QString& folder) override;
   QString backupFolder() override;
   QString stationFolder() override;

@@ -23,8 +23,9 @@
 #include <io.h>
 #include <windows.h>
 
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <dbt.h>
+#include <winioctl.h>
 
 #include <string>
 
@@ -224,13 +225,65 @@ bool underWine() {
   return wine;
 }
 
+// What the system tells of the storage device under a volume (a drive
+// letter's root, E:\\): its maker, model and serial number, where the
+// device tells them; empty otherwise (Wine tells none). The volume is opened
+// with no access at all, which any user may do to ask this.
+QString mediumOf(const std::wstring& volumeRoot) {
+  if (volumeRoot.size() < 2 || volumeRoot[1] != L':') return {};
+  const std::wstring device = std::wstring(L"\\\\.\\") + volumeRoot.substr(0, 2);
+  Handle volume;
+  volume.reset(CreateFileW(device.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!volume.valid()) return {};
+  STORAGE_PROPERTY_QUERY query{};
+  query.PropertyId = StorageDeviceProperty;
+  query.QueryType = PropertyStandardQuery;
+  alignas(STORAGE_DEVICE_DESCRIPTOR) char buffer[1024] = {};
+  DWORD returned = 0;
+  if (!DeviceIoControl(volume.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer, sizeof buffer,
+                       &returned, nullptr) ||
+      returned < sizeof(STORAGE_DEVICE_DESCRIPTOR))
+    return {};
+  const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(buffer);
+  auto field = [&](DWORD offset) {
+    if (offset == 0 || offset >= returned) return QString();
+    return QString::fromLatin1(buffer + offset, qstrnlen(buffer + offset, returned - offset)).trimmed();
+  };
+  return QStringList{field(descriptor->VendorIdOffset), field(descriptor->ProductIdOffset),
+                     field(descriptor->SerialNumberOffset)}
+      .join(QLatin1Char('|'));
+}
+
+// The root of the volume a path is on (E:\\, a folder a volume is mounted
+// at), as the system gives it; empty when it cannot tell.
+std::wstring volumeRootOf(const std::wstring& path) {
+  wchar_t root[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1)) return {};
+  return root;
+}
+
+// Two paths of folders that name the same folder, written with or without
+// the \\?\\ prefix, in any case.
+bool samePath(const std::wstring& a, const std::wstring& b) {
+  auto plain = [](const std::wstring& path) {
+    QString p = QString::fromStdWString(path);
+    if (p.startsWith(QLatin1String("\\\\?\\UNC\\")))
+      p = QStringLiteral("\\\\") + p.mid(8);
+    else if (p.startsWith(QLatin1String("\\\\?\\")))
+      p = p.mid(4);
+    if (!p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('\\');
+    return p;
+  };
+  return plain(a).compare(plain(b), Qt::CaseInsensitive) == 0;
+}
+
 // The identity of an open file, read on its handle: the volume's serial and
 // the file's index on it. A serial of 0 is what a volume without one reports.
 DWORD identityOf(HANDLE h, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(h, &info)) return GetLastError();
   identity = {};
-  if (info.dwVolumeSerialNumber != 0) identity.serial = quint32(info.dwVolumeSerialNumber);
+  if (info.dwVolumeSerialNumber != 0) identity.volume.serial = quint32(info.dwVolumeSerialNumber);
   identity.device = info.dwVolumeSerialNumber;
   identity.file = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   // A file removed and made again may be given the old one's index.
@@ -334,6 +387,18 @@ class WindowsHeldFile : public HeldFile {
     if (!FlushFileBuffers(writer_.get())) return lastError();
     return FileResult::success();
   }
+
+  bool unlinked() override {
+    // Another file renamed over it (the program shares deletion, so that
+    // the owner's programs may do so) leaves it marked for deletion.
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handle_.get(), FileStandardInfo, &info, sizeof info)) return true;
+    return info.DeletePending || info.NumberOfLinks == 0;
+  }
+
+  // Windows tells a volume by its serial, which every volume it formats has:
+  // no watch is needed, nor given.
+  std::unique_ptr<VolumeWatch> watchVolume() override { return nullptr; }
 
  private:
   FileResult readCached(qint64 maxBytes, QByteArray& bytes) {
@@ -473,7 +538,7 @@ QList<Volume> SystemPlatform::volumes() {
     const DWORD n = GetFullPathNameW(drive, MAX_PATH + 1, folder, nullptr);
     if (n > 0 && n <= MAX_PATH)
       current = withTrailingSlash(QDir::fromNativeSeparators(QString::fromWCharArray(folder, n)));
-    list.append({root, current});
+    list.append({root, current, info.name()});
   }
   return list;
 }
@@ -564,6 +629,16 @@ std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResu
   if (const DWORD err = identityOf(file.get(), identity)) {
     failure = ovaro::failure(err);
     return nullptr;
+  }
+  // Its folder is the root of its volume when the system names that folder
+  // as the volume's root; the medium and size are the volume's.
+  const std::wstring folder = native(withTrailingSlash(QFileInfo(path).path()));
+  const std::wstring root = volumeRootOf(folder);
+  identity.atVolumeRoot = !root.empty() && samePath(root, folder);
+  if (!root.empty()) {
+    identity.volume.medium = mediumOf(root);
+    ULARGE_INTEGER total{};
+    if (GetDiskFreeSpaceExW(root.c_str(), nullptr, &total, nullptr)) identity.volume.size = qint64(total.QuadPart);
   }
   failure = FileResult::success();
   return std::make_unique<WindowsHeldFile>(file.release(), identity);

@@ -1,10 +1,10 @@
 #include "startup.h"
 
-#include "discovery/player_search.h"
 #include "editor/settings_window.h"
 #include "image/fields.h"
 #include "messages.h"
 #include "platform/platform.h"
+#include "player/player_search.h"
 
 namespace ovaro {
 namespace {
@@ -31,11 +31,15 @@ qint64 lengthOf(Platform& platform, const QString& path) {
 bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFolder) {
   Platform& platform = window.platform();
 
-  window.showPlayerRoot(QString());        // 1
-  centre(window, platform);                // 2
+  window.showPlayerRoot(QString());  // 1
+  centre(window, platform);          // 2
+  // The last volume whose root holds the file, unless the owner chose
+  // another one of those found in an earlier run.
+  QList<PlayerFile> onVolumes;
   const std::optional<PlayerFile> found =  // 3
       playerFolder ? playerInFolder(platform, *playerFolder)
-                   : scanDrives(platform, [&window](const QString& folder) { window.showPlayerRoot(folder); });
+                   : findPlayer(
+                         platform, [&window](const QString& folder) { window.showPlayerRoot(folder); }, &onVolumes);
   if (!found) {  // 4
     platform.message(text::kPlayerNotFound);
     platform.quit();
@@ -47,14 +51,12 @@ bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFold
   if (length != kFileSize) platform.message(text::wrongLength(length));
   window.showPlayerRoot(root);  // 7
   window.fillPresetList();      // 8
-  // Found by the scan, the player is at a volume's root; a folder the user
-  // named may be one too.
-  const bool atVolumeRoot = !playerFolder || isVolumeRoot(platform, root);
   // Measured again: the message box above waits for the user, and the file may change meanwhile.
-  window.attachPlayer(root, playerFile, atVolumeRoot, lengthOf(platform, playerFile) == kFileSize);  // 9, 10
-  window.loadControlsFromImage();                                                                    // 11
-  window.loadStationDirectory();                                                                     // 12
-  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);            // 13
+  const PlayerFile player{root, found->fileName, found->label, found->volume};
+  window.attachPlayer(player, onVolumes, lengthOf(platform, playerFile) == kFileSize);     // 9, 10
+  window.loadControlsFromImage();                                                          // 11
+  window.loadStationDirectory();                                                           // 12
+  window.setBackupAvailable(platform.settingsFiles(platform.backupFolder()).size() == 1);  // 13
   window.followPlayer();
   return true;
 }

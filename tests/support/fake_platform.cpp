@@ -34,17 +34,44 @@ class SlowFile : public QIODevice {
   int delayMs_;
 };
 
+// A watch that also sees the volume removed by the test.
+class RecordedWatch : public VolumeWatch {
+ public:
+  RecordedWatch(std::unique_ptr<VolumeWatch> inner, const FakePlatform& platform, QString root)
+      : inner_(std::move(inner)), platform_(platform), root_(std::move(root)), removals_(platform.removals(root_)) {}
+  bool unmounted() override { return platform_.removals(root_) != removals_ || inner_->unmounted(); }
+
+ private:
+  std::unique_ptr<VolumeWatch> inner_;
+  const FakePlatform& platform_;
+  QString root_;
+  int removals_;
+};
+
 // The real open file, seen through the test's eyes.
 class RecordedFile : public HeldFile {
  public:
-  // serial, when given, stands for the volume's own (none: the volume has none).
-  RecordedFile(std::unique_ptr<HeldFile> inner, FakePlatform& platform,
-               const std::optional<std::optional<quint32>>& serial)
-      : inner_(std::move(inner)), platform_(platform), identity_(inner_->identity()) {
-    if (serial) identity_.serial = *serial;
-  }
+  // identity: the real one, with what the test gave its volume; root: the
+  // root of the test's volume it is on, if any.
+  RecordedFile(std::unique_ptr<HeldFile> inner, FakePlatform& platform, const FileIdentity& identity, QString path,
+               QString root)
+      : inner_(std::move(inner)),
+        platform_(platform),
+        identity_(identity),
+        path_(std::move(path)),
+        root_(std::move(root)) {}
   const FileIdentity& identity() const override { return identity_; }
-  FileResult read(qint64 maxBytes, QByteArray& bytes) override { return inner_->read(maxBytes, bytes); }
+  bool unlinked() override { return inner_->unlinked(); }
+  std::unique_ptr<VolumeWatch> watchVolume() override {
+    // None where the system gives none (Windows), or where the test says so.
+    std::unique_ptr<VolumeWatch> real = inner_->watchVolume();
+    if (!real || platform_.noVolumeWatch) return nullptr;
+    return std::make_unique<RecordedWatch>(std::move(real), platform_, root_);
+  }
+  FileResult read(qint64 maxBytes, QByteArray& bytes) override {
+    const FakePlatform::RealRead real = [this](qint64 most, QByteArray& out) { return inner_->read(most, out); };
+    return platform_.readOverride ? platform_.readOverride(path_, maxBytes, bytes, real) : real(maxBytes, bytes);
+  }
   FileResult setAttributes(int attributes) override {
     platform_.attributeCalls << attributes;
     const FakePlatform::RealAttributes real = [this](int a) { return inner_->setAttributes(a); };
@@ -59,6 +86,8 @@ class RecordedFile : public HeldFile {
   std::unique_ptr<HeldFile> inner_;
   FakePlatform& platform_;
   FileIdentity identity_;
+  QString path_;
+  QString root_;
 };
 
 }  // namespace
@@ -66,20 +95,32 @@ class RecordedFile : public HeldFile {
 void FakePlatform::removeVolume(const QString& root) {
   const QString r = withTrailingSlash(root);
   volumes_.removeIf([&r](const Volume& v) { return v.root == r; });
+  ++removals_[r];
 }
 
 std::unique_ptr<HeldFile> FakePlatform::openFile(const QString& path, FileResult& failure) {
   std::unique_ptr<HeldFile> file = SystemPlatform::openFile(path, failure);
   if (!file) return nullptr;
-  std::optional<std::optional<quint32>> serial;
+  FileIdentity identity = file->identity();
+  const QString folder = withTrailingSlash(QFileInfo(path).path());
+  QString root;
+  for (const Volume& volume : volumes_)
+    if (path.startsWith(volume.root)) root = volume.root;
   for (auto it = serials_.cbegin(); it != serials_.cend(); ++it)
-    if (path.startsWith(it.key())) serial = it.value();
-  return std::make_unique<RecordedFile>(std::move(file), *this, serial);
+    if (path.startsWith(it.key())) identity.volume.serial = it.value();
+  for (auto it = media_.cbegin(); it != media_.cend(); ++it)
+    if (path.startsWith(it.key())) {
+      identity.volume.medium = it.value().first;
+      identity.volume.size = it.value().second;
+    }
+  // The test's volumes are folders: a file directly in one's root is at the volume's root.
+  if (!volumes_.isEmpty()) identity.atVolumeRoot = !identity.mountedOver && folder == root;
+  return std::make_unique<RecordedFile>(std::move(file), *this, identity, path, root);
 }
 
-void FakePlatform::addVolume(const QString& root, const QString& currentFolder) {
+void FakePlatform::addVolume(const QString& root, const QString& currentFolder, const QString& label) {
   const QString r = withTrailingSlash(root);
-  volumes_.append({r, currentFolder.isEmpty() ? r : withTrailingSlash(currentFolder)});
+  volumes_.append({r, currentFolder.isEmpty() ? r : withTrailingSlash(currentFolder), label});
 }
 
 QList<Volume> FakePlatform::volumes() { return volumes_.isEmpty() ? SystemPlatform::volumes() : volumes_; }

@@ -15,7 +15,7 @@ namespace ovaro::test {
 class FakePlatform : public SystemPlatform {
  public:
   // The drive list; when no volume was added, the machine's real mounts.
-  void addVolume(const QString& root, const QString& currentFolder = {});
+  void addVolume(const QString& root, const QString& currentFolder = {}, const QString& label = {});
   QList<Volume> volumes() override;
 
   // The backup and the station directory both beside the program, here.
@@ -33,15 +33,27 @@ class FakePlatform : public SystemPlatform {
   void quit() override { quitRequested = true; }
 
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
-  // The real file, with a serial for the volumes given one, and every write
-  // and attribute change through it recorded or overridden as below.
+  // The real file, with what the test gives its volume (below), at a
+  // volume's root when it is directly in the root of a volume added, and
+  // every write and attribute change through it recorded or overridden as
+  // below. Its volume's watch also tells of the volume removed by the test.
   std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) override;
-  // The serial of the volume whose root is root: its files have it.
   // The serial of the volume whose root is root: its files have it; with
   // none, they have no serial at all, as on a file system that keeps none
   // (every Windows volume has one of its own).
   void setSerial(const QString& root, std::optional<quint32> serial) { serials_[withTrailingSlash(root)] = serial; }
   void clearSerial(const QString& root) { serials_.remove(withTrailingSlash(root)); }
+  // What the system tells of the volume's device, and its size.
+  void setMedium(const QString& root, const QString& medium, qint64 size = 0) {
+    media_[withTrailingSlash(root)] = {medium, size};
+  }
+  // Volumes whose watch the system does not give (as where inotify is out of watches).
+  bool noVolumeWatch = false;
+
+  // The owner's choices, kept in memory: a window made later on the same
+  // platform finds them, as the next run does.
+  QString preference(const QString& key) override { return preferences_.value(key); }
+  void setPreference(const QString& key, const QString& value) override { preferences_[key] = value; }
 
   // Volumes come and go when the test says so: volumesChanged() tells the
   // window; with watchRealMounts, so does the machine's mount table.
@@ -54,7 +66,10 @@ class FakePlatform : public SystemPlatform {
     if (volumesChanged_) volumesChanged_();
   }
   bool watchingVolumes() const { return bool(volumesChanged_); }
+  // The volume goes: its folder stays (the test moves it away), but every
+  // watch on it has seen it unmounted.
   void removeVolume(const QString& root);
+  int removals(const QString& root) const { return removals_.value(withTrailingSlash(root)); }
 
   QStringList messages;        // every message box, in order
   QStringList questions;       // every question, in order
@@ -74,6 +89,10 @@ class FakePlatform : public SystemPlatform {
   // When set, replaces every HeldFile::write; realWrite does the real one.
   using RealWrite = std::function<FileResult(const QByteArray&)>;
   std::function<FileResult(const QByteArray& bytes, const RealWrite& realWrite)> writeOverride;
+  // When set, replaces every HeldFile::read of the file at path; realRead does the real one.
+  using RealRead = std::function<FileResult(qint64 maxBytes, QByteArray& bytes)>;
+  std::function<FileResult(const QString& path, qint64 maxBytes, QByteArray& bytes, const RealRead& realRead)>
+      readOverride;
   // When set, replaces every HeldFile::setAttributes (still recorded in attributeCalls).
   using RealAttributes = std::function<FileResult(int)>;
   std::function<FileResult(int attributes, const RealAttributes& realSet)> attributesOverride;
@@ -81,6 +100,9 @@ class FakePlatform : public SystemPlatform {
  private:
   QList<Volume> volumes_;
   QHash<QString, std::optional<quint32>> serials_;
+  QHash<QString, QPair<QString, qint64>> media_;
+  QHash<QString, int> removals_;
+  QHash<QString, QString> preferences_;
   std::function<void()> volumesChanged_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
   QRect screen_{0, 0, 1024, 768};

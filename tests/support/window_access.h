@@ -12,6 +12,7 @@ namespace ovaro::test {
 struct WindowAccess {
   static SettingsImage& image(SettingsWindow& window) { return window.image_; }
   static Storage& storage(SettingsWindow& window) { return window.storage_; }
+  static Player& player(SettingsWindow& window) { return window.player_; }
   static qint16& nextFmBox(SettingsWindow& window) { return window.nextFmBox_; }
 };
 

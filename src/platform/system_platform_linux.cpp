@@ -1,29 +1,34 @@
-// Volumes and files on Linux (and other POSIX systems).
+// Volumes and files on Linux.
 //
 // The player's file is outside input: every open here refuses to follow a
 // symbolic link at the last step (O_NOFOLLOW), opens without blocking so that a
-// FIFO cannot hang the program, and works only on a regular file.
+// FIFO cannot hang the program, and works only on a regular file. What tells
+// the player's volume from another comes from the kernel: statx, the FAT
+// driver's ioctls, /proc/self/mountinfo, sysfs and inotify.
 #include "system_platform.h"
 
 #include "errno_text.h"
 #include "messages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QStorageInfo>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
-#ifdef __linux__
 #include <linux/msdos_fs.h>
-#endif
 
 namespace ovaro {
 namespace {
@@ -116,43 +121,160 @@ FileResult readFromMedium(Fd& fd, qint64 maxBytes, QByteArray& bytes) {
   return FileResult::success();
 }
 
-// The identity of an open file, read on its descriptor.
-int identityOf(int fd, FileIdentity& identity) {
+// A field of /proc/self/mountinfo as the kernel writes it: blanks, tabs,
+// new lines and backslashes in octal (a blank is \\040).
+QByteArray unescapeMountField(const QByteArray& field) {
+  QByteArray out;
+  out.reserve(field.size());
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      bool ok = false;
+      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out += static_cast<char>(code);
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// Whether folder (an open descriptor on it) is the root of the mount whose
+// number is mountId (or, where statx gives no mount number, of the topmost
+// mount of device at that folder), and that mount shows the root of its file
+// system, not one of its folders bound there.
+bool isRootOfWholeVolume(int folder, quint64 mountId, dev_t device) {
+  char target[PATH_MAX + 1];
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+  const ssize_t n = ::readlink(self.constData(), target, PATH_MAX);
+  if (n <= 0) return false;
+  const QByteArray folderPath(target, n);
+  QFile table(QStringLiteral("/proc/self/mountinfo"));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  const QByteArray majorMinor = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+  bool found = false;
+  bool whole = false;
+  // id parent major:minor root mount-point options ... - type source options
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 5) continue;
+    const bool thisMount = mountId ? fields[0].toULongLong() == mountId
+                                   : fields[2] == majorMinor && unescapeMountField(fields[4]) == folderPath;
+    if (!thisMount) continue;
+    found = true;
+    whole = unescapeMountField(fields[3]) == "/" && unescapeMountField(fields[4]) == folderPath;
+    if (mountId) break;  // else the last one listed: the mount on top
+  }
+  return found && whole;
+}
+
+// The first line of a sysfs file, or nothing.
+QString sysfsValue(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readLine(256)).trimmed();
+}
+
+// What sysfs tells of the block device (major:minor) a volume is on: the
+// maker and model of its disk and the serial number of its USB device,
+// from the nearest of the device's parents that has each, and the disk's size.
+// Empty for a volume on no block device (FUSE, tmpfs).
+QString mediumOf(unsigned deviceMajor, unsigned deviceMinor) {
+  if (deviceMajor == 0) return {};  // an anonymous device: FUSE, tmpfs
+  const QString block =
+      QFileInfo(QStringLiteral("/sys/dev/block/%1:%2").arg(deviceMajor).arg(deviceMinor)).canonicalFilePath();
+  if (block.isEmpty()) return {};
+  // A partition's words are its disk's.
+  const QString disk = QFileInfo::exists(block + QStringLiteral("/partition")) ? QFileInfo(block).path() : block;
+  QString vendor;
+  QString model;
+  QString serial;
+  QString device = QFileInfo(disk + QStringLiteral("/device")).canonicalFilePath();
+  for (int up = 0; up < 12 && device.startsWith(QLatin1String("/sys/devices/")); ++up) {
+    if (vendor.isEmpty()) vendor = sysfsValue(device + QStringLiteral("/vendor"));
+    if (model.isEmpty()) model = sysfsValue(device + QStringLiteral("/model"));
+    if (serial.isEmpty()) serial = sysfsValue(device + QStringLiteral("/serial"));
+    device = QFileInfo(device).path();
+  }
+  const QString sectors = sysfsValue(disk + QStringLiteral("/size"));
+  return QStringList{vendor, model, serial, sectors}.join(QLatin1Char('|'));
+}
+
+// The identity of an open file, read on its descriptor; folder, when given,
+// is a descriptor on the folder the file was opened in, and what is the
+// volume's (its medium, its size, whether the folder is its root) is
+// measured too.
+int identityOf(int fd, FileIdentity& identity, int folder = -1) {
   identity = {};
-#ifdef STATX_MNT_ID
   // Device numbers of removable disks, FUSE and tmpfs are handed out again
   // once free, and so are mount numbers before Linux 6.8; from 6.8 on, the
   // unique mount number tells a new mount at the same place from the old one.
+  // /proc/self/mountinfo numbers mounts the old way: that number finds the
+  // file's mount there, the unique one (asked for on its own: asked
+  // together, it takes the old one's place) tells mounts apart.
   constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE, newer than these headers
   struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID | kUniqueMountId, &sx) != 0) return errno;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME | STATX_MNT_ID, &sx) != 0) return errno;
   identity.device = (quint64(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   identity.file = sx.stx_ino;
-  if (sx.stx_mask & (STATX_MNT_ID | kUniqueMountId)) identity.mount = sx.stx_mnt_id;
+  const quint64 listedMount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
+  identity.mount = listedMount;
+  struct statx unique {};
+  if (::statx(fd, "", AT_EMPTY_PATH, kUniqueMountId, &unique) == 0 && (unique.stx_mask & kUniqueMountId))
+    identity.mount = unique.stx_mnt_id;
   if (sx.stx_mask & STATX_BTIME) identity.born = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
   identity.mountedOver =
       (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-#else
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return errno;
-  identity.device = st.st_dev;
-  identity.file = st.st_ino;
-#endif
-#ifdef __linux__
   // The FAT volume's id, which any user who can open a file of the volume
-  // may read; other file systems have no such ioctl.
+  // may read; other file systems have no such ioctl. 0 is no serial.
   __u32 serial = 0;
-  if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) identity.serial = serial;
-#endif
+  if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0 && serial != 0) identity.volume.serial = serial;
+  // What is the volume's, measured once, when the file is first opened.
+  if (folder < 0) return 0;
+  identity.volume.medium = mediumOf(sx.stx_dev_major, sx.stx_dev_minor);
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) == 0)
+    identity.volume.size = qint64(fs.f_blocks) * qint64(fs.f_frsize ? fs.f_frsize : fs.f_bsize);
+  if (!identity.mountedOver)
+    identity.atVolumeRoot = isRootOfWholeVolume(folder, listedMount, makedev(sx.stx_dev_major, sx.stx_dev_minor));
   return 0;
 }
 
-// The player's file held open: its identity and attributes through the
-// descriptor opened on the path; every read and the writes through
-// descriptors opened again on that same file, never on the path.
-class PosixHeldFile : public HeldFile {
+// Hears, through inotify, of the unmount of the volume of a folder: the
+// kernel queues IN_UNMOUNT for a watch whose file system goes, however soon
+// another is mounted in its place, and a watch keeps no volume busy. A
+// folder removed or moved away, and a watch that ends otherwise
+// (IN_IGNORED), can tell no more: they count as an unmount.
+class InotifyVolumeWatch : public VolumeWatch {
  public:
-  PosixHeldFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
+  explicit InotifyVolumeWatch(int inotify) : inotify_(inotify) {}
+  bool unmounted() override {
+    alignas(inotify_event) char buffer[4096];
+    while (!unmounted_) {
+      const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
+      if (n <= 0) break;  // EAGAIN: nothing more queued
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & (IN_UNMOUNT | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) unmounted_ = true;
+        at += ssize_t(sizeof(inotify_event)) + event->len;
+      }
+    }
+    return unmounted_;
+  }
+
+ private:
+  Fd inotify_;
+  bool unmounted_ = false;
+};
+
+// The player's file held open: its identity and attributes through the
+// descriptor opened in its folder; every read and the writes through
+// descriptors opened again on that same file, never on the path.
+class LinuxHeldFile : public HeldFile {
+ public:
+  LinuxHeldFile(int fd, int folder, const FileIdentity& identity) : fd_(fd), folder_(folder), identity_(identity) {}
 
   const FileIdentity& identity() const override { return identity_; }
 
@@ -166,12 +288,10 @@ class PosixHeldFile : public HeldFile {
   }
 
   FileResult setAttributes(int attributes) override {
-#ifdef __linux__
     // A FAT volume keeps the attributes themselves (same numbering as ours).
     __u32 fat = static_cast<__u32>(attributes);
     if (::ioctl(fd_.get(), FAT_IOCTL_SET_ATTRIBUTES, &fat) == 0) return FileResult::success();
     if (errno != ENOTTY && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failureFromErrno(errno);
-#endif
     // Elsewhere read-only is the write permission; hidden and system have no
     // equivalent. A volume that keeps no permissions (FUSE FAT) is left alone.
     struct stat st {};
@@ -208,6 +328,23 @@ class PosixHeldFile : public HeldFile {
     return FileResult::success();
   }
 
+  bool unlinked() override {
+    struct stat st {};
+    return ::fstat(fd_.get(), &st) != 0 || st.st_nlink == 0;
+  }
+
+  std::unique_ptr<VolumeWatch> watchVolume() override {
+    // On the folder rather than the file: a file saved over the player's
+    // (a new one renamed in) ends a watch on the old one, not on its folder.
+    const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify < 0) return nullptr;  // too many watches on this machine: none
+    auto watch = std::make_unique<InotifyVolumeWatch>(inotify);
+    const QByteArray folder = "/proc/self/fd/" + QByteArray::number(folder_.get());
+    if (::inotify_add_watch(inotify, folder.constData(), IN_UNMOUNT | IN_DELETE_SELF | IN_MOVE_SELF) < 0)
+      return nullptr;
+    return watch;
+  }
+
  private:
   // Opens this same file again with other flags. /proc/self/fd/N is the
   // open file itself, whatever its path names now: a disk mounted over the
@@ -228,6 +365,7 @@ class PosixHeldFile : public HeldFile {
   }
 
   Fd fd_;
+  Fd folder_;
   Fd writer_{-1};
   FileIdentity identity_;
 };
@@ -284,7 +422,7 @@ QList<Volume> SystemPlatform::volumes() {
   for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
     if (!info.isValid() || !info.isReady()) continue;
     const QString root = withTrailingSlash(info.rootPath());
-    list.append({root, root});
+    list.append({root, root, info.name()});
   }
   return list;
 }
@@ -344,18 +482,38 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
 }
 
 std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
+  // The folder first, then the file in it: what is measured of the folder
+  // (the root of a whole volume or not) is measured of the file's own.
+  const QFileInfo entry(path);
+  Fd folder(::open(QFile::encodeName(entry.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) {
+    failure = failureFromErrno(errno);
+    return nullptr;
+  }
+  const QByteArray name = QFile::encodeName(entry.fileName());
+  struct stat before {};
   Fd fd(-1);
-  if (const int err = openRegular(path, O_RDONLY, fd)) {
+  if (::fstatat(folder.get(), name.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+    failure = failureFromErrno(errno);
+    return nullptr;
+  }
+  // Do not even open a device or a FIFO.
+  const int err = S_ISREG(before.st_mode)
+                      ? keepIfRegular(::openat(folder.get(), name.constData(),
+                                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+                                      fd)
+                      : -1;
+  if (err) {
     failure = openFailure(err);
     return nullptr;
   }
   FileIdentity identity;
-  if (const int err = identityOf(fd.get(), identity)) {
-    failure = failureFromErrno(err);
+  if (const int error = identityOf(fd.get(), identity, folder.get())) {
+    failure = failureFromErrno(error);
     return nullptr;
   }
   failure = FileResult::success();
-  return std::make_unique<PosixHeldFile>(fd.release(), identity);
+  return std::make_unique<LinuxHeldFile>(fd.release(), folder.release(), identity);
 }
 
 void SystemPlatform::watchVolumes(std::function<void()> changed) {
