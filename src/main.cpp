@@ -12,6 +12,8 @@
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
+  // Before anything opens a file.
+  ovaro::openClosedStandardDescriptors();
   // Before QApplication: --help, --version and usage errors need no display.
   const ovaro::CommandLine commandLine = ovaro::readCommandLine(argc, argv);
   if (commandLine.exitStatus) return ovaro::afterStandardOutput(*commandLine.exitStatus);

@@ -311,6 +311,8 @@ inline const QString kTargetBoxDescription = QStringLiteral("Case choisie : la p
 inline QString writeError(const QString& reason) {
   return reason.isEmpty() ? QStringLiteral("erreur d'écriture") : QStringLiteral("erreur d'écriture : ") + reason;
 }
+// Standard output was closed when the program started (ovaro-parametrage --print >&-).
+inline const QString kStandardOutputClosed = QStringLiteral("la sortie standard est fermée");
 // The window path without any display to open the window on.
 inline const QString kNoDisplay = QStringLiteral(
     "aucun affichage graphique n'a été trouvé : la fenêtre ne peut pas s'ouvrir "

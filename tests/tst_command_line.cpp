@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -37,10 +41,19 @@ struct Outcome {
 };
 
 // The program run to its end with no display: no DISPLAY, no WAYLAND_DISPLAY,
-// and the X platform asked for, so that opening a window fails loudly.
-Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {}) {
+// and the X platform asked for, so that opening a window fails loudly. The
+// standard descriptors in closed (0, 1, 2) are closed when it starts.
+Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {}, const QList<int>& closed = {}) {
   QProcess program;
   if (!standardOutputFile.isEmpty()) program.setStandardOutputFile(standardOutputFile);
+#ifndef Q_OS_WIN
+  if (!closed.isEmpty())
+    program.setChildProcessModifier([closed] {
+      for (int fd : closed) ::close(fd);
+    });
+#else
+  Q_UNUSED(closed);
+#endif
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& name :
        {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")})
@@ -77,6 +90,8 @@ class TestCommandLine : public QObject {
   void printWithoutDisplay();
   void outputThatCannotBeWritten_data();
   void outputThatCannotBeWritten();
+  void closedStandardDescriptors_data();
+  void closedStandardDescriptors();
   void printNamesThePlayersFileFirst();
   void playerFolderArgument_data();
   void playerFolderArgument();
@@ -233,6 +248,43 @@ void TestCommandLine::outputThatCannotBeWritten() {
   QCOMPARE(outcome.err,
            QStringLiteral("ovaro-parametrage : ") + text::writeError(text::kMediumFull) + QStringLiteral("\n"));
   QCOMPARE(outcome.status, 1);
+#endif
+}
+
+void TestCommandLine::closedStandardDescriptors_data() {
+  static QTemporaryDir dir;
+  const QString clean = dir.filePath(QStringLiteral("clean.dat"));
+  writeBytes(clean, cleanSettingsFile(3));
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QList<int>>("closed");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("err");
+  const QString outputClosed =
+      QStringLiteral("ovaro-parametrage : ") + text::writeError(text::kStandardOutputClosed) + QStringLiteral("\n");
+  const QStringList print{QStringLiteral("--print"), clean};
+  QTest::newRow("--print, output closed") << print << QList<int>{1} << 1 << outputClosed;
+  QTest::newRow("--version, output closed")
+      << QStringList{QStringLiteral("--version")} << QList<int>{1} << 1 << outputClosed;
+  QTest::newRow("--print, all three closed") << print << QList<int>{0, 1, 2} << 1 << QString();
+  QTest::newRow("--print, input closed") << print << QList<int>{0} << 0 << QString();
+}
+
+void TestCommandLine::closedStandardDescriptors() {
+  // Started with standard input, output or error closed (">&-"): nothing
+  // the program opens takes their place, and a closed output is told.
+#ifdef Q_OS_WIN
+  QSKIP("a Windows program's standard handles are not numbered descriptors handed on");
+#else
+  QFETCH(QStringList, args);
+  QFETCH(QList<int>, closed);
+  QFETCH(int, status);
+  QFETCH(QString, err);
+  const QByteArray before = ovaro::test::readBytes(args.last());
+  const Outcome outcome = runProgram(args, {}, closed);
+  QCOMPARE(outcome.status, status);
+  QCOMPARE(outcome.err, err);
+  if (!closed.contains(1)) QVERIFY(outcome.out.startsWith(QStringLiteral("Général, A<>B-Rec : ")));
+  if (args.first() == QStringLiteral("--print")) QCOMPARE(ovaro::test::readBytes(args.last()), before);
 #endif
 }
 

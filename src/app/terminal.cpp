@@ -13,11 +13,15 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace ovaro {
 namespace {
+
+// Standard output was closed when the program started.
+bool outputClosed = false;
 
 class StandardOutput : public QIODevice {
  public:
@@ -27,6 +31,7 @@ class StandardOutput : public QIODevice {
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override {
+    if (outputClosed) failure_ = EBADF;
     if (failure_ != 0) return -1;
     qint64 written = 0;
     while (written < size) {
@@ -57,6 +62,21 @@ StandardOutput& theStandardOutput() {
 
 }  // namespace
 
+void openClosedStandardDescriptors() {
+#ifndef Q_OS_WIN
+  // In order: /dev/null takes the lowest free number, the one closed.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd) {  // nothing else can be trusted to land where it should
+      if (opened >= 0) ::close(opened);
+      std::_Exit(kExitRefused);
+    }
+    if (fd == 1) outputClosed = true;
+  }
+#endif
+}
+
 QIODevice& standardOutput() { return theStandardOutput(); }
 
 void tellOnStandardError(const QString& what) {
@@ -70,8 +90,10 @@ int afterStandardOutput(int status) {
   // Anything written through the C library too.
   const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int failure = theStandardOutput().failure();
-  if (failure == 0 && !cFailed) return status;
-  tellOnStandardError(text::writeError(failure != 0 ? errnoText(failure) : QString()));
+  if (failure == 0 && !cFailed && !outputClosed) return status;
+  tellOnStandardError(text::writeError(outputClosed   ? text::kStandardOutputClosed
+                                       : failure != 0 ? errnoText(failure)
+                                                      : QString()));
   return kExitRefused;
 }
 

@@ -7,6 +7,14 @@
 
 namespace ovaro {
 
+// To be called first of all: a program started with standard input, output
+// or error closed would give that descriptor to the next file it opens (the
+// player's file, a backup, Qt's own), which would then receive what is meant
+// for the terminal. Each of them that is closed is opened on /dev/null, as
+// GNU tools do; a closed standard output is remembered, and what the program
+// prints then fails as a write there would.
+void openClosedStandardDescriptors();
+
 // The program's standard output, written straight to its file descriptor,
 // that keeps the system's error of the first write that failed. What the
 // program prints goes through it: a QTextStream on stdout itself would lose
