@@ -43,6 +43,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 #include <linux/audit.h>
 #include <linux/elf.h>
@@ -298,6 +300,69 @@ int guestMain(int argc, char** argv) {
     result[QStringLiteral("questions")] = questions;
     return finish();
   }
+  if (what.startsWith(QStringLiteral("identity-"))) {
+    // Something happens after start-up (a request of guest-init's), the
+    // window looks, and "Ecrire ovaro" is tried, by the button when it is
+    // on, else as the window's own write would go: whatever the window
+    // cannot tell to be the player receives nothing.
+    const QString out = folder + QStringLiteral("/out");
+    editOneByte(form);
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    result[QStringLiteral("done")] = request(out, what.section(QLatin1Char('-'), 1));
+    letTheWindowLook();
+    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
+    result[QStringLiteral("statusBeforeWrite")] = form.statusLine->text();
+    if (form.writePlayerButton->isEnabled()) {
+      click(form.writePlayerButton);
+    } else {
+      const WriteOutcome write = test::WindowAccess::player(form).write(form.image().fileBytes());
+      result[QStringLiteral("refused")] = write.kind == WriteOutcome::Kind::kNotThePlayer;
+    }
+    return finish();
+  }
+  if (what == QStringLiteral("rename")) {
+    // The player's file changes, and with the question about it open, is
+    // replaced by another one renamed over it (as editors and sync tools
+    // save); "Écrire quand même" each time it is asked.
+    const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
+    const QByteArray renamedIn = readBytes(folder + QStringLiteral("/changed2.dat"));
+    editOneByte(form);
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    const QString file = form.player().filePath();
+    if (!changeOnTheVolume(file, first)) notes.append(QStringLiteral("the file could not be changed"));
+    platform.onQuestion = [&](const QString&) {
+      if (platform.questions.size() != 1) return;
+      const QString fresh = player + QStringLiteral("NEW.DAT");
+      writeBytes(fresh, renamedIn);
+      if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0)
+        notes.append(QStringLiteral("rename: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    };
+    platform.answerQueue << 0 << 0;
+    click(form.writePlayerButton);
+    QJsonArray questions;
+    for (const QString& q : platform.questions) questions.append(q);
+    result[QStringLiteral("questions")] = questions;
+    return finish();
+  }
+  if (what == QStringLiteral("players")) {
+    // Two players plugged in: the window says so; the owner takes the other
+    // one, writes a change to it, and the next start takes it again.
+    QJsonArray found;
+    for (int i = 0; i < form.playerChoice->count(); ++i) found.append(form.playerChoice->itemText(i));
+    result[QStringLiteral("found")] = found;
+    result[QStringLiteral("choiceShown")] = form.playerChoice->isVisibleTo(&form);
+    result[QStringLiteral("rootAtStart")] = form.player().root();
+    const int other = form.playerChoice->currentIndex() == 0 ? 1 : 0;
+    form.playerChoice->activated(other);
+    result[QStringLiteral("rootChosen")] = form.player().root();
+    editOneByte(form);
+    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    click(form.writePlayerButton);
+    SettingsWindow next(platform);
+    result[QStringLiteral("nextStarted")] = runStartup(next);
+    result[QStringLiteral("rootAtNextStart")] = next.player().root();
+    return finish();
+  }
   if (what == QStringLiteral("error")) {
     // Reading a file whose cluster chain is broken: the driver reports the
     // error and, as mounted, turns the volume read-only.
@@ -358,12 +423,14 @@ QList<int> differences(const QByteArray& a, const QByteArray& b) {
   return at;
 }
 
-// A FAT16 image with settings.dat at its root carrying these attributes
-// ("hsr": hidden, system, read-only), and more files when asked.
+// A FAT image (FAT16 unless told: the FUSE FAT driver leaves a FAT16's
+// second FAT entry as no other tool takes it, FAT12's whole) with
+// settings.dat at its root carrying these attributes ("hsr": hidden,
+// system, read-only), and more files when asked.
 QString makeImage(const QString& image, const QString& label, const QByteArray* settings, const QString& attributes,
-                  int kilobytes = 16384, const QString& serial = QStringLiteral("0BA70001")) {
+                  int kilobytes = 16384, const QString& serial = QStringLiteral("0BA70001"), int fatBits = 16) {
   const Run mkfs = run(findTool(QStringLiteral("mkfs.fat")),
-                       {QStringLiteral("-F"), QStringLiteral("16"), QStringLiteral("-C"), QStringLiteral("-i"),
+                       {QStringLiteral("-F"), QString::number(fatBits), QStringLiteral("-C"), QStringLiteral("-i"),
                         serial, QStringLiteral("-n"), label, image, QString::number(kilobytes)});
   if (mkfs.exitCode != 0) return QStringLiteral("mkfs.fat: ") + QString::fromLocal8Bit(mkfs.output);
   if (!settings) return {};
@@ -430,6 +497,10 @@ class TestKernelFat : public QObject {
   void followsThePlayer_data();
   void followsThePlayer();
   void writeOverAChangedFile();
+  void tellsThePlayerApart_data();
+  void tellsThePlayerApart();
+  void writeOverAFileRenamedIn();
+  void choosingAmongTwoPlayers();
 
  private:
   struct Boot {
@@ -866,6 +937,156 @@ void TestKernelFat::writeOverAChangedFile() {
   QCOMPARE(attributesOf(image, QStringLiteral("settings.dat")), QStringLiteral("SHR"));
   const QString problems = fsck(image);
   QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestKernelFat::tellsThePlayerApart_data() {
+  // The player at PLAYER, then another disk: what the window says, and
+  // neither disk written. fuse: both disks through the FUSE FAT driver
+  // (which tells no serial), mounted in turn at the same folder; else the
+  // kernel's vfat. viaMapper: the other disk takes the player's own device
+  // (device-mapper), so that its device number is the player's too.
+  QTest::addColumn<QString>("playerSerial");
+  QTest::addColumn<QString>("otherSerial");
+  QTest::addColumn<int>("otherKilobytes");
+  QTest::addColumn<bool>("sameSettings");  // the other disk holds the player's very bytes
+  QTest::addColumn<bool>("otherAtRoot");   // else in its folder SUB only
+  QTest::addColumn<bool>("fuse");
+  QTest::addColumn<bool>("viaMapper");
+  QTest::addColumn<QString>("request");
+  QTest::addColumn<QString>("status");  // "cannot", "away" or "other"
+  const QString serial = QStringLiteral("1234ABCD");
+  const QString zero = QStringLiteral("00000000");
+  QTest::newRow("FUSE: another disk at the same folder, other settings")
+      << serial << QStringLiteral("5678EF01") << 16384 << false << true << true << false << "fuseswap"
+      << "cannot";
+  QTest::newRow("FUSE: another disk at the same folder, the same settings")
+      << serial << QStringLiteral("5678EF01") << 16384 << true << true << true << false << "fuseswap"
+      << "cannot";
+  QTest::newRow("serial 0: another disk of serial 0, same folder and device")
+      << zero << zero << 16384 << false << true << false << true << "swap"
+      << "cannot";
+  QTest::newRow("serial 0: another disk of serial 0 at another folder")
+      << zero << zero << 16384 << false << true << false << false << "otherelsewhere"
+      << "away";
+  QTest::newRow("the same serial, another size, at the same folder")
+      << serial << serial << 32768 << false << true << false << false << "moveother"
+      << "other";
+  QTest::newRow("the same serial: a folder of its volume bound over the root")
+      << serial << serial << 16384 << false << false << false << false << "bindsub"
+      << "away";
+}
+
+void TestKernelFat::tellsThePlayerApart() {
+  QFETCH(QString, playerSerial);
+  QFETCH(QString, otherSerial);
+  QFETCH(int, otherKilobytes);
+  QFETCH(bool, sameSettings);
+  QFETCH(bool, otherAtRoot);
+  QFETCH(bool, fuse);
+  QFETCH(bool, viaMapper);
+  QFETCH(QString, request);
+  QFETCH(QString, status);
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
+  const QString otherImage = scratch_->filePath(QStringLiteral("other.img"));
+  const QByteArray original = cleanSettingsFile(81);
+  const QByteArray others = sameSettings ? original : cleanSettingsFile(82);
+  const int fatBits = fuse ? 12 : 16;
+  QCOMPARE(
+      makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr"), fuse ? 4096 : 16384, playerSerial, fatBits),
+      QString());
+  QCOMPARE(makeImage(otherImage, QStringLiteral("OTHER"), otherAtRoot ? &others : nullptr, QStringLiteral("hsr"),
+                     fuse ? 4096 : otherKilobytes, otherSerial, fatBits),
+           QString());
+  const QString otherFile = otherAtRoot ? QStringLiteral("settings.dat") : QStringLiteral("SUB/settings.dat");
+  if (!otherAtRoot) {
+    writeBytes(scratch_->filePath(QStringLiteral("sub.dat")), others);
+    QCOMPARE(run(QStringLiteral("mmd"), {QStringLiteral("-i"), otherImage, QStringLiteral("::SUB")}).exitCode, 0);
+    QCOMPARE(
+        run(QStringLiteral("mcopy"), {QStringLiteral("-i"), otherImage, scratch_->filePath(QStringLiteral("sub.dat")),
+                                      QStringLiteral("::") + otherFile})
+            .exitCode,
+        0);
+  }
+  const Boot guest =
+      fuse ? boot(QStringLiteral("identity-") + request, {}, {QStringLiteral("fuse=player.img:PLAYER")})
+           : boot(QStringLiteral("identity-") + request, {image, otherImage},
+                  {viaMapper ? QStringLiteral("mapper/player:PLAYER") : QStringLiteral("ubda:PLAYER")},
+                  {viaMapper ? QStringLiteral("OVARO_PULLABLE=ubda") : QStringLiteral("OVARO_PULLABLE="),
+                   QStringLiteral("OVARO_OTHER=ubdb")});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QVERIFY(r[QStringLiteral("started")].toBool());
+  QVERIFY2(r[QStringLiteral("done")].toBool(), "guest-init did not carry out the request");
+  const QString root = scratch_->filePath(QStringLiteral("PLAYER/"));
+  const QString expected = status == QStringLiteral("cannot")  ? text::cannotTellPlayer(root, true)
+                           : status == QStringLiteral("other") ? text::otherPlayer(root, true)
+                                                               : text::playerAway(true);
+  QCOMPARE(r[QStringLiteral("statusBeforeWrite")].toString(), expected);
+  QVERIFY(!r[QStringLiteral("writeEnabledAfter")].toBool());
+  QVERIFY(r[QStringLiteral("refused")].toBool());
+  QCOMPARE(r[QStringLiteral("messages")].toArray(), QJsonArray());
+  // Both disks whole, and as they were.
+  for (const QString& checked : {image, otherImage}) {
+    const QString problems = fsck(checked);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+  const QByteArray after = imageFile(image, QStringLiteral("settings.dat"));
+  const QByteArray otherAfter = imageFile(otherImage, otherFile);
+  QCOMPARE(after, original);
+  QCOMPARE(otherAfter, others);
+  qInfo("seen: status \"%s\" | player: %s | other disk: %s | %lld ms",
+        qPrintable(r[QStringLiteral("statusBeforeWrite")].toString()), after == original ? "unchanged" : "CHANGED",
+        otherAfter == others ? "unchanged" : "CHANGED", guest.elapsedMs);
+}
+
+void TestKernelFat::writeOverAFileRenamedIn() {
+  // The question about a changed file is open, and the file is replaced by
+  // a rename: asked again, the window's settings land in the file now at
+  // the player's place, not in the old one that no name leads to.
+  const QString image = scratch_->filePath(QStringLiteral("player.img"));
+  const QByteArray original = cleanSettingsFile(83);
+  QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr")), QString());
+  writeBytes(scratch_->filePath(QStringLiteral("changed1.dat")), cleanSettingsFile(84));
+  writeBytes(scratch_->filePath(QStringLiteral("changed2.dat")), cleanSettingsFile(85));
+  const Boot guest = boot(QStringLiteral("rename"), {image}, {QStringLiteral("ubda:PLAYER")});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QCOMPARE(r[QStringLiteral("notes")].toArray(), QJsonArray());
+  QCOMPARE(r[QStringLiteral("questions")].toArray().size(), 2);
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer);
+  const QByteArray edited = QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1());
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), edited);
+  QCOMPARE(imageFile(image, QStringLiteral("NEW.DAT")), QByteArray());  // renamed, none left
+  const QString problems = fsck(image);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+void TestKernelFat::choosingAmongTwoPlayers() {
+  // Two players: the one mounted last is taken; the owner takes the other,
+  // writes to it, and the next start takes that one.
+  const QString first = scratch_->filePath(QStringLiteral("player.img"));
+  const QString second = scratch_->filePath(QStringLiteral("other.img"));
+  const QByteArray firstBytes = cleanSettingsFile(86);
+  const QByteArray secondBytes = cleanSettingsFile(87);
+  QCOMPARE(makeImage(first, kPlayerLabel, &firstBytes, QStringLiteral("hsr"), 16384, QStringLiteral("1234ABCD")),
+           QString());
+  QCOMPARE(makeImage(second, QStringLiteral("OVARO2"), &secondBytes, QStringLiteral("hsr"), 16384,
+                     QStringLiteral("5678EF01")),
+           QString());
+  const Boot guest = boot(QStringLiteral("players"), {first, second},
+                          {QStringLiteral("ubda:PLAYER"), QStringLiteral("ubdb:PLAYER2")});
+  QVERIFY2(guest.ok, qPrintable(guest.why));
+  const QJsonObject r = guest.result;
+  QVERIFY(r[QStringLiteral("choiceShown")].toBool());
+  QCOMPARE(r[QStringLiteral("found")].toArray().size(), 2);
+  QCOMPARE(r[QStringLiteral("rootAtStart")].toString(), scratch_->filePath(QStringLiteral("PLAYER2/")));
+  QCOMPARE(r[QStringLiteral("rootChosen")].toString(), scratch_->filePath(QStringLiteral("PLAYER/")));
+  QVERIFY(r[QStringLiteral("nextStarted")].toBool());
+  QCOMPARE(r[QStringLiteral("rootAtNextStart")].toString(), scratch_->filePath(QStringLiteral("PLAYER/")));
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer);
+  QCOMPARE(imageFile(first, QStringLiteral("settings.dat")),
+           QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1()));
+  QCOMPARE(imageFile(second, QStringLiteral("settings.dat")), secondBytes);
 }
 
 int main(int argc, char** argv) {

@@ -133,6 +133,7 @@ void FakePlatform::message(const QString& text) {
 int FakePlatform::ask(const QString& text, const QStringList& answers) {
   questions << text;
   offeredAnswers = answers;
+  if (onQuestion) onQuestion(text);
   return answerQueue.isEmpty() ? unqueuedAnswer : answerQueue.takeFirst();
 }
 

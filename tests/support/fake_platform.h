@@ -86,6 +86,8 @@ class FakePlatform : public SystemPlatform {
   int textReadDelayMs = 0;    // each read of a text file takes at least this long
   // Runs when a message box would be shown (to act while it is "open").
   std::function<void(const QString&)> onMessage;
+  // Runs when a question would be asked, before it is answered.
+  std::function<void(const QString&)> onQuestion;
   // When set, replaces every HeldFile::write; realWrite does the real one.
   using RealWrite = std::function<FileResult(const QByteArray&)>;
   std::function<FileResult(const QByteArray& bytes, const RealWrite& realWrite)> writeOverride;
