@@ -212,6 +212,7 @@ class TestSettingsReport : public QObject {
   void files_data();
   void files();
   void everySettingOnceWhateverTheBytes();
+  void entriesStandForTheFieldsBytes();
   void decimalSeparator_data();
   void decimalSeparator();
   void unreadableFile();
@@ -233,7 +234,8 @@ SettingsReport TestSettingsReport::reportOf(const QByteArray& bytes, const QStri
   writeBytes(path, bytes);
   const SettingsReport fromFile = reportSettingsFile(platform_, path, separator);
   const SettingsReport fromBytes = reportSettings(bytes, separator);
-  if (fromFile.lines != fromBytes.lines || fromFile.status != fromBytes.status || fromFile.error != fromBytes.error)
+  if (fromFile.lines() != fromBytes.lines() || fromFile.status != fromBytes.status ||
+      fromFile.error != fromBytes.error)
     qWarning("the report of the file differs from that of its bytes");
   return fromFile;
 }
@@ -243,14 +245,14 @@ void TestSettingsReport::demoFileWhole() {
   QDir().mkpath(dir_.filePath(QStringLiteral("demo")));
   QCOMPARE(QProcess::execute(QStringLiteral(OVARO_DEMO_SETTINGS), {path}), 0);
   const SettingsReport report = reportSettingsFile(platform_, path, QStringLiteral(","));
-  QCOMPARE(report.lines, linesOf(kDemoReport));
+  QCOMPARE(report.lines(), linesOf(kDemoReport));
   QCOMPARE(report.status, 0);
   QCOMPARE(report.error, QString());
 }
 
 void TestSettingsReport::emptyFileWhole() {
   const SettingsReport report = reportOf(QByteArray());
-  QCOMPARE(report.lines, linesOf(kEmptyFileReport));
+  QCOMPARE(report.lines(), linesOf(kEmptyFileReport));
   QCOMPARE(report.status, 1);
 }
 
@@ -415,16 +417,16 @@ void TestSettingsReport::files() {
   QFETCH(QStringList, marked);
   const SettingsReport report = reportOf(file);
   for (const QString& line : lines)
-    if (!report.lines.contains(line))
+    if (!report.lines().contains(line))
       QFAIL(qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\nin:\n") +
-                       report.lines.join(QLatin1Char('\n'))));
-  QCOMPARE(::marked(report.lines), marked);
+                       report.lines().join(QLatin1Char('\n'))));
+  QCOMPARE(::marked(report.lines()), marked);
   QCOMPARE(report.status, status);
   QCOMPARE(report.error, QString());
   // Start-up's texts come first, and only for another length.
   const bool rightLength = file.size() == kFileSize;
-  QCOMPARE(report.lines.first().startsWith(QStringLiteral("attention ")), !rightLength);
-  QCOMPARE(report.lines.size(), 79 + (rightLength ? 0 : 2));
+  QCOMPARE(report.lines().first().startsWith(QStringLiteral("attention ")), !rightLength);
+  QCOMPARE(report.lines().size(), 79 + (rightLength ? 0 : 2));
 }
 
 void TestSettingsReport::everySettingOnceWhateverTheBytes() {
@@ -432,11 +434,60 @@ void TestSettingsReport::everySettingOnceWhateverTheBytes() {
   for (unsigned seed : {1u, 2u, 5u}) {
     const SettingsReport report = reportOf(patternBytes(kFileSize, seed));
     QStringList names;
-    for (const QString& line : report.lines) names << line.section(QStringLiteral(" : "), 0, 0);
+    for (const QString& line : report.lines()) names << line.section(QStringLiteral(" : "), 0, 0);
     QCOMPARE(names, reportOf(cleanSettingsFile(seed))
-                        .lines.replaceInStrings(QRegularExpression(QStringLiteral(" : .*")), QString()));
+                        .lines()
+                        .replaceInStrings(QRegularExpression(QStringLiteral(" : .*")), QString()));
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
   }
+}
+
+void TestSettingsReport::entriesStandForTheFieldsBytes() {
+  // Each byte a field covers belongs to exactly one entry, and no other byte
+  // to any: a setting's bytes can be copied on their own, and the bytes
+  // between the entries are those no field covers.
+  const SettingsReport report = reportOf(patternBytes(kFileSize, 7));
+  QList<int> owners(kFileSize, 0);
+  for (const SettingEntry& entry : report.entries) {
+    QVERIFY2(!entry.offsets.isEmpty(), qPrintable(entry.line()));
+    for (int offset : entry.offsets) {
+      QVERIFY2(offset >= 0 && offset < kFileSize, qPrintable(entry.line()));
+      ++owners[offset];
+    }
+  }
+  for (int offset = 0; offset < kFileSize; ++offset)
+    QVERIFY2(owners[offset] == (coveredByField(offset) ? 1 : 0),
+             qPrintable(QStringLiteral("offset %1: %2 entries").arg(offset).arg(owners[offset])));
+
+  // The bytes of a few entries, found by their key; a refused value keeps
+  // the file's value and the window's message apart.
+  const SettingsReport faulty =
+      reportOf(edited(cleanSettingsFile(2), {{field::repeatMode.offset, 9}, {field::contrast, 101}}));
+  struct Expected {
+    Page page;
+    QString label;
+    QList<int> offsets;
+    QString value, refusal;
+  };
+  const Expected expected[] = {
+      {Page::Parameters, QStringLiteral("Modes répétition"), {213}, QStringLiteral("9"), text::kRepeatModeOutOfRange},
+      {Page::General, kContrastCaption, {615}, QStringLiteral("10,1"), text::kContrastOutOfRange},
+      {Page::Fm, QStringLiteral("C"), {132, 133, 134}, {}, {}},
+      {Page::Equalizer, QStringLiteral("rock, 4K"), {321, 322, 323}, {}, {}},
+      {Page::Srs, kSound3dCaption, {579, 580, 581}, {}, {}},
+      {Page::Fm, kFmPresetChoiceCaption, {111}, {}, {}},
+  };
+  for (const Expected& e : expected) {
+    const SettingEntry* entry = faulty.find({e.page, e.label});
+    QVERIFY2(entry, qPrintable(e.label));
+    QCOMPARE(entry->offsets, e.offsets);
+    QCOMPARE(entry->refusal, e.refusal);
+    if (!e.value.isEmpty()) QCOMPARE(entry->value, e.value);
+  }
+  QCOMPARE(faulty.fileBytes, edited(cleanSettingsFile(2), {{213, 9}, {615, 101}}));
+  // A short file: its entries read the missing bytes as 0, as the window does.
+  QCOMPARE(reportOf(cleanSettingsFile(2).left(600)).fileBytes,
+           cleanSettingsFile(2).left(600) + QByteArray(kFileSize - 600, '\0'));
 }
 
 void TestSettingsReport::decimalSeparator_data() {
@@ -463,7 +514,7 @@ void TestSettingsReport::decimalSeparator() {
   QFETCH(QStringList, lines);
   const SettingsReport report =
       reportOf(edited(cleanSettingsFile(4), {{120, 204}, {121, 85}, {122, 1}, {615, 101}}), separator);
-  for (const QString& line : lines) QVERIFY2(report.lines.contains(line), qPrintable(line));
+  for (const QString& line : lines) QVERIFY2(report.lines().contains(line), qPrintable(line));
 }
 
 void TestSettingsReport::unreadableFile() {
@@ -500,14 +551,14 @@ void TestSettingsReport::unreadableFile() {
 
   for (const Case& c : cases) {
     const SettingsReport report = reportSettingsFile(platform_, c.path, QStringLiteral(","));
-    QVERIFY2(report.lines.isEmpty(), c.name);
+    QVERIFY2(report.lines().isEmpty(), c.name);
     QCOMPARE(report.status, 1);
     QCOMPARE(report.error, c.error);
     QCOMPARE(report.reason, c.reason);
   }
   // The bytes alone, too long.
   const SettingsReport report = reportSettings(patternBytes(801), QStringLiteral(","));
-  QCOMPARE(report.lines, QStringList());
+  QCOMPARE(report.lines(), QStringList());
   QCOMPARE(report.status, 1);
   QCOMPARE(report.error, text::kReadFailed);
 }

@@ -46,8 +46,8 @@ ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer
   // The settings that differ, in the words of the settings report: the
   // value on the player, then the one about to be written.
   const QString separator = fmBoxSeparator();
-  const QStringList theirs = reportSettings(onPlayer, separator).lines;
-  const QStringList ours = reportSettings(image_.fileBytes(), separator).lines;
+  const QStringList theirs = reportSettings(onPlayer, separator).lines();
+  const QStringList ours = reportSettings(image_.fileBytes(), separator).lines();
   QStringList differences;
   for (qsizetype i = 0; i < theirs.size() && i < ours.size(); ++i) {
     if (theirs[i] == ours[i]) continue;
