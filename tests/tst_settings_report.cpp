@@ -2,6 +2,7 @@
 // with QCoreApplication alone (no display, no window).
 #include "image/settings_image.h"
 #include "messages.h"
+#include "settings_text/settings_comparison.h"
 #include "settings_text/settings_report.h"
 #include "support/fake_platform.h"
 
@@ -217,6 +218,9 @@ class TestSettingsReport : public QObject {
   void decimalSeparator();
   void unreadableFile();
   void printing();
+  void comparison_data();
+  void comparison();
+  void comparisonOfEverySetting();
 
  private:
   SettingsReport reportOf(const QByteArray& bytes, const QString& separator = QStringLiteral(","));
@@ -608,6 +612,96 @@ void TestSettingsReport::printing() {
   QCOMPARE(printed.out, QByteArray());
   QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + path + QStringLiteral(" : ") +
                                                text::kLongerThanAnyImage + QStringLiteral("\n"));
+}
+
+void TestSettingsReport::comparison_data() {
+  QTest::addColumn<QByteArray>("a");
+  QTest::addColumn<QByteArray>("b");
+  QTest::addColumn<QStringList>("differences");  // "page, label : in A → in B", in the order of the report
+  QTest::addColumn<int>("uncovered");            // differing bytes no setting covers
+  QTest::addColumn<int>("unread");               // differing bytes of settings that read the same
+
+  const QByteArray clean = cleanSettingsFile(5);
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition : ");
+  QTest::newRow("equal files") << clean << clean << QStringList() << 0 << 0;
+  QTest::newRow("one setting apart") << edited(clean, {{213, 1}}) << edited(clean, {{213, 2}})
+                                     << QStringList{repeat + QStringLiteral("Répéter 1 → Répéter tout")} << 0 << 0;
+  QTest::newRow("a refused value, with the window's message")
+      << edited(clean, {{213, 9}}) << edited(clean, {{213, 2}})
+      << QStringList{repeat + QStringLiteral("9 — ") + text::kRepeatModeOutOfRange +
+                     QStringLiteral(" → Répéter tout")}
+      << 0 << 0;
+  // A file cut short: its two warnings shift nothing, its missing byte is 0.
+  QTest::newRow("620 bytes, the repeat mode apart")
+      << edited(clean, {{213, 1}}).left(620) << edited(clean, {{213, 2}, {620, 0}})
+      << QStringList{repeat + QStringLiteral("Répéter 1 → Répéter tout")} << 0 << 0;
+  QTest::newRow("620 bytes against its last byte")
+      << clean.left(620) << edited(clean, {{620, 7}}) << QStringList() << 1 << 0;
+  QTest::newRow("800 bytes against its first 621")
+      << clean + QByteArray(179, '\xff') << clean << QStringList() << 0 << 0;
+  QTest::newRow("three bytes no setting covers")
+      << clean
+      << edited(clean, {{0, uchar(clean[0]) ^ 1}, {112, uchar(clean[112]) ^ 0x80}, {616, uchar(clean[616]) ^ 0xff}})
+      << QStringList() << 3 << 0;
+  // The gains read their low byte alone, the levels their high byte.
+  QTest::newRow("a gain's high bytes, a level's low ones")
+      << edited(clean, {{268, 0}, {269, 0}, {597, 2}, {598, 0}, {599, 64}})
+      << edited(clean, {{268, 9}, {269, 9}, {597, 7}, {598, 0}, {599, 64}}) << QStringList() << 0 << 3;
+  QTest::newRow("an FM slot's third byte, and an uncovered byte beside it")
+      << edited(clean, {{120, 204}, {121, 85}, {122, 1}, {123, 0}})
+      << edited(clean, {{120, 204}, {121, 85}, {122, 0}, {123, 1}})
+      << QStringList{QStringLiteral("Fréquences FM, A : 87,5 → 22,0")} << 1 << 0;
+}
+
+void TestSettingsReport::comparison() {
+  QFETCH(QByteArray, a);
+  QFETCH(QByteArray, b);
+  QFETCH(QStringList, differences);
+  QFETCH(int, uncovered);
+  QFETCH(int, unread);
+  const SettingsComparison comparison = compareSettings(a, b, QStringLiteral(","));
+  QVERIFY(comparison.comparable());
+  QStringList lines;
+  for (const SettingDifference& d : comparison.differences)
+    lines << d.key.name() + QStringLiteral(" : ") + d.inA + QStringLiteral(" → ") + d.inB;
+  QCOMPARE(lines, differences);
+  QCOMPARE(comparison.uncoveredBytes, uncovered);
+  QCOMPARE(comparison.unreadSettingBytes, unread);
+  // Nothing differs exactly when the window loads both to the same bytes.
+  QCOMPARE(comparison.same(), comparison.a.fileBytes == comparison.b.fileBytes);
+  // Each file's warnings stay with its report.
+  QCOMPARE(comparison.a.warnings.isEmpty(), a.size() == kFileSize);
+  QCOMPARE(comparison.b.warnings.isEmpty(), b.size() == kFileSize);
+  // The other way round: the same settings, the values swapped.
+  const SettingsComparison back = compareSettings(b, a, QStringLiteral(","));
+  QCOMPARE(back.differences.size(), comparison.differences.size());
+  for (qsizetype i = 0; i < back.differences.size(); ++i) {
+    QCOMPARE(back.differences[i].key, comparison.differences[i].key);
+    QCOMPARE(back.differences[i].inA, comparison.differences[i].inB);
+  }
+  QCOMPARE(back.uncoveredBytes, uncovered);
+}
+
+void TestSettingsReport::comparisonOfEverySetting() {
+  // Two files apart in every field: every setting, once, with its bytes.
+  const SettingsComparison comparison =
+      compareSettings(contrastingSettingsFile(0), contrastingSettingsFile(1), QStringLiteral(","));
+  const SettingsReport& report = comparison.a;
+  QCOMPARE(comparison.differences.size(), report.entries.size());
+  for (qsizetype i = 0; i < report.entries.size(); ++i) {
+    const SettingDifference& d = comparison.differences[i];
+    QCOMPARE(d.key, report.entries[i].key());
+    QCOMPARE(d.offsets, report.entries[i].offsets);
+    QCOMPARE(d.inB, comparison.b.find(d.key)->shownValue());
+  }
+  QCOMPARE(comparison.uncoveredBytes, 0);
+  // A file that is no settings file compares with nothing.
+  const SettingsComparison tooLong =
+      compareSettings(contrastingSettingsFile(0), patternBytes(801), QStringLiteral(","));
+  QVERIFY(!tooLong.comparable());
+  QVERIFY(!tooLong.same());
+  QCOMPARE(tooLong.b.error, text::kReadFailed);
+  QVERIFY(tooLong.differences.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReport)
