@@ -143,24 +143,35 @@ inline QString otherPlayer(const QString& root, bool unsaved) {
 inline QString changedSetting(const QString& setting, const QString& onPlayer, const QString& toWrite) {
   return QStringLiteral("%1 : %2 sur l'ovaro, %3 à écrire").arg(setting, onPlayer, toWrite);
 }
-inline QString playerFileChanged(const QStringList& settings) {
+// settings: changedSetting of each; unshownBytes: how many of the bytes that
+// differ the program does not show (those no setting covers, and those of a
+// setting that it does not read).
+inline QString playerFileChanged(const QStringList& settings, int unshownBytes) {
   constexpr qsizetype kShown = 12;
   QString said = QStringLiteral(
       "Le fichier de l'ovaro a changé depuis qu'il a été lu ou écrit ici (l'ovaro a peut-être enregistré ses "
       "propres réglages, ou un autre programme l'a modifié).");
   if (settings.isEmpty()) {
-    said += QStringLiteral(" Seuls des octets que le programme ne montre pas diffèrent.");
+    said += unshownBytes == 1 ? QStringLiteral(" Seul 1 octet que le programme ne montre pas diffère.")
+            : unshownBytes > 1
+                ? QStringLiteral(" Seuls %1 octets que le programme ne montre pas diffèrent.").arg(unshownBytes)
+                : QStringLiteral(" Seuls des octets que le programme ne montre pas diffèrent.");
   } else {
     said += QStringLiteral(" Réglages qui diffèrent :\n");
     said += settings.mid(0, kShown).join(QLatin1Char('\n'));
     if (settings.size() > kShown) said += QStringLiteral("\n… et %1 autres").arg(settings.size() - kShown);
+    if (unshownBytes == 1) said += QStringLiteral("\nDe plus, 1 octet que le programme ne montre pas diffère.");
+    if (unshownBytes > 1)
+      said += QStringLiteral("\nDe plus, %1 octets que le programme ne montre pas diffèrent.").arg(unshownBytes);
   }
   return said + QStringLiteral("\n\nÉcrire vos réglages par-dessus ?");
 }
-// The answers, in this order: write anyway, read the player's file instead, cancel.
+// The answers, in this order: write anyway, read the player's file instead,
+// cancel; the last, which writes nothing, is the default.
 inline QStringList playerFileChangedAnswers() {
   return {QStringLiteral("Écrire quand même"), QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
 }
+inline constexpr int kPlayerFileChangedDefault = 2;  // "Annuler"
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
