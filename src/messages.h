@@ -283,6 +283,20 @@ inline const QString kNoDisplay = QStringLiteral(
     "(« --print » montre les réglages sans fenêtre)");
 // --print without a file names the player's file first, on a line of its own.
 inline QString printedPlayerFile(const QString& path) { return QStringLiteral("Fichier de l'ovaro : ") + path; }
+// --compare: the file "sauvegarde" names, on a line of its own as the player's file above.
+inline QString comparedBackupFile(const QString& path) { return QStringLiteral("Fichier de sauvegarde : ") + path; }
+// --compare: what start-up would say of a file of another length, after its name.
+inline QString comparedFileWarning(const QString& path, const QString& warning) {
+  return path + QStringLiteral(" : ") + warning;
+}
+// --compare: a setting that differs, "Paramètres, Modes répétition : Normal → Répéter tout".
+inline QString comparedSetting(const QString& setting, const QString& inA, const QString& inB) {
+  return QStringLiteral("%1 : %2 → %3").arg(setting, inA, inB);
+}
+// --compare, last: how many of the bytes that differ no setting shows.
+inline QString comparedUnshownBytes(int count) {
+  return QStringLiteral("Octets qui diffèrent et que le programme ne montre pas : %1").arg(count);
+}
 
 // The title of every message box.
 inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");

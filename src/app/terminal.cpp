@@ -1,6 +1,5 @@
 #include "terminal.h"
 
-#include "command_line.h"
 #include "messages.h"
 #include "platform/errno_text.h"
 
@@ -66,13 +65,13 @@ void tellOnStandardError(const QString& what) {
   std::fflush(stderr);
 }
 
-int afterStandardOutput(int status) {
+int afterStandardOutput(int status, int failedStatus) {
   // Anything written through the C library too.
   const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int failure = theStandardOutput().failure();
   if (failure == 0 && !cFailed) return status;
   tellOnStandardError(text::writeError(failure != 0 ? errnoText(failure) : QString()));
-  return kExitRefused;
+  return failedStatus;
 }
 
 }  // namespace ovaro
