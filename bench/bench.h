@@ -21,12 +21,13 @@ struct Sizes {
   bool smoke = false;
   int communes = 36000;  // records of the station directory
   int stationsEach = 15;
-  int loadRuns = 9;         // start-up loads, and as many floors
-  int selectionRuns = 15;   // selections of the first and of the last city each
-  int loaderCalls = 2000;   // loadControlsFromImage calls
-  int startupRuns = 15;     // launches of each program, after one warm-up each
-  int bigCities = 1000000;  // cities of the directory whose city list is opened
-  int bigRuns = 5;          // openings of that list
+  int loadRuns = 9;           // start-up loads, and as many floors
+  int selectionRuns = 15;     // selections of the first and of the last city each
+  int loaderCalls = 2000;     // loadControlsFromImage calls
+  int startupRuns = 15;       // launches of each program, after one warm-up each
+  int bigCities = 1000000;    // cities of the directory whose city list is opened
+  int bigRuns = 5;            // openings of that list
+  int comparisonRuns = 2000;  // --compare of two files, and each of its references
 };
 
 // The median; the mean of the middle two for an even count.
@@ -83,6 +84,7 @@ qint64 peakResidentKb();
 // directoryFile: a station_fm2.csv to measure instead of the generated one.
 void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile = {});
 void benchLoader(const Sizes& sizes, Report& report);
+void benchComparison(const Sizes& sizes, Report& report);
 void benchStartup(const Sizes& sizes, Report& report, const QString& program, const QString& bareWindow);
 
 // The child process that measures the directory's memory: loads the file at

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/compare_command.h"
 #include "app/print_command.h"
 #include "app/terminal.h"
 #include "editor/settings_window.h"
@@ -26,6 +27,16 @@ int main(int argc, char* argv[]) {
     const int status = ovaro::printSettingsCommand(platform, commandLine.printFile, out, err);
     out.flush();
     return ovaro::afterStandardOutput(status);
+  }
+  if (const auto& files = commandLine.compareFiles) {  // no display either
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the backup's folder
+    ovaro::SystemPlatform platform;
+    QTextStream out(&ovaro::standardOutput());
+    QTextStream err(stderr);
+    const int status = ovaro::compareSettingsCommand(platform, files->first, files->second, out, err);
+    out.flush();
+    return ovaro::afterStandardOutput(status, ovaro::kExitTrouble);
   }
 
   const std::unique_ptr<QApplication> app = ovaro::openDisplay(argc, argv);

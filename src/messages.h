@@ -186,24 +186,35 @@ inline QStringList readOtherPlayerAnswers() { return {QStringLiteral("Lire cet o
 inline QString changedSetting(const QString& setting, const QString& onPlayer, const QString& toWrite) {
   return QStringLiteral("%1 : %2 sur l'ovaro, %3 à écrire").arg(setting, onPlayer, toWrite);
 }
-inline QString playerFileChanged(const QStringList& settings) {
+// settings: changedSetting of each; unshownBytes: how many of the bytes that
+// differ the program does not show (those no setting covers, and those of a
+// setting that it does not read).
+inline QString playerFileChanged(const QStringList& settings, int unshownBytes) {
   constexpr qsizetype kShown = 12;
   QString said = QStringLiteral(
       "Le fichier de l'ovaro a changé depuis qu'il a été lu ou écrit ici (l'ovaro a peut-être enregistré ses "
       "propres réglages, ou un autre programme l'a modifié).");
   if (settings.isEmpty()) {
-    said += QStringLiteral(" Seuls des octets que le programme ne montre pas diffèrent.");
+    said += unshownBytes == 1 ? QStringLiteral(" Seul 1 octet que le programme ne montre pas diffère.")
+            : unshownBytes > 1
+                ? QStringLiteral(" Seuls %1 octets que le programme ne montre pas diffèrent.").arg(unshownBytes)
+                : QStringLiteral(" Seuls des octets que le programme ne montre pas diffèrent.");
   } else {
     said += QStringLiteral(" Réglages qui diffèrent :\n");
     said += settings.mid(0, kShown).join(QLatin1Char('\n'));
     if (settings.size() > kShown) said += QStringLiteral("\n… et %1 autres").arg(settings.size() - kShown);
+    if (unshownBytes == 1) said += QStringLiteral("\nDe plus, 1 octet que le programme ne montre pas diffère.");
+    if (unshownBytes > 1)
+      said += QStringLiteral("\nDe plus, %1 octets que le programme ne montre pas diffèrent.").arg(unshownBytes);
   }
   return said + QStringLiteral("\n\nÉcrire vos réglages par-dessus ?");
 }
-// The answers, in this order: write anyway, read the player's file instead, cancel.
+// The answers, in this order: write anyway, read the player's file instead,
+// cancel; the last, which writes nothing, is the default.
 inline QStringList playerFileChangedAnswers() {
   return {QStringLiteral("Écrire quand même"), QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
 }
+inline constexpr int kPlayerFileChangedDefault = 2;  // "Annuler"
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
@@ -319,6 +330,20 @@ inline const QString kNoDisplay = QStringLiteral(
     "(« --print » montre les réglages sans fenêtre)");
 // --print without a file names the player's file first, on a line of its own.
 inline QString printedPlayerFile(const QString& path) { return QStringLiteral("Fichier de l'ovaro : ") + path; }
+// --compare: the file "sauvegarde" names, on a line of its own as the player's file above.
+inline QString comparedBackupFile(const QString& path) { return QStringLiteral("Fichier de sauvegarde : ") + path; }
+// --compare: what start-up would say of a file of another length, after its name.
+inline QString comparedFileWarning(const QString& path, const QString& warning) {
+  return path + QStringLiteral(" : ") + warning;
+}
+// --compare: a setting that differs, "Paramètres, Modes répétition : Normal → Répéter tout".
+inline QString comparedSetting(const QString& setting, const QString& inA, const QString& inB) {
+  return QStringLiteral("%1 : %2 → %3").arg(setting, inA, inB);
+}
+// --compare, last: how many of the bytes that differ no setting shows.
+inline QString comparedUnshownBytes(int count) {
+  return QStringLiteral("Octets qui diffèrent et que le programme ne montre pas : %1").arg(count);
+}
 
 // The title of every message box.
 inline const QString kMessageTitle = QStringLiteral("Paramètrage ovaro");

@@ -6,6 +6,7 @@
 // - The player's folder through the start-up sequence on the fake platform:
 //   it replaces the drive scan, with the scan's rules for the file.
 #include "app/command_line.h"
+#include "app/compare_command.h"
 #include "app/print_command.h"
 #include "editor/settings_window.h"
 #include "messages.h"
@@ -26,6 +27,7 @@
 
 using namespace ovaro;
 using ovaro::test::cleanSettingsFile;
+using ovaro::test::edited;
 using ovaro::test::FakePlatform;
 using ovaro::test::writeBytes;
 
@@ -93,6 +95,9 @@ class TestCommandLine : public QObject {
   void closedStandardDescriptors_data();
   void closedStandardDescriptors();
   void printNamesThePlayersFileFirst();
+  void compareWithoutDisplay_data();
+  void compareWithoutDisplay();
+  void compareFindsThePlayerAndTheBackup();
   void playerFolderArgument_data();
   void playerFolderArgument();
   void folderReplacesTheScan_data();
@@ -233,9 +238,16 @@ void TestCommandLine::outputThatCannotBeWritten_data() {
   static QTemporaryDir dir;
   writeBytes(dir.filePath(QStringLiteral("clean.dat")), cleanSettingsFile(3));
   QTest::addColumn<QStringList>("args");
-  QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
-  QTest::newRow("--version") << QStringList{QStringLiteral("--version")};
-  QTest::newRow("--print FILE") << QStringList{QStringLiteral("--print"), dir.filePath(QStringLiteral("clean.dat"))};
+  QTest::addColumn<int>("status");
+  QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 1;
+  QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 1;
+  QTest::newRow("--print FILE") << QStringList{QStringLiteral("--print"), dir.filePath(QStringLiteral("clean.dat"))}
+                                << 1;
+  // Trouble, as cmp and diff say it, also for two equal files.
+  QTest::newRow("--compare A B") << QStringList{QStringLiteral("--compare"),
+                                                dir.filePath(QStringLiteral("clean.dat")),
+                                                dir.filePath(QStringLiteral("clean.dat"))}
+                                 << 2;
 }
 
 void TestCommandLine::outputThatCannotBeWritten() {
@@ -244,10 +256,11 @@ void TestCommandLine::outputThatCannotBeWritten() {
   QSKIP("Windows has no /dev/full");
 #else
   QFETCH(QStringList, args);
+  QFETCH(int, status);
   const Outcome outcome = runProgram(args, QStringLiteral("/dev/full"));
   QCOMPARE(outcome.err,
            QStringLiteral("ovaro-parametrage : ") + text::writeError(text::kMediumFull) + QStringLiteral("\n"));
-  QCOMPARE(outcome.status, 1);
+  QCOMPARE(outcome.status, status);
 #endif
 }
 
@@ -310,6 +323,145 @@ void TestCommandLine::printNamesThePlayersFileFirst() {
   QVERIFY2(out.startsWith(pageCaption(Page::General)), qPrintable(out));
 }
 
+void TestCommandLine::compareWithoutDisplay_data() {
+  static QTemporaryDir dir;
+  auto file = [](const QString& name, const QByteArray& bytes) {
+    writeBytes(dir.filePath(name), bytes);
+    return dir.filePath(name);
+  };
+  const QByteArray clean = edited(cleanSettingsFile(3), {{field::repeatMode.offset, 1}, {620, 0}});
+  const QString a = file(QStringLiteral("a.dat"), clean);
+  const QString noUnshown = QStringLiteral("Octets qui diffèrent et que le programme ne montre pas : 0\n");
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition : Répéter 1 → Répéter tout\n");
+  const QStringList compare{QStringLiteral("--compare")};
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("out");
+  QTest::addColumn<QString>("err");
+  QTest::addColumn<int>("status");
+
+  QTest::newRow("equal files") << compare + QStringList{a, file(QStringLiteral("copy.dat"), clean)} << noUnshown
+                               << QString() << 0;
+  QTest::newRow("the same file twice") << compare + QStringList{a, a} << noUnshown << QString() << 0;
+  const QString b = file(QStringLiteral("b.dat"), edited(clean, {{field::repeatMode.offset, 2}}));
+  QTest::newRow("one setting apart") << compare + QStringList{a, b} << repeat + noUnshown << QString() << 1;
+  // Files of other lengths: what start-up says of each, after its name, and
+  // the file as the window loads it.
+  const QString cut = file(QStringLiteral("cut.dat"), clean.left(620));
+  QTest::newRow("620 bytes, one setting apart")
+      << compare + QStringList{cut, b}
+      << cut + QStringLiteral(" : attention 620\n") + cut + QStringLiteral(" : je ne reconnait pas l'ovaro\n") +
+             repeat + noUnshown
+      << QString() << 1;
+  const QString longer = file(QStringLiteral("long.dat"), clean + QByteArray(179, '\x55'));
+  QTest::newRow("800 bytes against its first 621")
+      << compare + QStringList{a, longer}
+      << longer + QStringLiteral(" : attention 800\n") + longer + QStringLiteral(" : je ne reconnait pas l'ovaro\n") +
+             noUnshown
+      << QString() << 0;
+  QByteArray unknown = clean;
+  for (int offset : {0, 500, 616}) unknown[offset] = char(~unknown[offset]);
+  QTest::newRow("bytes no setting covers, only")
+      << compare + QStringList{a, file(QStringLiteral("unknown.dat"), unknown)}
+      << QStringLiteral("Octets qui diffèrent et que le programme ne montre pas : 3\n") << QString() << 1;
+
+  // Trouble: every file that cannot be read is told, and nothing is compared.
+  const QString missing = dir.filePath(QStringLiteral("missing.dat"));
+  const QString tooLong = file(QStringLiteral("801.dat"), QByteArray(801, 'x'));
+  QTest::newRow("a missing file") << compare + QStringList{a, missing} << QString()
+                                  << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 2;
+  QTest::newRow("two that cannot be read")
+      << compare + QStringList{missing, dir.path()} << QString()
+      << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") + dir.path() +
+             QStringLiteral(" : ") + text::kNotRegularFile + QStringLiteral("\n")
+      << 2;
+  QTest::newRow("801 bytes: no settings file")
+      << compare + QStringList{tooLong, a} << QString()
+      << text::kReadFailed + QStringLiteral("\n") + tooLong + QStringLiteral(" : ") + text::kLongerThanAnyImage +
+             QStringLiteral("\n")
+      << 2;
+  // Usage errors.
+  QTest::newRow("no file") << compare << QString()
+                           << QStringLiteral("ovaro-parametrage : opérandes manquants après « --compare »\n") +
+                                  kTryHelp
+                           << 2;
+  QTest::newRow("one file") << compare + QStringList{QStringLiteral("a.dat")} << QString()
+                            << QStringLiteral("ovaro-parametrage : opérande manquant après « a.dat »\n") + kTryHelp
+                            << 2;
+  QTest::newRow("three files") << compare + QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}
+                               << QString()
+                               << QStringLiteral("ovaro-parametrage : opérande supplémentaire « c »\n") + kTryHelp
+                               << 2;
+  QTest::newRow("with --print") << QStringList{QStringLiteral("--print"), QStringLiteral("--compare"),
+                                               QStringLiteral("a"), QStringLiteral("b")}
+                                << QString()
+                                << QStringLiteral(
+                                       "ovaro-parametrage : « --print » et « --compare » ne vont pas "
+                                       "ensemble\n") +
+                                       kTryHelp
+                                << 2;
+}
+
+void TestCommandLine::compareWithoutDisplay() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, out);
+  QFETCH(QString, err);
+  QFETCH(int, status);
+  const Outcome outcome = runProgram(args);
+  QCOMPARE(outcome.err, err);
+  QCOMPARE(outcome.out, out);
+  QCOMPARE(outcome.status, status);
+}
+
+void TestCommandLine::compareFindsThePlayerAndTheBackup() {
+  // "ovaro" is the player's file, found as at start-up; "sauvegarde" the
+  // backup, the program's folder's one settings.dat whatever its case. Each
+  // is named first.
+  QTemporaryDir dir;
+  FakePlatform platform;
+  const QString program = dir.filePath(QStringLiteral("program"));
+  QDir().mkpath(program);
+  platform.setProgramFolder(program);
+  const QByteArray onPlayer = edited(cleanSettingsFile(3), {{field::repeatMode.offset, 2}});
+  writeBytes(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")), onPlayer);
+  QDir().mkpath(dir.filePath(QStringLiteral("disk")));
+  platform.addVolume(dir.filePath(QStringLiteral("disk")));  // a volume without a settings.dat
+  platform.addVolume(dir.filePath(QStringLiteral("OVARO")));
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  auto compare = [&](const QString& a, const QString& b) {
+    out.clear();
+    err.clear();
+    return compareSettingsCommand(platform, a, b, outStream, errStream);
+  };
+  const QString playerLine = text::printedPlayerFile(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")));
+
+  // No backup yet: the name it would have, and why it cannot be read.
+  QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("sauvegarde")), kExitTrouble);
+  const QString noBackup = program + QStringLiteral("/settings.dat");
+  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(noBackup) + QStringLiteral("\n"));
+  QCOMPARE(err, noBackup + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
+
+  const QString backup = program + QStringLiteral("/SETTINGS.DAT");
+  writeBytes(backup, edited(onPlayer, {{field::repeatMode.offset, 1}}));
+  QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("sauvegarde")), kExitDifferent);
+  QCOMPARE(err, QString());
+  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(backup) + QStringLiteral("\n") +
+                    text::comparedSetting(QStringLiteral("Paramètres, Modes répétition"),
+                                          QStringLiteral("Répéter tout"), QStringLiteral("Répéter 1")) +
+                    QStringLiteral("\n") + text::comparedUnshownBytes(0) + QStringLiteral("\n"));
+  // The player twice: looked for once.
+  QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("ovaro")), kExitSame);
+  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedUnshownBytes(0) + QStringLiteral("\n"));
+  // "./ovaro" is a file of that name.
+  QCOMPARE(compare(QStringLiteral("./ovaro"), QStringLiteral("sauvegarde")), kExitTrouble);
+  QVERIFY2(err.startsWith(QStringLiteral("./ovaro : ")), qPrintable(err));
+
+  // No player: said, and trouble.
+  platform.removeVolume(dir.filePath(QStringLiteral("OVARO")));
+  QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("sauvegarde")), kExitTrouble);
+  QCOMPARE(err, text::kPlayerNotFound + QStringLiteral("\n"));
+}
+
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
   const QStringList lines = runProgram({QStringLiteral("--help")}).out.split(QLatin1Char('\n'));
@@ -330,6 +482,10 @@ void TestCommandLine::helpListsEveryOption() {
   QVERIFY(!lineWith(QStringLiteral("sortie standard ne peut pas être écrite")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("--print=FICHIER")).isEmpty());
+  QVERIFY(
+      lineWith(QStringLiteral("diffèrent entre A et B et quitter")).startsWith(QStringLiteral("      --compare ")));
+  QVERIFY(!lineWith(QStringLiteral("ou :        ovaro-parametrage --compare A B")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("avec --compare, si rien ne diffère")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  2  ")).isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
 }

@@ -67,6 +67,8 @@ class TestFollow : public QObject {
   void changedFileIsShownBeforeTheWrite();
   void writeFollowsAMoveNotYetHeard();
   void choosingAmongSeveralPlayers();
+  void changedFileQuestion_data();
+  void changedFileQuestion();
 };
 
 void TestFollow::followsThePlayer_data() {
@@ -323,6 +325,53 @@ void TestFollow::choosingAmongSeveralPlayers() {
   QVERIFY(runStartup(without));
   QCOMPARE(without.player().root(), b);
   QVERIFY(!without.playerChoice->isVisibleTo(&without));
+}
+
+void TestFollow::changedFileQuestion_data() {
+  // The player's file as the window read it, what the player holds when
+  // "Ecrire ovaro" is pressed, and the question: each setting that differs
+  // (on the player, then to write) and how many other bytes differ.
+  QTest::addColumn<QByteArray>("read");
+  QTest::addColumn<QByteArray>("onPlayer");
+  QTest::addColumn<QStringList>("settings");
+  QTest::addColumn<int>("unshownBytes");
+  const QByteArray clean = cleanSettingsFile(6);
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition");
+  const QStringList repeatChanged{
+      text::changedSetting(repeat, QStringLiteral("Répéter tout"), QStringLiteral("Répéter 1"))};
+  // Cut to 620 bytes: its report starts with two warnings, which shift nothing.
+  const QByteArray lastByteSet = edited(clean, {{213, 1}, {620, 0x5A}});
+  QTest::newRow("620 bytes, the repeat mode apart, the lost byte not 0")
+      << lastByteSet << edited(lastByteSet, {{213, 2}}).left(620) << repeatChanged << 1;
+  const QByteArray lastByteZero = edited(clean, {{213, 1}, {620, 0}});
+  QTest::newRow("620 bytes, the repeat mode apart, the lost byte 0")
+      << lastByteZero << edited(lastByteZero, {{213, 2}}).left(620) << repeatChanged << 0;
+  // Bytes no setting covers: the player's own, said before they are written over.
+  const auto flipped = [&clean](std::initializer_list<int> offsets) {
+    QByteArray bytes = clean;
+    for (int offset : offsets) bytes[offset] = char(~bytes[offset]);
+    return bytes;
+  };
+  QTest::newRow("three bytes no setting covers") << clean << flipped({0, 500, 616}) << QStringList() << 3;
+  QTest::newRow("one byte no setting covers") << clean << flipped({110}) << QStringList() << 1;
+  QTest::newRow("a setting and two other bytes")
+      << edited(clean, {{213, 1}}) << edited(flipped({1, 2}), {{213, 2}}) << repeatChanged << 2;
+}
+
+void TestFollow::changedFileQuestion() {
+  QFETCH(QByteArray, read);
+  QFETCH(QByteArray, onPlayer);
+  QFETCH(QStringList, settings);
+  QFETCH(int, unshownBytes);
+  StartedWindow w(read);
+  w.setPlayerBytes(onPlayer);
+  w.platform().unqueuedAnswer = -1;  // Escape
+  QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w.platform().questions, QStringList{text::playerFileChanged(settings, unshownBytes)});
+  QCOMPARE(w.platform().offeredAnswers, text::playerFileChangedAnswers());
+  // Enter gives the answer that writes nothing.
+  QCOMPARE(w.platform().offeredAnswers.value(w.platform().offeredDefault), QStringLiteral("Annuler"));
+  QCOMPARE(w.playerBytes(), onPlayer);
 }
 
 QTEST_MAIN(TestFollow)

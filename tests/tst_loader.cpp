@@ -162,7 +162,7 @@ void TestLoader::reportShowsWhatThePagesShow() {
   const SettingsReport report = reportSettings(file, fmBoxSeparator());
   QCOMPARE(report.status, 0);
   StartedWindow w(file);
-  QStringList reported = report.lines;
+  QStringList reported = report.lines();
   reported.sort();
   QCOMPARE(reported, windowLines(w.window()));
 }
@@ -191,7 +191,7 @@ void TestLoader::reportMarksWhatTheWindowRefuses() {
   QCOMPARE(report.status == 1, !w->findChild<QPushButton*>(QStringLiteral("enreg_ovaro"))->isEnabled());
 
   QStringList marks;
-  for (const QString& line : report.lines)
+  for (const QString& line : report.lines())
     if (line.contains(QStringLiteral(" — "))) marks << line.section(QStringLiteral(" — "), 1);
   if (unknownLevels >= 0) QCOMPARE(marks.count(text::kUnknownLevelCode), unknownLevels);
   marks.removeAll(text::kUnknownLevelCode);

@@ -2,6 +2,7 @@
 // with QCoreApplication alone (no display, no window).
 #include "image/settings_image.h"
 #include "messages.h"
+#include "settings_text/settings_comparison.h"
 #include "settings_text/settings_report.h"
 #include "support/fake_platform.h"
 
@@ -212,10 +213,14 @@ class TestSettingsReport : public QObject {
   void files_data();
   void files();
   void everySettingOnceWhateverTheBytes();
+  void entriesStandForTheFieldsBytes();
   void decimalSeparator_data();
   void decimalSeparator();
   void unreadableFile();
   void printing();
+  void comparison_data();
+  void comparison();
+  void comparisonOfEverySetting();
 
  private:
   SettingsReport reportOf(const QByteArray& bytes, const QString& separator = QStringLiteral(","));
@@ -233,7 +238,8 @@ SettingsReport TestSettingsReport::reportOf(const QByteArray& bytes, const QStri
   writeBytes(path, bytes);
   const SettingsReport fromFile = reportSettingsFile(platform_, path, separator);
   const SettingsReport fromBytes = reportSettings(bytes, separator);
-  if (fromFile.lines != fromBytes.lines || fromFile.status != fromBytes.status || fromFile.error != fromBytes.error)
+  if (fromFile.lines() != fromBytes.lines() || fromFile.status != fromBytes.status ||
+      fromFile.error != fromBytes.error)
     qWarning("the report of the file differs from that of its bytes");
   return fromFile;
 }
@@ -243,14 +249,14 @@ void TestSettingsReport::demoFileWhole() {
   QDir().mkpath(dir_.filePath(QStringLiteral("demo")));
   QCOMPARE(QProcess::execute(QStringLiteral(OVARO_DEMO_SETTINGS), {path}), 0);
   const SettingsReport report = reportSettingsFile(platform_, path, QStringLiteral(","));
-  QCOMPARE(report.lines, linesOf(kDemoReport));
+  QCOMPARE(report.lines(), linesOf(kDemoReport));
   QCOMPARE(report.status, 0);
   QCOMPARE(report.error, QString());
 }
 
 void TestSettingsReport::emptyFileWhole() {
   const SettingsReport report = reportOf(QByteArray());
-  QCOMPARE(report.lines, linesOf(kEmptyFileReport));
+  QCOMPARE(report.lines(), linesOf(kEmptyFileReport));
   QCOMPARE(report.status, 1);
 }
 
@@ -415,16 +421,16 @@ void TestSettingsReport::files() {
   QFETCH(QStringList, marked);
   const SettingsReport report = reportOf(file);
   for (const QString& line : lines)
-    if (!report.lines.contains(line))
+    if (!report.lines().contains(line))
       QFAIL(qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\nin:\n") +
-                       report.lines.join(QLatin1Char('\n'))));
-  QCOMPARE(::marked(report.lines), marked);
+                       report.lines().join(QLatin1Char('\n'))));
+  QCOMPARE(::marked(report.lines()), marked);
   QCOMPARE(report.status, status);
   QCOMPARE(report.error, QString());
   // Start-up's texts come first, and only for another length.
   const bool rightLength = file.size() == kFileSize;
-  QCOMPARE(report.lines.first().startsWith(QStringLiteral("attention ")), !rightLength);
-  QCOMPARE(report.lines.size(), 79 + (rightLength ? 0 : 2));
+  QCOMPARE(report.lines().first().startsWith(QStringLiteral("attention ")), !rightLength);
+  QCOMPARE(report.lines().size(), 79 + (rightLength ? 0 : 2));
 }
 
 void TestSettingsReport::everySettingOnceWhateverTheBytes() {
@@ -432,11 +438,60 @@ void TestSettingsReport::everySettingOnceWhateverTheBytes() {
   for (unsigned seed : {1u, 2u, 5u}) {
     const SettingsReport report = reportOf(patternBytes(kFileSize, seed));
     QStringList names;
-    for (const QString& line : report.lines) names << line.section(QStringLiteral(" : "), 0, 0);
+    for (const QString& line : report.lines()) names << line.section(QStringLiteral(" : "), 0, 0);
     QCOMPARE(names, reportOf(cleanSettingsFile(seed))
-                        .lines.replaceInStrings(QRegularExpression(QStringLiteral(" : .*")), QString()));
+                        .lines()
+                        .replaceInStrings(QRegularExpression(QStringLiteral(" : .*")), QString()));
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
   }
+}
+
+void TestSettingsReport::entriesStandForTheFieldsBytes() {
+  // Each byte a field covers belongs to exactly one entry, and no other byte
+  // to any: a setting's bytes can be copied on their own, and the bytes
+  // between the entries are those no field covers.
+  const SettingsReport report = reportOf(patternBytes(kFileSize, 7));
+  QList<int> owners(kFileSize, 0);
+  for (const SettingEntry& entry : report.entries) {
+    QVERIFY2(!entry.offsets.isEmpty(), qPrintable(entry.line()));
+    for (int offset : entry.offsets) {
+      QVERIFY2(offset >= 0 && offset < kFileSize, qPrintable(entry.line()));
+      ++owners[offset];
+    }
+  }
+  for (int offset = 0; offset < kFileSize; ++offset)
+    QVERIFY2(owners[offset] == (coveredByField(offset) ? 1 : 0),
+             qPrintable(QStringLiteral("offset %1: %2 entries").arg(offset).arg(owners[offset])));
+
+  // The bytes of a few entries, found by their key; a refused value keeps
+  // the file's value and the window's message apart.
+  const SettingsReport faulty =
+      reportOf(edited(cleanSettingsFile(2), {{field::repeatMode.offset, 9}, {field::contrast, 101}}));
+  struct Expected {
+    Page page;
+    QString label;
+    QList<int> offsets;
+    QString value, refusal;
+  };
+  const Expected expected[] = {
+      {Page::Parameters, QStringLiteral("Modes répétition"), {213}, QStringLiteral("9"), text::kRepeatModeOutOfRange},
+      {Page::General, kContrastCaption, {615}, QStringLiteral("10,1"), text::kContrastOutOfRange},
+      {Page::Fm, QStringLiteral("C"), {132, 133, 134}, {}, {}},
+      {Page::Equalizer, QStringLiteral("rock, 4K"), {321, 322, 323}, {}, {}},
+      {Page::Srs, kSound3dCaption, {579, 580, 581}, {}, {}},
+      {Page::Fm, kFmPresetChoiceCaption, {111}, {}, {}},
+  };
+  for (const Expected& e : expected) {
+    const SettingEntry* entry = faulty.find({e.page, e.label});
+    QVERIFY2(entry, qPrintable(e.label));
+    QCOMPARE(entry->offsets, e.offsets);
+    QCOMPARE(entry->refusal, e.refusal);
+    if (!e.value.isEmpty()) QCOMPARE(entry->value, e.value);
+  }
+  QCOMPARE(faulty.fileBytes, edited(cleanSettingsFile(2), {{213, 9}, {615, 101}}));
+  // A short file: its entries read the missing bytes as 0, as the window does.
+  QCOMPARE(reportOf(cleanSettingsFile(2).left(600)).fileBytes,
+           cleanSettingsFile(2).left(600) + QByteArray(kFileSize - 600, '\0'));
 }
 
 void TestSettingsReport::decimalSeparator_data() {
@@ -463,7 +518,7 @@ void TestSettingsReport::decimalSeparator() {
   QFETCH(QStringList, lines);
   const SettingsReport report =
       reportOf(edited(cleanSettingsFile(4), {{120, 204}, {121, 85}, {122, 1}, {615, 101}}), separator);
-  for (const QString& line : lines) QVERIFY2(report.lines.contains(line), qPrintable(line));
+  for (const QString& line : lines) QVERIFY2(report.lines().contains(line), qPrintable(line));
 }
 
 void TestSettingsReport::unreadableFile() {
@@ -500,14 +555,14 @@ void TestSettingsReport::unreadableFile() {
 
   for (const Case& c : cases) {
     const SettingsReport report = reportSettingsFile(platform_, c.path, QStringLiteral(","));
-    QVERIFY2(report.lines.isEmpty(), c.name);
+    QVERIFY2(report.lines().isEmpty(), c.name);
     QCOMPARE(report.status, 1);
     QCOMPARE(report.error, c.error);
     QCOMPARE(report.reason, c.reason);
   }
   // The bytes alone, too long.
   const SettingsReport report = reportSettings(patternBytes(801), QStringLiteral(","));
-  QCOMPARE(report.lines, QStringList());
+  QCOMPARE(report.lines(), QStringList());
   QCOMPARE(report.status, 1);
   QCOMPARE(report.error, text::kReadFailed);
 }
@@ -557,6 +612,96 @@ void TestSettingsReport::printing() {
   QCOMPARE(printed.out, QByteArray());
   QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + path + QStringLiteral(" : ") +
                                                text::kLongerThanAnyImage + QStringLiteral("\n"));
+}
+
+void TestSettingsReport::comparison_data() {
+  QTest::addColumn<QByteArray>("a");
+  QTest::addColumn<QByteArray>("b");
+  QTest::addColumn<QStringList>("differences");  // "page, label : in A → in B", in the order of the report
+  QTest::addColumn<int>("uncovered");            // differing bytes no setting covers
+  QTest::addColumn<int>("unread");               // differing bytes of settings that read the same
+
+  const QByteArray clean = cleanSettingsFile(5);
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition : ");
+  QTest::newRow("equal files") << clean << clean << QStringList() << 0 << 0;
+  QTest::newRow("one setting apart") << edited(clean, {{213, 1}}) << edited(clean, {{213, 2}})
+                                     << QStringList{repeat + QStringLiteral("Répéter 1 → Répéter tout")} << 0 << 0;
+  QTest::newRow("a refused value, with the window's message")
+      << edited(clean, {{213, 9}}) << edited(clean, {{213, 2}})
+      << QStringList{repeat + QStringLiteral("9 — ") + text::kRepeatModeOutOfRange +
+                     QStringLiteral(" → Répéter tout")}
+      << 0 << 0;
+  // A file cut short: its two warnings shift nothing, its missing byte is 0.
+  QTest::newRow("620 bytes, the repeat mode apart")
+      << edited(clean, {{213, 1}}).left(620) << edited(clean, {{213, 2}, {620, 0}})
+      << QStringList{repeat + QStringLiteral("Répéter 1 → Répéter tout")} << 0 << 0;
+  QTest::newRow("620 bytes against its last byte")
+      << clean.left(620) << edited(clean, {{620, 7}}) << QStringList() << 1 << 0;
+  QTest::newRow("800 bytes against its first 621")
+      << clean + QByteArray(179, '\xff') << clean << QStringList() << 0 << 0;
+  QTest::newRow("three bytes no setting covers")
+      << clean
+      << edited(clean, {{0, uchar(clean[0]) ^ 1}, {112, uchar(clean[112]) ^ 0x80}, {616, uchar(clean[616]) ^ 0xff}})
+      << QStringList() << 3 << 0;
+  // The gains read their low byte alone, the levels their high byte.
+  QTest::newRow("a gain's high bytes, a level's low ones")
+      << edited(clean, {{268, 0}, {269, 0}, {597, 2}, {598, 0}, {599, 64}})
+      << edited(clean, {{268, 9}, {269, 9}, {597, 7}, {598, 0}, {599, 64}}) << QStringList() << 0 << 3;
+  QTest::newRow("an FM slot's third byte, and an uncovered byte beside it")
+      << edited(clean, {{120, 204}, {121, 85}, {122, 1}, {123, 0}})
+      << edited(clean, {{120, 204}, {121, 85}, {122, 0}, {123, 1}})
+      << QStringList{QStringLiteral("Fréquences FM, A : 87,5 → 22,0")} << 1 << 0;
+}
+
+void TestSettingsReport::comparison() {
+  QFETCH(QByteArray, a);
+  QFETCH(QByteArray, b);
+  QFETCH(QStringList, differences);
+  QFETCH(int, uncovered);
+  QFETCH(int, unread);
+  const SettingsComparison comparison = compareSettings(a, b, QStringLiteral(","));
+  QVERIFY(comparison.comparable());
+  QStringList lines;
+  for (const SettingDifference& d : comparison.differences)
+    lines << d.key.name() + QStringLiteral(" : ") + d.inA + QStringLiteral(" → ") + d.inB;
+  QCOMPARE(lines, differences);
+  QCOMPARE(comparison.uncoveredBytes, uncovered);
+  QCOMPARE(comparison.unreadSettingBytes, unread);
+  // Nothing differs exactly when the window loads both to the same bytes.
+  QCOMPARE(comparison.same(), comparison.a.fileBytes == comparison.b.fileBytes);
+  // Each file's warnings stay with its report.
+  QCOMPARE(comparison.a.warnings.isEmpty(), a.size() == kFileSize);
+  QCOMPARE(comparison.b.warnings.isEmpty(), b.size() == kFileSize);
+  // The other way round: the same settings, the values swapped.
+  const SettingsComparison back = compareSettings(b, a, QStringLiteral(","));
+  QCOMPARE(back.differences.size(), comparison.differences.size());
+  for (qsizetype i = 0; i < back.differences.size(); ++i) {
+    QCOMPARE(back.differences[i].key, comparison.differences[i].key);
+    QCOMPARE(back.differences[i].inA, comparison.differences[i].inB);
+  }
+  QCOMPARE(back.uncoveredBytes, uncovered);
+}
+
+void TestSettingsReport::comparisonOfEverySetting() {
+  // Two files apart in every field: every setting, once, with its bytes.
+  const SettingsComparison comparison =
+      compareSettings(contrastingSettingsFile(0), contrastingSettingsFile(1), QStringLiteral(","));
+  const SettingsReport& report = comparison.a;
+  QCOMPARE(comparison.differences.size(), report.entries.size());
+  for (qsizetype i = 0; i < report.entries.size(); ++i) {
+    const SettingDifference& d = comparison.differences[i];
+    QCOMPARE(d.key, report.entries[i].key());
+    QCOMPARE(d.offsets, report.entries[i].offsets);
+    QCOMPARE(d.inB, comparison.b.find(d.key)->shownValue());
+  }
+  QCOMPARE(comparison.uncoveredBytes, 0);
+  // A file that is no settings file compares with nothing.
+  const SettingsComparison tooLong =
+      compareSettings(contrastingSettingsFile(0), patternBytes(801), QStringLiteral(","));
+  QVERIFY(!tooLong.comparable());
+  QVERIFY(!tooLong.same());
+  QCOMPARE(tooLong.b.error, text::kReadFailed);
+  QVERIFY(tooLong.differences.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReport)

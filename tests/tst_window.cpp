@@ -358,14 +358,21 @@ void TestWindow::messageBoxesBelongToTheWindow() {
   QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 0);  // Enter: the first answer
   answerWith(Qt::Key_Escape);
   QCOMPARE(platform.ask(QStringLiteral("une question"), answers), 2);  // Escape: the last
+  // The default named: Enter gives it, and the buttons keep their order.
+  answerWith(Qt::Key_Return);
+  QCOMPARE(platform.ask(QStringLiteral("une autre question"), answers, 2), 2);
+  answerWith(Qt::Key_Escape);
+  QCOMPARE(platform.ask(QStringLiteral("une autre question"), answers, 1), 2);  // Escape: still the last
 
-  QCOMPARE(seen.size(), 4);
+  QCOMPARE(seen.size(), 6);
   QCOMPARE(seen[0].parent, nullptr);
   QCOMPARE(seen[0].text, QStringLiteral("avant"));
-  for (int i = 1; i < 4; ++i) QCOMPARE(seen[i].parent, &form);
+  for (int i = 1; i < 6; ++i) QCOMPARE(seen[i].parent, &form);
   QCOMPARE(seen[1].text, QStringLiteral("après"));
   QCOMPARE(seen[2].text, QStringLiteral("une question"));
   QCOMPARE(seen[2].defaultButton, answers.first());
+  QCOMPARE(seen[4].defaultButton, answers[2]);
+  QCOMPARE(seen[5].defaultButton, answers[1]);
   QVERIFY2(titleRoomMissing <= 0, qPrintable(QStringLiteral("%1 px too narrow").arg(titleRoomMissing)));
 }
 

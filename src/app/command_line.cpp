@@ -26,7 +26,9 @@ const OptionRow kHelp{{QStringLiteral("h"), QStringLiteral("help")}, QStringLite
 const OptionRow kVersion{{QStringLiteral("version")},
                          QStringLiteral("afficher des informations de version et quitter")};
 const OptionRow kPrint{{QStringLiteral("print")}, QStringLiteral("afficher les réglages de FICHIER et quitter")};
-const QList<OptionRow> kOptions = {kPrint, kHelp, kVersion};
+const OptionRow kCompare{{QStringLiteral("compare")},
+                         QStringLiteral("afficher les réglages qui diffèrent entre A et B et quitter")};
+const QList<OptionRow> kOptions = {kPrint, kCompare, kHelp, kVersion};
 
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
@@ -52,6 +54,7 @@ QString helpText() {
   return QStringLiteral(
              "Utilisation : %1 [OPTION]... [DOSSIER]\n"
              "  ou :        %1 --print [FICHIER]\n"
+             "  ou :        %1 --compare A B\n"
              "Modifie les réglages du baladeur ovaro.\n"
              "\n"
              "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
@@ -62,19 +65,29 @@ QString helpText() {
              "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur,\n"
              "nommé d'abord) sont affichés, un par ligne, comme la fenêtre les montre,\n"
              "sans ouvrir de fenêtre. --print=FICHIER vaut --print FICHIER.\n"
+             "\n"
+             "Avec --compare, les réglages qui diffèrent entre A et B sont affichés, un\n"
+             "par ligne (« page, réglage : valeur dans A → valeur dans B »), puis le\n"
+             "nombre d'octets qui diffèrent et que le programme ne montre pas. A et B\n"
+             "sont des fichiers, ou « ovaro » (le settings.dat du baladeur, trouvé comme\n"
+             "au démarrage) ou « sauvegarde » (la copie de sauvegarde) ; ./ovaro désigne\n"
+             "un fichier de ce nom.\n"
              "\n")
              .arg(kProgram) +
          optionLines() +
          QStringLiteral(
              "\n"
              "État de sortie :\n"
-             "  0  si tout va bien ; sans --print, aussi après le message « l'ovaro n'a\n"
-             "     pas été trouvé »,\n"
+             "  0  si tout va bien ; sans --print ni --compare, aussi après le message\n"
+             "     « l'ovaro n'a pas été trouvé » ; avec --compare, si rien ne diffère,\n"
              "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
              "     621 octets, s'il ne peut pas être lu ou si l'ovaro n'a pas été trouvé ;\n"
+             "     avec --compare, si quelque chose diffère ;\n"
              "     si la sortie standard ne peut pas être écrite ; sans affichage\n"
              "     graphique pour ouvrir la fenêtre,\n"
-             "  2  en cas d'erreur dans la ligne de commande.\n"
+             "  2  en cas d'erreur dans la ligne de commande ; avec --compare, si A ou B\n"
+             "     ne peut pas être lu, si l'ovaro n'a pas été trouvé ou si la sortie\n"
+             "     standard ne peut pas être écrite.\n"
              "\n"
              "Page d'accueil : <" OVARO_HOMEPAGE ">\n");
 }
@@ -163,6 +176,19 @@ CommandLine readCommandLine(const QStringList& givenArguments, QTextStream& out,
   }
 
   const QStringList folders = printFiles + parser.positionalArguments();
+  if (parser.isSet(kCompare.names.first())) {
+    // Two files, and nothing else to do.
+    if (parser.isSet(kPrint.names.first()))
+      return usageError(err, QStringLiteral("« --print » et « --compare » ne vont pas ensemble"));
+    if (folders.size() < 2)
+      return usageError(err, folders.isEmpty()
+                                 ? QStringLiteral("opérandes manquants après « --compare »")
+                                 : QStringLiteral("opérande manquant après « %1 »").arg(folders.first()));
+    if (folders.size() > 2) return usageError(err, QStringLiteral("opérande supplémentaire « %1 »").arg(folders[2]));
+    CommandLine commandLine;
+    commandLine.compareFiles = std::make_pair(folders[0], folders[1]);
+    return commandLine;
+  }
   if (folders.size() > 1) return usageError(err, QStringLiteral("opérande supplémentaire « %1 »").arg(folders[1]));
   CommandLine commandLine;
   if (parser.isSet(kPrint.names.first())) {

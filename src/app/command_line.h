@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class QTextStream;
 
@@ -20,6 +21,12 @@ constexpr int kExitSuccess = 0;
 // player; standard output that cannot be written; no display for the window.
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;  // a usage error: an unknown option, too many arguments
+// --compare, as cmp and diff: 0 when nothing differs, 1 when something does,
+// 2 for trouble (a usage error, a file that cannot be read, standard output
+// that cannot be written).
+constexpr int kExitSame = 0;
+constexpr int kExitDifferent = 1;
+constexpr int kExitTrouble = 2;
 
 // What the program is asked to do. A further option is a row of that table
 // and, when it asks for something else than the window, a field here that
@@ -35,6 +42,9 @@ struct CommandLine {
   // the file is printFile when given, else the player's, found as at start-up.
   bool print = false;
   std::optional<QString> printFile;
+  // --compare A B: the settings of two files compared instead of the window;
+  // each is a file, "ovaro" (the player's) or "sauvegarde" (the backup).
+  std::optional<std::pair<QString, QString>> compareFiles;
 };
 
 // Reads arguments (the program's name first): what --help and --version

@@ -86,7 +86,7 @@ void tellOnStandardError(const QString& what) {
   std::fflush(stderr);
 }
 
-int afterStandardOutput(int status) {
+int afterStandardOutput(int status, int failedStatus) {
   // Anything written through the C library too.
   const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
   const int failure = theStandardOutput().failure();
@@ -94,7 +94,7 @@ int afterStandardOutput(int status) {
   tellOnStandardError(text::writeError(outputClosed   ? text::kStandardOutputClosed
                                        : failure != 0 ? errnoText(failure)
                                                       : QString()));
-  return kExitRefused;
+  return failedStatus;
 }
 
 }  // namespace ovaro

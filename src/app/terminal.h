@@ -23,8 +23,9 @@ QIODevice& standardOutput();
 
 // To be called once everything is written to standardOutput() and flushed:
 // when a write failed (a full disk, a closed pipe), says so on standard
-// error, as GNU tools do, and gives status 1; otherwise gives status as it is.
-int afterStandardOutput(int status);
+// error, as GNU tools do, and gives failedStatus (1, or 2 for --compare, as
+// cmp and diff give); otherwise gives status as it is.
+int afterStandardOutput(int status, int failedStatus = 1);
 
 // Says what on standard error, after the program's name and " : ".
 void tellOnStandardError(const QString& what);

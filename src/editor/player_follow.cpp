@@ -8,7 +8,7 @@
 
 #include "messages.h"
 #include "settings_text/frequency_text.h"
-#include "settings_text/settings_report.h"
+#include "settings_text/settings_comparison.h"
 
 namespace ovaro {
 
@@ -67,8 +67,9 @@ void SettingsWindow::choosePlayer(int index) {
   if (index < 0 || index >= found.size() || found[index].path() == player_.filePath()) return;
   const PlayerFile chosen = found[index];
   // Read as "lire ovaro" reads, once the owner agrees to leave unwritten changes.
-  if (hasUnwrittenChanges() &&
-      platform_.ask(text::readOtherPlayer(chosen.root), text::readOtherPlayerAnswers()) != 0) {
+  // Enter gives the answer that loses nothing.
+  if (hasUnwrittenChanges() && platform_.ask(text::readOtherPlayer(chosen.root), text::readOtherPlayerAnswers(),
+                                             int(text::readOtherPlayerAnswers().size()) - 1) != 0) {
     showPlayersFound();
     return;
   }
@@ -82,18 +83,16 @@ void SettingsWindow::choosePlayer(int index) {
 }
 
 ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer) {
-  // The settings that differ, in the words of the settings report: the
-  // value on the player, then the one about to be written.
-  const QString separator = fmBoxSeparator();
-  const QStringList theirs = reportSettings(onPlayer, separator).lines;
-  const QStringList ours = reportSettings(image_.fileBytes(), separator).lines;
+  // The settings that differ, matched by page and label, in the words of
+  // the settings report: the value on the player, then the one about to be
+  // written; and how many bytes the pages do not show differ besides. The
+  // player's file is compared as the window would load it, whatever its length.
+  const SettingsComparison comparison = compareSettings(onPlayer, image_.fileBytes(), fmBoxSeparator());
   QStringList differences;
-  for (qsizetype i = 0; i < theirs.size() && i < ours.size(); ++i) {
-    if (theirs[i] == ours[i]) continue;
-    const qsizetype colon = ours[i].indexOf(QStringLiteral(" : "));
-    differences << text::changedSetting(ours[i].left(colon), theirs[i].mid(colon + 3), ours[i].mid(colon + 3));
-  }
-  switch (platform_.ask(text::playerFileChanged(differences), text::playerFileChangedAnswers())) {
+  for (const SettingDifference& d : comparison.differences)
+    differences << text::changedSetting(d.key.name(), d.inA, d.inB);
+  switch (platform_.ask(text::playerFileChanged(differences, comparison.unshownBytes()),
+                        text::playerFileChangedAnswers(), text::kPlayerFileChangedDefault)) {
     case 0: return ChangedFileAnswer::kWrite;
     case 1: return ChangedFileAnswer::kRead;
     default: return ChangedFileAnswer::kCancel;

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <iterator>
 
 namespace ovaro {
@@ -217,30 +216,14 @@ void SettingsWindow::connectCommands() {
 }
 
 void SettingsWindow::bindOptionGroups() {
-  // The groups as the pages built them, each by the field it edits; the
-  // table gives their order and what a change does.
-  const std::pair<IndexField, OptionArray*> built[] = {
-      {field::abRecKey, general.abRecGroup},
-      {field::repeatMode, parameters.repeatModeGroup},
-      {field::recordingQuality, parameters.recordingQualityGroup},
-      {field::scrollSpeed, parameters.scrollSpeedGroup},
-      {field::autoOff, parameters.autoOffGroup},
-      {field::backlight, parameters.backlightGroup},
-      {field::usbMode, parameters.usbModeGroup},
-      {field::headphones, srs.headphonesGroup},
-      {field::focus, srs.focusGroup},
-      {field::equalizerMode, equalizer.activeModeGroup},
-      {field::fmPreset, fm.presetGroup},
-  };
-  static_assert(std::size(built) == kOptionGroupCount, "one group per row of the table");
+  // Each row of the table, found by its object name where its page placed
+  // it; the table gives their order and what a change does. A group missing
+  // from its page is a fault of the program, which stops here.
   for (std::size_t i = 0; i < optionGroups_.size(); ++i) {
     const OptionGroupInfo& info = optionGroups()[i];
-    const auto* edits = std::find_if(std::begin(built), std::end(built),
-                                     [&info](const auto& g) { return g.first.offset == info.field.offset; });
-    Q_ASSERT(edits != std::end(built));
-    OptionArray* group = edits->second;
-    Q_ASSERT(group != nullptr && group->objectName() == QLatin1String(info.name) &&
-             group->count() == info.field.maxIndex + 1);
+    OptionArray* group = clientArea->findChild<OptionArray*>(QLatin1String(info.name));
+    if (group == nullptr || group->count() != info.field.maxIndex + 1)
+      qFatal("option group %s: not on its page, or not one button per index", info.name);
     optionGroups_[i] = group;
     connect(group, &OptionArray::chosen, this, [this, info](int index) {
       if (info.warns) warnUnsaved();

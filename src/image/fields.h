@@ -58,11 +58,14 @@ inline constexpr IndexField headphones{606, 5};
 inline constexpr int contrast = 615;  // slider value × 10
 }  // namespace field
 
-// The eleven index fields, in order of offset.
-inline constexpr std::array<IndexField, 11> kIndexFields = {
-    field::fmPreset,         field::equalizerMode, field::repeatMode,  field::autoOff,
-    field::usbMode,          field::backlight,     field::scrollSpeed, field::abRecKey,
-    field::recordingQuality, field::focus,         field::headphones};
+// The index fields, in order of offset: the one list of them. Each is edited
+// by one option group, a row of the table in settings_text/option_groups.cpp,
+// which the window binds and the loader checks; that table must have one
+// row for each field here, and the program stops at its first use otherwise.
+inline constexpr std::array kIndexFields = {field::fmPreset,    field::equalizerMode, field::repeatMode,
+                                            field::autoOff,     field::usbMode,       field::backlight,
+                                            field::scrollSpeed, field::abRecKey,      field::recordingQuality,
+                                            field::focus,       field::headphones};
 
 // Level k (0..10) as its low, middle and high byte: the 24-bit value 6 + 838860k.
 inline constexpr std::array<std::array<std::uint8_t, 3>, 11> kLevelCodes = {{

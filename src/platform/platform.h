@@ -212,11 +212,14 @@ class Platform {
   // A modal message box with this one text and an OK button.
   virtual void message(const QString& text) = 0;
   // A modal question with this text and one button per answer (at least
-  // one): the first is the default (Enter), the last is what Escape and the
-  // close box give, and those between go ahead while leaving something out
-  // (placed where the desktop puts "Don't save"). Returns the index of the
-  // answer chosen.
-  virtual int ask(const QString& text, const QStringList& answers) = 0;
+  // one), in their order: the first goes ahead, the last is what Escape and
+  // the close box give, and those between go ahead while leaving something
+  // out (placed where the desktop puts "Don't save"). The answer at
+  // defaultAnswer is the default (Enter). Returns the index of the answer
+  // chosen.
+  virtual int ask(const QString& text, const QStringList& answers, int defaultAnswer) = 0;
+  // The same with the first answer the default.
+  int ask(const QString& text, const QStringList& answers) { return ask(text, answers, 0); }
   // The window the message boxes and questions belong to while it is shown
   // (so that a window manager keeps them over it); before it is first shown
   // they stand alone. Null for none.

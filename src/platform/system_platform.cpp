@@ -132,8 +132,8 @@ void SystemPlatform::message(const QString& text) {
   box.exec();
 }
 
-int SystemPlatform::ask(const QString& text, const QStringList& answers) {
-  Q_ASSERT(!answers.isEmpty());
+int SystemPlatform::ask(const QString& text, const QStringList& answers, int defaultAnswer) {
+  Q_ASSERT(!answers.isEmpty() && defaultAnswer >= 0 && defaultAnswer < answers.size());
   QMessageBox box(QMessageBox::Question, text::kMessageTitle, text, QMessageBox::NoButton, shownDialogParent());
   QList<QAbstractButton*> buttons;
   for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -142,7 +142,7 @@ int SystemPlatform::ask(const QString& text, const QStringList& answers) {
                                          : last ? QMessageBox::RejectRole
                                                 : QMessageBox::DestructiveRole);
   }
-  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+  box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(defaultAnswer, buttons.first())));
   leaveRoomForTitle(box);
   box.setEscapeButton(buttons.last());
   box.exec();

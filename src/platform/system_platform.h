@@ -37,7 +37,8 @@ class SystemPlatform : public Platform {
   QString stationFolder() override;
   QRect screenArea() override;
   void message(const QString& text) override;
-  int ask(const QString& text, const QStringList& answers) override;
+  using Platform::ask;
+  int ask(const QString& text, const QStringList& answers, int defaultAnswer) override;
   void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
 

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace ovaro {
@@ -11,6 +12,20 @@ QStringList rowLetters() {
   QStringList letters;
   for (int k = 0; k < kFmBoxes; ++k) letters << QString(QChar(u'A' + k));
   return letters;
+}
+
+// The table holds one group for each index field, with one caption for
+// each index; a table that does not is a fault of the program, which
+// stops here at its first use, in every build.
+void checkTable(const std::array<OptionGroupInfo, kOptionGroupCount>& groups) {
+  for (const IndexField& f : kIndexFields) {
+    const auto edits = [&f](const OptionGroupInfo& group) { return group.field.offset == f.offset; };
+    const auto count = std::count_if(groups.begin(), groups.end(), edits);
+    if (count != 1) qFatal("option groups: %d rows edit the byte at offset %d", int(count), f.offset);
+    const OptionGroupInfo& group = *std::find_if(groups.begin(), groups.end(), edits);
+    if (group.name == nullptr || group.field.maxIndex != f.maxIndex || group.captions.size() != f.maxIndex + 1)
+      qFatal("option groups: the row of offset %d does not have one caption per index", f.offset);
+  }
 }
 
 }  // namespace
@@ -112,6 +127,7 @@ const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups() {
        text::kHeadphonesOutOfRange,
        true},
   }};
+  [[maybe_unused]] static const bool checked = (checkTable(groups), true);
   return groups;
 }
 

@@ -1,10 +1,13 @@
 // The option groups of the window, one row each: which field a group edits,
 // its buttons, what the loader says of a stored index beyond them, and
-// whether a change warns that it is not yet written. The window binds every
-// group from this table, the loader checks them in its order, and the tests
-// walk it. Beside it, the other names the pages give their settings (the
-// pages themselves, the sliders' frames, the presets and bands of the
-// equalizer): the window and the settings report both take them from here.
+// whether a change warns that it is not yet written. One row for each index
+// field of fields.h (kIndexFields), checked when the table is first used.
+// The window binds every group from this table (by its object name, on the
+// page that placed it), the loader checks them in its order, the settings
+// report names them from it, and the tests walk it. Beside it, the other
+// names the pages give their settings (the pages themselves, the sliders'
+// frames, the presets and bands of the equalizer): the window and the
+// settings report both take them from here.
 #pragma once
 
 #include "image/fields.h"
@@ -31,7 +34,7 @@ struct OptionGroupInfo {
   bool warns;            // a change shows the unsaved-change warning
 };
 
-inline constexpr int kOptionGroupCount = 11;
+inline constexpr int kOptionGroupCount = int(kIndexFields.size());
 
 // In the order the loader checks them.
 const std::array<OptionGroupInfo, kOptionGroupCount>& optionGroups();

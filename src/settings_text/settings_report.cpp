@@ -12,17 +12,20 @@
 namespace ovaro {
 namespace {
 
-// Builds the lines of one report and remembers whether any value was refused.
+// The three bytes from offset on.
+QList<int> threeBytes(int offset) { return {offset, offset + 1, offset + 2}; }
+
+// Builds the entries of one report and remembers whether any value was refused.
 class Report {
  public:
   Report(const SettingsImage& image, const QString& separator) : image_(image), separator_(separator) {}
 
-  void line(Page page, const QString& label, const QString& value) {
-    lines << pageCaption(page) + QStringLiteral(", ") + label + QStringLiteral(" : ") + value;
+  void entry(Page page, const QString& label, const QString& value, QList<int> offsets) {
+    entries << SettingEntry{page, label, value, {}, std::move(offsets)};
   }
   // A value the window refuses, as the file holds it, and what the window says of it.
-  void refused(Page page, const QString& label, const QString& stored, const QString& message) {
-    line(page, label, stored + QStringLiteral(" — ") + message);
+  void refused(Page page, const QString& label, const QString& stored, const QString& message, QList<int> offsets) {
+    entries << SettingEntry{page, label, stored, message, std::move(offsets)};
     valid = false;
   }
 
@@ -34,28 +37,29 @@ class Report {
           group.field.offset == field::fmPreset.offset ? kFmPresetChoiceCaption : group.frameCaption;
       const int stored = image_.index(group.field);
       if (SettingsImage::isValid(group.field, stored))
-        line(page, label, group.captions[stored]);
+        entry(page, label, group.captions[stored], {group.field.offset});
       else
-        refused(page, label, QString::number(stored), group.outOfRange);
+        refused(page, label, QString::number(stored), group.outOfRange, {group.field.offset});
     }
   }
 
   void contrast() {
     if (const std::optional<int> value = image_.contrast()) {
-      line(Page::General, kContrastCaption, QString::number(*value));
+      entry(Page::General, kContrastCaption, QString::number(*value), {field::contrast});
       return;
     }
     // The byte holds ten times the slider's value: 101 is 10,1.
     const int byte = image_[field::contrast];
     refused(Page::General, kContrastCaption, QString::number(byte / 10) + separator_ + QString::number(byte % 10),
-            text::kContrastOutOfRange);
+            text::kContrastOutOfRange, {field::contrast});
   }
 
   void fmFrequencies() {
     // As the boxes show them; like the window, the report leaves judging
     // them to the validation of the boxes.
     const QStringList& rows = optionGroupInfo(field::fmPreset).captions;
-    for (int k = 0; k < kFmSlots; ++k) line(Page::Fm, rows[k], formatFrequency(image_.frequency(k), separator_));
+    for (int k = 0; k < kFmSlots; ++k)
+      entry(Page::Fm, rows[k], formatFrequency(image_.frequency(k), separator_), threeBytes(frequencyOffset(k)));
   }
 
   void gains() {
@@ -64,26 +68,26 @@ class Report {
         const QString label = presetNames()[p] + QStringLiteral(", ") + bandNames()[b];
         const int gain = image_.gain(p, b);
         if (gain >= kMinGain && gain <= kMaxGain)
-          line(Page::Equalizer, label, QString::number(gain));
+          entry(Page::Equalizer, label, QString::number(gain), threeBytes(gainOffset(p, b)));
         else
           refused(Page::Equalizer, label, QString::number(gain),
-                  text::gainOutOfRange(presetNames()[p], bandNames()[b], gain));
+                  text::gainOutOfRange(presetNames()[p], bandNames()[b], gain), threeBytes(gainOffset(p, b)));
       }
     }
   }
 
   void level(LevelField field, const QString& caption) {
     if (const std::optional<int> level = image_.level(field)) {
-      line(Page::Srs, caption, QString::number(*level));
+      entry(Page::Srs, caption, QString::number(*level), threeBytes(field.offset));
       return;
     }
     // The 24-bit code the three bytes hold, as the table of level codes writes them.
     const int code = image_[field.offset] + 256 * image_[field.offset + 1] + 65536 * image_[field.offset + 2];
     refused(Page::Srs, caption, QStringLiteral("0x%1").arg(QString::number(code, 16).toUpper(), 6, QLatin1Char('0')),
-            text::kUnknownLevelCode);
+            text::kUnknownLevelCode, threeBytes(field.offset));
   }
 
-  QStringList lines;
+  QList<SettingEntry> entries;
   bool valid = true;
 
  private:
@@ -93,15 +97,35 @@ class Report {
 
 }  // namespace
 
+QString SettingKey::name() const { return pageCaption(page) + QStringLiteral(", ") + label; }
+
+QString SettingEntry::shownValue() const { return refused() ? value + QStringLiteral(" — ") + refusal : value; }
+
+QString SettingEntry::line() const { return key().name() + QStringLiteral(" : ") + shownValue(); }
+
+QStringList SettingsReport::lines() const {
+  QStringList lines = warnings;
+  lines.reserve(warnings.size() + entries.size());
+  for (const SettingEntry& entry : entries) lines << entry.line();
+  return lines;
+}
+
+const SettingEntry* SettingsReport::find(const SettingKey& key) const {
+  for (const SettingEntry& entry : entries)
+    if (entry.page == key.page && entry.label == key.label) return &entry;
+  return nullptr;
+}
+
 SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSeparator) {
   SettingsImage image;
-  if (!image.load(fileBytes)) return {1, {}, text::kReadFailed, text::kLongerThanAnyImage};
+  if (!image.load(fileBytes)) return {1, {}, {}, {}, text::kReadFailed, text::kLongerThanAnyImage};
 
   Report report(image, decimalSeparator);
   // What start-up says of a player's file of another length; the rest is
   // read as the window reads it.
   const bool rightLength = fileBytes.size() == kFileSize;
-  if (!rightLength) report.lines << text::wrongLength(fileBytes.size()) << text::kPlayerNotRecognised;
+  QStringList warnings;
+  if (!rightLength) warnings << text::wrongLength(fileBytes.size()) << text::kPlayerNotRecognised;
   // Page by page, in the order of their buttons.
   report.optionGroupsOf(Page::General);
   report.contrast();
@@ -113,26 +137,30 @@ SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSe
   report.level(field::trubassLevel, kTrubassCaption);
   report.level(field::sound3dLevel, kSound3dCaption);
   report.optionGroupsOf(Page::Srs);
-  return {rightLength && report.valid ? 0 : 1, report.lines, {}, {}};
+  return {rightLength && report.valid ? 0 : 1, warnings, report.entries, image.fileBytes(), {}, {}};
 }
 
 SettingsReport reportSettingsFile(Platform& platform, const QString& path, const QString& decimalSeparator) {
   QByteArray bytes;
   // One byte more than an image holds tells an over-long file without reading it whole.
   if (const FileResult read = platform.readFile(path, kMaxReadBytes + 1, bytes); !read)
-    return {1, {}, {}, read.reason};
+    return {1, {}, {}, {}, {}, read.reason};
   return reportSettings(bytes, decimalSeparator);
+}
+
+void tellUnreadable(const SettingsReport& report, const QString& path, QTextStream& err) {
+  if (!report.error.isEmpty()) err << report.error << '\n';
+  err << path << QStringLiteral(" : ") << report.reason << '\n';
+  err.flush();
 }
 
 int printSettings(Platform& platform, const QString& path, QTextStream& out, QTextStream& err) {
   const SettingsReport report = reportSettingsFile(platform, path, fmBoxSeparator());
   if (!report.reason.isEmpty()) {
-    if (!report.error.isEmpty()) err << report.error << '\n';
-    err << path << QStringLiteral(" : ") << report.reason << '\n';
-    err.flush();
+    tellUnreadable(report, path, err);
     return report.status;
   }
-  for (const QString& line : report.lines) out << line << '\n';
+  for (const QString& line : report.lines()) out << line << '\n';
   out.flush();
   return report.status;
 }

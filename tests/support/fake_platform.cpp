@@ -130,9 +130,10 @@ void FakePlatform::message(const QString& text) {
   if (onMessage) onMessage(text);
 }
 
-int FakePlatform::ask(const QString& text, const QStringList& answers) {
+int FakePlatform::ask(const QString& text, const QStringList& answers, int defaultAnswer) {
   questions << text;
   offeredAnswers = answers;
+  offeredDefault = defaultAnswer;
   if (onQuestion) onQuestion(text);
   return answerQueue.isEmpty() ? unqueuedAnswer : answerQueue.takeFirst();
 }

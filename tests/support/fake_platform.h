@@ -29,7 +29,8 @@ class FakePlatform : public SystemPlatform {
 
   void message(const QString& text) override;
   // Answers from answerQueue, first in first out; unqueuedAnswer when it is empty.
-  int ask(const QString& text, const QStringList& answers) override;
+  using SystemPlatform::ask;
+  int ask(const QString& text, const QStringList& answers, int defaultAnswer) override;
   void quit() override { quitRequested = true; }
 
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
@@ -74,6 +75,7 @@ class FakePlatform : public SystemPlatform {
   QStringList messages;        // every message box, in order
   QStringList questions;       // every question, in order
   QStringList offeredAnswers;  // the answers of the last question
+  int offeredDefault = -1;     // the index of its default answer (Enter)
   QList<int> answerQueue;
   // By default the second answer: for the question of the write commands,
   // to write without the boxes not validated, as they did before asking.
