@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace ovaro {
 namespace {
 
@@ -181,7 +179,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QTextStream out(&standardOutput());
-  QTextStream err(stderr);
+  QTextStream err(&standardError());
   return readCommandLine(arguments, out, err);
 }
 
