@@ -102,6 +102,10 @@ void TestCommandLine::withoutDisplay_data() {
                                        << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") +
                                               kTryHelp
                                        << 2;
+  // An unknown option is named by its whole argument, as typed.
+  QTest::newRow("unknown long option with a value")
+      << QStringList{QStringLiteral("--bogus=1")} << QString()
+      << QStringLiteral("ovaro-parametrage : option inconnue « --bogus=1 »\n") + kTryHelp << 2;
   QTest::newRow("unknown option beside --help")
       << QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")} << QString()
       << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") + kTryHelp << 2;
@@ -110,11 +114,15 @@ void TestCommandLine::withoutDisplay_data() {
                                         << 2;
   QTest::newRow("short options run together")
       << QStringList{QStringLiteral("-hz")} << QString()
-      << QStringLiteral("ovaro-parametrage : option inconnue « -z »\n") + kTryHelp << 2;
+      << QStringLiteral("ovaro-parametrage : option inconnue « -hz »\n") + kTryHelp << 2;
   // Qt's own options are not taken: the command line is read before Qt's.
   QTest::newRow("Qt's -platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
                                   << QString()
-                                  << QStringLiteral("ovaro-parametrage : option inconnue « -p »\n") + kTryHelp << 2;
+                                  << QStringLiteral("ovaro-parametrage : option inconnue « -platform »\n") + kTryHelp
+                                  << 2;
+  QTest::newRow("the first of two unknown options")
+      << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")} << QString()
+      << QStringLiteral("ovaro-parametrage : option inconnue « -style »\n") + kTryHelp << 2;
   QTest::newRow("a value for --version")
       << QStringList{QStringLiteral("--version=2")} << QString()
       << QStringLiteral("ovaro-parametrage : l'option « --version » ne prend pas d'argument\n") + kTryHelp << 2;
@@ -128,6 +136,8 @@ void TestCommandLine::withoutDisplay_data() {
   QTest::newRow("the window") << QStringList{} << QString() << noDisplay << 1;
   QTest::newRow("the window on a folder")
       << QStringList{QStringLiteral("/media/alice/OVARO")} << QString() << noDisplay << 1;
+  QTest::newRow("a name like an option after --")
+      << QStringList{QStringLiteral("--"), QStringLiteral("-platform")} << QString() << noDisplay << 1;
 #endif
 }
 

@@ -114,6 +114,29 @@ QString valueGivenToAFlag(const QStringList& arguments) {
   return {};
 }
 
+// The argument, whole and as given, that holds an option the table does not
+// know: "-platform", which the parser reads as the short options -p -l -a...,
+// is named "-platform", not "-p". Empty when there is none.
+QString argumentWithUnknownOption(const QStringList& arguments) {
+  auto known = [](const QString& name) {
+    for (const OptionRow& option : kOptions)
+      if (option.names.contains(name)) return true;
+    return false;
+  };
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    if (argument.startsWith(QLatin1String("--"))) {
+      const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+      if (!known(name)) return argument;
+    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+      for (const QChar letter : argument.mid(1))
+        if (!known(QString(letter))) return argument;
+    }
+  }
+  return {};
+}
+
 // "--print=FILE", GNU's form of "--print FILE", taken apart before the parser,
 // which knows no option with a value that may be left out: the arguments
 // with "--print" in its place, and the files so named.
@@ -145,8 +168,11 @@ CommandLine readCommandLine(const QStringList& givenArguments, QTextStream& out,
     return usageError(err, QStringLiteral("l'option « %1 » ne prend pas d'argument").arg(flag));
   if (!parser.parse(arguments)) {
     const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-      return usageError(err, QStringLiteral("option inconnue « %1 »").arg(dashed(unknown.first())));
+    if (!unknown.isEmpty()) {
+      const QString argument = argumentWithUnknownOption(arguments);
+      return usageError(
+          err, QStringLiteral("option inconnue « %1 »").arg(argument.isEmpty() ? dashed(unknown.first()) : argument));
+    }
     return usageError(err, parser.errorText());
   }
   if (parser.isSet(kHelp.names.first())) {
