@@ -38,8 +38,10 @@ struct Outcome {
 
 // The program run to its end with no display: no DISPLAY, no WAYLAND_DISPLAY,
 // and the X platform asked for, so that opening a window fails loudly.
-Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {}) {
+Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {},
+                   const QString& workingFolder = {}) {
   QProcess program;
+  if (!workingFolder.isEmpty()) program.setWorkingDirectory(workingFolder);
   if (!standardOutputFile.isEmpty()) program.setStandardOutputFile(standardOutputFile);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const QString& name :
@@ -64,6 +66,35 @@ Outcome runProgram(const QStringList& args, const QString& standardOutputFile = 
   return {text(program.readAllStandardOutput()), text(program.readAllStandardError()), program.exitCode()};
 }
 
+// Lays out the player's folder (empty) as layout names it, the file being
+// the settings file written there; gives the name to pass for it, or
+// nothing when the layout could not be made.
+std::optional<QString> layPlayerFolder(const QString& folder, const QString& layout, const QByteArray& file) {
+  QDir().mkpath(folder);
+  QString named = folder;
+  if (layout.startsWith(QStringLiteral("settings.dat")) || layout == QStringLiteral("two") ||
+      layout == QStringLiteral("relative"))
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+  if (layout == QStringLiteral("SETTINGS.DAT") || layout == QStringLiteral("two"))
+    writeBytes(folder + QStringLiteral("/SETTINGS.DAT"), file);
+  if (layout == QStringLiteral("settings.dat slash")) named += QStringLiteral("/");
+  if (layout == QStringLiteral("relative")) named = QFileInfo(folder).fileName();  // from the folder above
+  if (layout == QStringLiteral("read-only")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    if (!QFile::setPermissions(folder + QStringLiteral("/settings.dat"), QFile::ReadOwner)) return std::nullopt;
+  }
+  if (layout == QStringLiteral("short")) writeBytes(folder + QStringLiteral("/settings.dat"), file.left(620));
+  if (layout == QStringLiteral("subfolder")) writeBytes(folder + QStringLiteral("/Music/settings.dat"), file);
+  if (layout == QStringLiteral("folder")) QDir().mkpath(folder + QStringLiteral("/settings.dat"));
+  if (layout == QStringLiteral("file named")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    named = folder + QStringLiteral("/settings.dat");
+  }
+  if (layout == QStringLiteral("missing")) named = QFileInfo(folder).absolutePath() + QStringLiteral("/gone");
+  if (layout == QStringLiteral("empty name")) named = QString();
+  return named;
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -75,6 +106,8 @@ class TestCommandLine : public QObject {
   void helpListsEveryOption();
   void printWithoutDisplay_data();
   void printWithoutDisplay();
+  void printFolder_data();
+  void printFolder();
   void outputThatCannotBeWritten_data();
   void outputThatCannotBeWritten();
   void printNamesThePlayersFileFirst();
@@ -182,8 +215,10 @@ void TestCommandLine::printWithoutDisplay_data() {
   const QString missing = dir.filePath(QStringLiteral("missing.dat"));
   QTest::newRow("no such file") << QStringList{QStringLiteral("--print"), missing} << QString()
                                 << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 1;
-  QTest::newRow("a folder") << QStringList{QStringLiteral("--print"), dir.path()} << QString()
-                            << dir.path() + QStringLiteral(" : ") + text::kNotRegularFile + QStringLiteral("\n") << 1;
+#ifndef Q_OS_WIN
+  QTest::newRow("a device") << QStringList{QStringLiteral("--print"), QStringLiteral("/dev/null")} << QString()
+                            << QStringLiteral("/dev/null : ") + text::kNotRegularFile + QStringLiteral("\n") << 1;
+#endif
   QTest::newRow("801 bytes: no settings file")
       << QStringList{QStringLiteral("--print"), file(QStringLiteral("long.dat"), QByteArray(801, 'x'))} << QString()
       << text::kReadFailed + QStringLiteral("\n") + dir.filePath(QStringLiteral("long.dat")) + QStringLiteral(" : ") +
@@ -222,6 +257,57 @@ void TestCommandLine::printWithoutDisplay() {
   bool found = false;
   for (const QString& line : outcome.out.split(QLatin1Char('\n'))) found = found || line.startsWith(outLine);
   QVERIFY2(found, qPrintable(outcome.out));
+}
+
+void TestCommandLine::printFolder_data() {
+  QTest::addColumn<QString>("layout");    // as in folderReplacesTheScan
+  QTest::addColumn<QString>("fileName");  // the player's file found, or empty: none
+  QTest::addColumn<int>("status");
+  QTest::newRow("settings.dat") << "settings.dat"
+                                << "settings.dat" << 0;
+  QTest::newRow("SETTINGS.DAT, as FAT shows it") << "SETTINGS.DAT"
+                                                 << "SETTINGS.DAT" << 0;
+  QTest::newRow("named with a closing slash") << "settings.dat slash"
+                                              << "settings.dat" << 0;
+  QTest::newRow("a read-only settings.dat, as on the player") << "read-only"
+                                                              << "settings.dat" << 0;
+  QTest::newRow("a relative folder") << "relative"
+                                     << "settings.dat" << 0;
+  QTest::newRow("620 bytes: printed, and refused") << "short"
+                                                   << "settings.dat" << 1;
+  QTest::newRow("no settings.dat") << "empty" << QString() << 1;
+#ifndef Q_OS_WIN  // one folder of Windows cannot hold both names
+  QTest::newRow("two, settings.dat and SETTINGS.DAT") << "two" << QString() << 1;
+#endif
+  QTest::newRow("only in a sub-folder") << "subfolder" << QString() << 1;
+  QTest::newRow("a folder named settings.dat") << "folder" << QString() << 1;
+}
+
+void TestCommandLine::printFolder() {
+  // --print FOLDER takes the folder as the window takes it: its one
+  // settings.dat, named first; none (or two) is "l'ovaro n'a pas été trouvé".
+  QFETCH(QString, layout);
+  QFETCH(QString, fileName);
+  QFETCH(int, status);
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("OVARO"));
+  const std::optional<QString> named = layPlayerFolder(folder, layout, cleanSettingsFile(3));
+  QVERIFY(named);
+  const Outcome outcome = runProgram({QStringLiteral("--print"), *named}, {}, dir.path());
+  QCOMPARE(outcome.status, status);
+  if (fileName.isEmpty()) {
+    QCOMPARE(outcome.out, QString());
+    QCOMPARE(outcome.err, kNotFound + QStringLiteral("\n"));
+    return;
+  }
+  QCOMPARE(outcome.err, QString());
+  const QStringList lines = outcome.out.split(QLatin1Char('\n'));
+  QCOMPARE(lines.first(), text::printedPlayerFile(folder + QStringLiteral("/") + fileName));
+  if (layout == QStringLiteral("short"))  // what start-up says of it, then the settings
+    QCOMPARE(lines.mid(1, 2), (QStringList{text::wrongLength(620), text::kPlayerNotRecognised}));
+  else
+    QVERIFY2(lines.size() > 2 && lines[1].startsWith(pageCaption(Page::General) + QStringLiteral(", ")),
+             qPrintable(outcome.out));
 }
 
 void TestCommandLine::outputThatCannotBeWritten_data() {
@@ -282,6 +368,7 @@ void TestCommandLine::helpListsEveryOption() {
   QCOMPARE(lineWith(QStringLiteral("--help")).indexOf(QStringLiteral("afficher")),
            lineWith(QStringLiteral("--version")).indexOf(QStringLiteral("afficher")));
   QVERIFY(!lineWith(QStringLiteral("DOSSIER, par exemple")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("--print [FICHIER | DOSSIER]")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  0  ")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  1  avec --print")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("si l'ovaro n'a pas été trouvé")).isEmpty());
@@ -365,30 +452,12 @@ void TestCommandLine::folderReplacesTheScan() {
   platform.addVolume(dir.filePath(QStringLiteral("volume")));
 
   const QString folder = dir.filePath(QStringLiteral("OVARO"));
-  QDir().mkpath(folder);
-  QString named = folder;
   const QByteArray file = cleanSettingsFile(3);
-  if (layout.startsWith(QStringLiteral("settings.dat")) || layout == QStringLiteral("two"))
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-  if (layout == QStringLiteral("SETTINGS.DAT") || layout == QStringLiteral("two"))
-    writeBytes(folder + QStringLiteral("/SETTINGS.DAT"), file);
-  if (layout == QStringLiteral("settings.dat slash")) named += QStringLiteral("/");
-  if (layout == QStringLiteral("read-only")) {
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/settings.dat"), QFile::ReadOwner));
-  }
-  if (layout == QStringLiteral("short")) writeBytes(folder + QStringLiteral("/settings.dat"), file.left(620));
-  if (layout == QStringLiteral("subfolder")) writeBytes(folder + QStringLiteral("/Music/settings.dat"), file);
-  if (layout == QStringLiteral("folder")) QDir().mkpath(folder + QStringLiteral("/settings.dat"));
-  if (layout == QStringLiteral("file named")) {
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-    named = folder + QStringLiteral("/settings.dat");
-  }
-  if (layout == QStringLiteral("missing")) named = dir.filePath(QStringLiteral("gone"));
-  if (layout == QStringLiteral("empty name")) named = QString();
+  const std::optional<QString> named = layPlayerFolder(folder, layout, file);
+  QVERIFY(named);
 
   SettingsWindow window(platform);
-  const bool started = runStartup(window, named);
+  const bool started = runStartup(window, *named);
   QCOMPARE(platform.messages, messages);
   QCOMPARE(started, !fileName.isEmpty());
   QCOMPARE(platform.quitRequested, fileName.isEmpty());

@@ -49,7 +49,7 @@ QString optionLines() {
 QString helpText() {
   return QStringLiteral(
              "Utilisation : %1 [OPTION]... [DOSSIER]\n"
-             "  ou :        %1 --print [FICHIER]\n"
+             "  ou :        %1 --print [FICHIER | DOSSIER]\n"
              "Modifie les réglages du baladeur ovaro.\n"
              "\n"
              "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
@@ -57,9 +57,10 @@ QString helpText() {
              "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
              "fichier settings.dat.\n"
              "\n"
-             "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur,\n"
-             "nommé d'abord) sont affichés, un par ligne, comme la fenêtre les montre,\n"
-             "sans ouvrir de fenêtre. --print=FICHIER vaut --print FICHIER.\n"
+             "Avec --print, les réglages de FICHIER sont affichés, un par ligne, comme la\n"
+             "fenêtre les montre, sans ouvrir de fenêtre. Avec DOSSIER ou sans argument,\n"
+             "ce sont ceux du settings.dat du baladeur, trouvé dans DOSSIER ou comme au\n"
+             "démarrage, et nommé d'abord. --print=FICHIER vaut --print FICHIER.\n"
              "\n")
              .arg(kProgram) +
          optionLines() +
