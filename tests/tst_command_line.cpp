@@ -194,6 +194,8 @@ void TestCommandLine::printWithoutDisplay_data() {
     writeBytes(dir.filePath(name), bytes);
     return dir.filePath(name);
   };
+  // A path in a message is written as the system writes it: E:\SETTINGS.DAT on Windows.
+  auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
   QByteArray badRepeat = cleanSettingsFile(3);
   badRepeat[field::repeatMode.offset] = 9;
   QTest::addColumn<QStringList>("args");
@@ -214,15 +216,16 @@ void TestCommandLine::printWithoutDisplay_data() {
   // What could not be read says only why: nothing blames the player's firmware.
   const QString missing = dir.filePath(QStringLiteral("missing.dat"));
   QTest::newRow("no such file") << QStringList{QStringLiteral("--print"), missing} << QString()
-                                << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 1;
+                                << shown(missing) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n")
+                                << 1;
 #ifndef Q_OS_WIN
   QTest::newRow("a device") << QStringList{QStringLiteral("--print"), QStringLiteral("/dev/null")} << QString()
                             << QStringLiteral("/dev/null : ") + text::kNotRegularFile + QStringLiteral("\n") << 1;
 #endif
   QTest::newRow("801 bytes: no settings file")
       << QStringList{QStringLiteral("--print"), file(QStringLiteral("long.dat"), QByteArray(801, 'x'))} << QString()
-      << text::kReadFailed + QStringLiteral("\n") + dir.filePath(QStringLiteral("long.dat")) + QStringLiteral(" : ") +
-             text::kLongerThanAnyImage + QStringLiteral("\n")
+      << text::kReadFailed + QStringLiteral("\n") + shown(dir.filePath(QStringLiteral("long.dat"))) +
+             QStringLiteral(" : ") + text::kLongerThanAnyImage + QStringLiteral("\n")
       << 1;
   QTest::newRow("two files") << QStringList{QStringLiteral("--print"), QStringLiteral("a.dat"),
                                             QStringLiteral("b.dat")}
@@ -302,7 +305,7 @@ void TestCommandLine::printFolder() {
   }
   QCOMPARE(outcome.err, QString());
   const QStringList lines = outcome.out.split(QLatin1Char('\n'));
-  QCOMPARE(lines.first(), text::printedPlayerFile(folder + QStringLiteral("/") + fileName));
+  QCOMPARE(lines.first(), text::printedPlayerFile(QDir::toNativeSeparators(folder + QStringLiteral("/") + fileName)));
   if (layout == QStringLiteral("short"))  // what start-up says of it, then the settings
     QCOMPARE(lines.mid(1, 2), (QStringList{text::wrongLength(620), text::kPlayerNotRecognised}));
   else
@@ -345,7 +348,9 @@ void TestCommandLine::printNamesThePlayersFileFirst() {
   QCOMPARE(printSettingsCommand(platform, std::nullopt, outStream, errStream), 0);
   QCOMPARE(err, QString());
   const QStringList lines = out.split(QLatin1Char('\n'));
-  QCOMPARE(lines.first(), text::printedPlayerFile(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT"))));
+  // Named as the system writes it: E:\SETTINGS.DAT on Windows.
+  QCOMPARE(lines.first(),
+           text::printedPlayerFile(QDir::toNativeSeparators(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")))));
   QVERIFY2(lines.size() > 2 && lines[1].startsWith(pageCaption(Page::General)), qPrintable(out));
   // A file named: no such line.
   out.clear();
@@ -356,7 +361,8 @@ void TestCommandLine::printNamesThePlayersFileFirst() {
 
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
-  const QStringList lines = runProgram({QStringLiteral("--help")}).out.split(QLatin1Char('\n'));
+  const QString help = runProgram({QStringLiteral("--help")}).out;
+  const QStringList lines = help.split(QLatin1Char('\n'));
   auto lineWith = [&lines](const QString& text) {
     for (const QString& line : lines)
       if (line.contains(text)) return line;
@@ -367,16 +373,28 @@ void TestCommandLine::helpListsEveryOption() {
   QVERIFY(lineWith(QStringLiteral("réglages de FICHIER et quitter")).startsWith(QStringLiteral("      --print ")));
   QCOMPARE(lineWith(QStringLiteral("--help")).indexOf(QStringLiteral("afficher")),
            lineWith(QStringLiteral("--version")).indexOf(QStringLiteral("afficher")));
-  QVERIFY(!lineWith(QStringLiteral("DOSSIER, par exemple")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("--print [FICHIER | DOSSIER]")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  0  ")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  1  avec --print")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("si l'ovaro n'a pas été trouvé")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("sortie standard ne peut pas être écrite")).isEmpty());
-  QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("--print=FICHIER")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  2  ")).isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
+    // Where the player is looked for, and a folder, in the system's words.
+#ifdef Q_OS_WIN
+  QVERIFY2(!lineWith(QStringLiteral("parmi les lecteurs (C:, D:, E:...)")).isEmpty(), qPrintable(help));
+  QVERIFY2(!lineWith(QStringLiteral("par exemple E:\\, désigne le dossier du baladeur")).isEmpty(), qPrintable(help));
+  for (const QString& linuxOnly :
+       {QStringLiteral("volumes montés"), QStringLiteral("/media"), QStringLiteral("affichage graphique")})
+    QVERIFY2(!help.contains(linuxOnly), qPrintable(linuxOnly));
+#else
+  QVERIFY2(!lineWith(QStringLiteral("parmi les volumes montés")).isEmpty(), qPrintable(help));
+  QVERIFY2(!lineWith(QStringLiteral("/media/alice/OVARO, désigne le dossier du baladeur")).isEmpty(),
+           qPrintable(help));
+  QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
+  QVERIFY2(!help.contains(QStringLiteral("E:\\")), qPrintable(help));
+#endif
 }
 
 void TestCommandLine::playerFolderArgument_data() {

@@ -46,23 +46,40 @@ QString optionLines() {
   return lines;
 }
 
+// Where the program looks for the player, and a player's folder, in the
+// system's words: drive letters on Windows, mounted volumes elsewhere.
+#ifdef Q_OS_WIN
+const QString kSearchHelp = QStringLiteral(
+    "Sans DOSSIER, le baladeur est cherché parmi les lecteurs (C:, D:, E:...) :\n"
+    "c'est le dernier dont la racine contient un fichier settings.dat. DOSSIER,\n"
+    "par exemple E:\\, désigne le dossier du baladeur ; il doit contenir un\n"
+    "fichier settings.dat.\n");
+// A Windows program always has its desktop.
+const QString kNoDisplayStatus;
+#else
+const QString kSearchHelp = QStringLiteral(
+    "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
+    "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
+    "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
+    "fichier settings.dat.\n");
+const QString kNoDisplayStatus = QStringLiteral(" ; sans affichage\n     graphique pour ouvrir la fenêtre");
+#endif
+
 QString helpText() {
   return QStringLiteral(
              "Utilisation : %1 [OPTION]... [DOSSIER]\n"
              "  ou :        %1 --print [FICHIER | DOSSIER]\n"
              "Modifie les réglages du baladeur ovaro.\n"
-             "\n"
-             "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
-             "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
-             "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
-             "fichier settings.dat.\n"
+             "\n")
+             .arg(kProgram) +
+         kSearchHelp +
+         QStringLiteral(
              "\n"
              "Avec --print, les réglages de FICHIER sont affichés, un par ligne, comme la\n"
              "fenêtre les montre, sans ouvrir de fenêtre. Avec DOSSIER ou sans argument,\n"
              "ce sont ceux du settings.dat du baladeur, trouvé dans DOSSIER ou comme au\n"
              "démarrage, et nommé d'abord. --print=FICHIER vaut --print FICHIER.\n"
-             "\n")
-             .arg(kProgram) +
+             "\n") +
          optionLines() +
          QStringLiteral(
              "\n"
@@ -71,8 +88,10 @@ QString helpText() {
              "     pas été trouvé »,\n"
              "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
              "     621 octets, s'il ne peut pas être lu ou si l'ovaro n'a pas été trouvé ;\n"
-             "     si la sortie standard ne peut pas être écrite ; sans affichage\n"
-             "     graphique pour ouvrir la fenêtre,\n"
+             "     si la sortie standard ne peut pas être écrite") +
+         kNoDisplayStatus +
+         QStringLiteral(
+             ",\n"
              "  2  en cas d'erreur dans la ligne de commande.\n"
              "\n"
              "Page d'accueil : <" OVARO_HOMEPAGE ">\n");

@@ -26,7 +26,7 @@ int printSettingsCommand(Platform& platform, const std::optional<QString>& file,
   }
   // Which player's file, as the window shows its folder.
   const QString path = player->root + player->fileName;
-  out << text::printedPlayerFile(path) << QLatin1Char('\n');
+  out << text::printedPlayerFile(text::shownPath(path)) << QLatin1Char('\n');
   return printSettings(platform, path, out, err);
 }
 

@@ -128,7 +128,7 @@ int printSettings(Platform& platform, const QString& path, QTextStream& out, QTe
   const SettingsReport report = reportSettingsFile(platform, path, fmBoxSeparator());
   if (!report.reason.isEmpty()) {
     if (!report.error.isEmpty()) err << report.error << '\n';
-    err << path << QStringLiteral(" : ") << report.reason << '\n';
+    err << text::shownPath(path) << QStringLiteral(" : ") << report.reason << '\n';
     err.flush();
     return report.status;
   }
