@@ -1,12 +1,14 @@
 # The Windows package: an NSIS installer and a zip of the same tree,
-#   bin\ovaro-parametrage.exe, the Qt and MinGW DLLs, the platform and style
+#   bin\ovaro-parametrage.exe and its console twin bin\ovaro-parametrage.com (the same
+#       program built as a console program, which cmd runs for "ovaro-parametrage"),
+#       the Qt and MinGW DLLs, the platform and style
 #       plugins, Qt's French texts and a qt.conf that points Qt at them;
 #   share\ovaro-parametrage\station_fm2.csv.
 # The program's folder holds no station directory, so it keeps its backup in
 # the user's application data (%APPDATA%\ovaro-parametrage), as on Linux.
 # `cpack` in the build folder writes ovaro-parametrage-<version>-win64.exe and .zip.
 set(qt ${OVARO_QT_WINDOWS_PREFIX})
-install(TARGETS ovaro-parametrage RUNTIME DESTINATION bin)
+install(TARGETS ovaro-parametrage ovaro-parametrage-console RUNTIME DESTINATION bin)
 install(FILES ${OVARO_MINGW_DLLS} ${OVARO_QT_WINDOWS_BIN}/Qt6Core.dll ${OVARO_QT_WINDOWS_BIN}/Qt6Gui.dll
               ${OVARO_QT_WINDOWS_BIN}/Qt6Widgets.dll
         DESTINATION bin)

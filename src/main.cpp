@@ -23,7 +23,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
     ovaro::SystemPlatform platform;
     QTextStream out(&ovaro::standardOutput());
-    QTextStream err(stderr);
+    QTextStream err(&ovaro::standardError());
     const int status = ovaro::printSettingsCommand(platform, commandLine.printFile, out, err);
     out.flush();
     return ovaro::afterStandardOutput(status);

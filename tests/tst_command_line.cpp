@@ -2,6 +2,9 @@
 // - build/ovaro-parametrage itself, run with no display at all: --help,
 //   --version and usage errors answer on their streams with their exit
 //   status, and never open a display (one would fail: no X server is named).
+//   On Windows every such row runs twice: the window program
+//   ovaro-parametrage.exe (its output redirected, as QProcess does) and its
+//   console twin ovaro-parametrage.com, which a console runs.
 // - The arguments read in-process: the player's folder, made absolute.
 // - The player's folder through the start-up sequence on the fake platform:
 //   it replaces the drive scan, with the scan's rules for the file.
@@ -15,6 +18,7 @@
 #include "support/fake_platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QtEndian>
 
 using namespace ovaro;
 using ovaro::test::cleanSettingsFile;
@@ -42,11 +47,37 @@ struct Outcome {
   int status = -1;
 };
 
+// The programs a user starts from a shell: the program, and on Windows its
+// console twin too. The rows of a table for each are named after it.
+struct Program {
+  const char* rowPrefix;
+  QString path;
+};
+QList<Program> programs() {
+  return {
+      {"", QStringLiteral(OVARO_PROGRAM)},
+#ifdef OVARO_CONSOLE_PROGRAM
+      {"console twin: ", QStringLiteral(OVARO_CONSOLE_PROGRAM)},
+#endif
+  };
+}
+
+// One row of a table whose first column is "program", for each program.
+template <typename... Values>
+void rowForEachProgram(const char* name, const Values&... values) {
+  for (const Program& program : programs()) {
+    QTestData& row = QTest::addRow("%s%s", program.rowPrefix, name) << program.path;
+    (row << ... << values);
+  }
+}
+
 // The program run to its end with no display: no DISPLAY, no WAYLAND_DISPLAY,
 // and the X platform asked for, so that opening a window fails loudly. The
 // standard descriptors in closed (0, 1, 2) are closed when it starts.
-Outcome runProgram(const QStringList& args, const QString& standardOutputFile = {}, const QList<int>& closed = {}) {
+Outcome runProgram(const QString& path, const QStringList& args, const QString& standardOutputFile = {},
+                   const QString& workingFolder = {}, const QList<int>& closed = {}) {
   QProcess program;
+  if (!workingFolder.isEmpty()) program.setWorkingDirectory(workingFolder);
   if (!standardOutputFile.isEmpty()) program.setStandardOutputFile(standardOutputFile);
 #ifndef Q_OS_WIN
   if (!closed.isEmpty())
@@ -62,7 +93,7 @@ Outcome runProgram(const QStringList& args, const QString& standardOutputFile = 
     env.remove(name);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   program.setProcessEnvironment(env);
-  program.start(QStringLiteral(OVARO_PROGRAM), args);
+  program.start(path, args);
   if (!program.waitForFinished(30000)) {
     program.kill();
     program.waitForFinished(5000);
@@ -79,6 +110,52 @@ Outcome runProgram(const QStringList& args, const QString& standardOutputFile = 
   return {text(program.readAllStandardOutput()), text(program.readAllStandardError()), program.exitCode()};
 }
 
+// Lays out the player's folder (empty) as layout names it, the file being
+// the settings file written there; gives the name to pass for it, or
+// nothing when the layout could not be made.
+std::optional<QString> layPlayerFolder(const QString& folder, const QString& layout, const QByteArray& file) {
+  QDir().mkpath(folder);
+  QString named = folder;
+  if (layout.startsWith(QStringLiteral("settings.dat")) || layout == QStringLiteral("two") ||
+      layout == QStringLiteral("relative"))
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+  if (layout == QStringLiteral("SETTINGS.DAT") || layout == QStringLiteral("two"))
+    writeBytes(folder + QStringLiteral("/SETTINGS.DAT"), file);
+  if (layout == QStringLiteral("settings.dat slash")) named += QStringLiteral("/");
+  if (layout == QStringLiteral("relative")) named = QFileInfo(folder).fileName();  // from the folder above
+  if (layout == QStringLiteral("read-only")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    if (!QFile::setPermissions(folder + QStringLiteral("/settings.dat"), QFile::ReadOwner)) return std::nullopt;
+  }
+  if (layout == QStringLiteral("short")) writeBytes(folder + QStringLiteral("/settings.dat"), file.left(620));
+  if (layout == QStringLiteral("subfolder")) writeBytes(folder + QStringLiteral("/Music/settings.dat"), file);
+  if (layout == QStringLiteral("folder")) QDir().mkpath(folder + QStringLiteral("/settings.dat"));
+  if (layout == QStringLiteral("file named")) {
+    writeBytes(folder + QStringLiteral("/settings.dat"), file);
+    named = folder + QStringLiteral("/settings.dat");
+  }
+  if (layout == QStringLiteral("missing")) named = QFileInfo(folder).absolutePath() + QStringLiteral("/gone");
+  if (layout == QStringLiteral("empty name")) named = QString();
+  return named;
+}
+
+#ifdef OVARO_CONSOLE_PROGRAM
+// The Subsystem field of a program's PE header: 2 for a window program, 3
+// for a console program; -1 when the file is no PE program.
+int peSubsystem(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray bytes = file.read(4096);
+  if (bytes.size() < 0x40 || !bytes.startsWith("MZ")) return -1;
+  const quint32 pe = qFromLittleEndian<quint32>(bytes.constData() + 0x3C);
+  // The optional header follows the signature and the 20-byte file header;
+  // Subsystem is at offset 68 of it, in PE32 and PE32+ alike.
+  const qint64 subsystem = qint64(pe) + 4 + 20 + 68;
+  if (subsystem + 2 > bytes.size() || bytes.mid(pe, 4) != QByteArrayView("PE\0\0", 4)) return -1;
+  return qFromLittleEndian<quint16>(bytes.constData() + subsystem);
+}
+#endif
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -88,8 +165,11 @@ class TestCommandLine : public QObject {
   void withoutDisplay_data();
   void withoutDisplay();
   void helpListsEveryOption();
+  void consoleTwin();
   void printWithoutDisplay_data();
   void printWithoutDisplay();
+  void printFolder_data();
+  void printFolder();
   void outputThatCannotBeWritten_data();
   void outputThatCannotBeWritten();
   void closedStandardDescriptors_data();
@@ -105,58 +185,63 @@ class TestCommandLine : public QObject {
 };
 
 void TestCommandLine::withoutDisplay_data() {
+  QTest::addColumn<QString>("program");
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("outStart");  // stdout begins with it (all of it when it ends the text)
   QTest::addColumn<QString>("err");
   QTest::addColumn<int>("status");
   const QString help = QStringLiteral("Utilisation : ovaro-parametrage [OPTION]... [DOSSIER]\n");
   const QString version = QStringLiteral("ovaro-parametrage 3.296\n");
-  QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help << QString() << 0;
-  QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << help << QString() << 0;
-  QTest::newRow("--help and a folder") << QStringList{QStringLiteral("/media/alice/OVARO"), QStringLiteral("--help")}
-                                       << help << QString() << 0;
-  QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version << QString() << 0;
-  QTest::newRow("--help wins over --version")
-      << QStringList{QStringLiteral("--version"), QStringLiteral("--help")} << help << QString() << 0;
-  QTest::newRow("unknown long option") << QStringList{QStringLiteral("--bogus")} << QString()
-                                       << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") +
-                                              kTryHelp
-                                       << 2;
-  QTest::newRow("unknown option beside --help")
-      << QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")} << QString()
-      << QStringLiteral("ovaro-parametrage : option inconnue « --bogus »\n") + kTryHelp << 2;
-  QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << QString()
-                                        << QStringLiteral("ovaro-parametrage : option inconnue « -x »\n") + kTryHelp
-                                        << 2;
-  QTest::newRow("short options run together")
-      << QStringList{QStringLiteral("-hz")} << QString()
-      << QStringLiteral("ovaro-parametrage : option inconnue « -z »\n") + kTryHelp << 2;
+  auto unknown = [](const QString& argument) {
+    return QStringLiteral("ovaro-parametrage : option inconnue « %1 »\n").arg(argument) + kTryHelp;
+  };
+  rowForEachProgram("--help", QStringList{QStringLiteral("--help")}, help, QString(), 0);
+  rowForEachProgram("-h", QStringList{QStringLiteral("-h")}, help, QString(), 0);
+  rowForEachProgram("--help and a folder",
+                    QStringList{QStringLiteral("/media/alice/OVARO"), QStringLiteral("--help")}, help, QString(), 0);
+  rowForEachProgram("--version", QStringList{QStringLiteral("--version")}, version, QString(), 0);
+  rowForEachProgram("--help wins over --version", QStringList{QStringLiteral("--version"), QStringLiteral("--help")},
+                    help, QString(), 0);
+  // An unknown option is named by its whole argument, as typed.
+  rowForEachProgram("unknown long option", QStringList{QStringLiteral("--bogus")}, QString(),
+                    unknown(QStringLiteral("--bogus")), 2);
+  rowForEachProgram("unknown long option with a value", QStringList{QStringLiteral("--bogus=1")}, QString(),
+                    unknown(QStringLiteral("--bogus=1")), 2);
+  rowForEachProgram("unknown option beside --help", QStringList{QStringLiteral("--help"), QStringLiteral("--bogus")},
+                    QString(), unknown(QStringLiteral("--bogus")), 2);
+  rowForEachProgram("unknown short option", QStringList{QStringLiteral("-x")}, QString(),
+                    unknown(QStringLiteral("-x")), 2);
+  rowForEachProgram("short options run together", QStringList{QStringLiteral("-hz")}, QString(),
+                    unknown(QStringLiteral("-hz")), 2);
   // Qt's own options are not taken: the command line is read before Qt's.
-  QTest::newRow("Qt's -platform") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
-                                  << QString()
-                                  << QStringLiteral("ovaro-parametrage : option inconnue « -p »\n") + kTryHelp << 2;
-  QTest::newRow("a value for --version")
-      << QStringList{QStringLiteral("--version=2")} << QString()
-      << QStringLiteral("ovaro-parametrage : l'option « --version » ne prend pas d'argument\n") + kTryHelp << 2;
-  QTest::newRow("two folders") << QStringList{QStringLiteral("/media/a"), QStringLiteral("/media/b")} << QString()
-                               << QStringLiteral("ovaro-parametrage : opérande supplémentaire « /media/b »\n") +
-                                      kTryHelp
-                               << 2;
+  rowForEachProgram("Qt's -platform", QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")},
+                    QString(), unknown(QStringLiteral("-platform")), 2);
+  rowForEachProgram("the first of two unknown options",
+                    QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--bogus")},
+                    QString(), unknown(QStringLiteral("-style")), 2);
+  rowForEachProgram("a value for --version", QStringList{QStringLiteral("--version=2")}, QString(),
+                    QStringLiteral("ovaro-parametrage : l'option « --version » ne prend pas d'argument\n") + kTryHelp,
+                    2);
+  rowForEachProgram("two folders", QStringList{QStringLiteral("/media/a"), QStringLiteral("/media/b")}, QString(),
+                    QStringLiteral("ovaro-parametrage : opérande supplémentaire « /media/b »\n") + kTryHelp, 2);
 #ifndef Q_OS_WIN  // a Windows program always has its desktop
   // The window itself: no display to open it on, said in French (Qt aborts in English).
   const QString noDisplay = QStringLiteral("ovaro-parametrage : ") + text::kNoDisplay + QStringLiteral("\n");
-  QTest::newRow("the window") << QStringList{} << QString() << noDisplay << 1;
-  QTest::newRow("the window on a folder")
-      << QStringList{QStringLiteral("/media/alice/OVARO")} << QString() << noDisplay << 1;
+  rowForEachProgram("the window", QStringList{}, QString(), noDisplay, 1);
+  rowForEachProgram("the window on a folder", QStringList{QStringLiteral("/media/alice/OVARO")}, QString(), noDisplay,
+                    1);
+  rowForEachProgram("a name like an option after --", QStringList{QStringLiteral("--"), QStringLiteral("-platform")},
+                    QString(), noDisplay, 1);
 #endif
 }
 
 void TestCommandLine::withoutDisplay() {
+  QFETCH(QString, program);
   QFETCH(QStringList, args);
   QFETCH(QString, outStart);
   QFETCH(QString, err);
   QFETCH(int, status);
-  const Outcome outcome = runProgram(args);
+  const Outcome outcome = runProgram(program, args);
   QCOMPARE(outcome.err, err);
   QCOMPARE(outcome.status, status);
   QVERIFY2(outcome.out.startsWith(outStart), qPrintable(outcome.out));
@@ -171,58 +256,61 @@ void TestCommandLine::printWithoutDisplay_data() {
     writeBytes(dir.filePath(name), bytes);
     return dir.filePath(name);
   };
+  // A path in a message is written as the system writes it: E:\SETTINGS.DAT on Windows.
+  auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
   QByteArray badRepeat = cleanSettingsFile(3);
   badRepeat[field::repeatMode.offset] = 9;
+  QTest::addColumn<QString>("program");
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("outLine");  // a line stdout holds; none when empty
   QTest::addColumn<QString>("err");
   QTest::addColumn<int>("status");
-  QTest::newRow("a clean file") << QStringList{QStringLiteral("--print"),
-                                               file(QStringLiteral("clean.dat"), cleanSettingsFile(3))}
-                                << "Egaliseur, rock, 62 : " << QString() << 0;
-  QTest::newRow("a value out of range") << QStringList{QStringLiteral("--print"),
-                                                       file(QStringLiteral("bad.dat"), badRepeat)}
-                                        << QStringLiteral("Paramètres, Modes répétition : 9 — ") +
-                                               text::kRepeatModeOutOfRange
-                                        << QString() << 1;
-  QTest::newRow("620 bytes") << QStringList{QStringLiteral("--print"),
-                                            file(QStringLiteral("short.dat"), cleanSettingsFile(3).left(620))}
-                             << text::wrongLength(620) << QString() << 1;
+  const QString clean = file(QStringLiteral("clean.dat"), cleanSettingsFile(3));
+  rowForEachProgram("a clean file", QStringList{QStringLiteral("--print"), clean},
+                    QStringLiteral("Egaliseur, rock, 62 : "), QString(), 0);
+  rowForEachProgram(
+      "a value out of range", QStringList{QStringLiteral("--print"), file(QStringLiteral("bad.dat"), badRepeat)},
+      QStringLiteral("Paramètres, Modes répétition : 9 — ") + text::kRepeatModeOutOfRange, QString(), 1);
+  rowForEachProgram(
+      "620 bytes",
+      QStringList{QStringLiteral("--print"), file(QStringLiteral("short.dat"), cleanSettingsFile(3).left(620))},
+      text::wrongLength(620), QString(), 1);
   // What could not be read says only why: nothing blames the player's firmware.
   const QString missing = dir.filePath(QStringLiteral("missing.dat"));
-  QTest::newRow("no such file") << QStringList{QStringLiteral("--print"), missing} << QString()
-                                << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 1;
-  QTest::newRow("a folder") << QStringList{QStringLiteral("--print"), dir.path()} << QString()
-                            << dir.path() + QStringLiteral(" : ") + text::kNotRegularFile + QStringLiteral("\n") << 1;
-  QTest::newRow("801 bytes: no settings file")
-      << QStringList{QStringLiteral("--print"), file(QStringLiteral("long.dat"), QByteArray(801, 'x'))} << QString()
-      << text::kReadFailed + QStringLiteral("\n") + dir.filePath(QStringLiteral("long.dat")) + QStringLiteral(" : ") +
-             text::kLongerThanAnyImage + QStringLiteral("\n")
-      << 1;
-  QTest::newRow("two files") << QStringList{QStringLiteral("--print"), QStringLiteral("a.dat"),
-                                            QStringLiteral("b.dat")}
-                             << QString()
-                             << QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp
-                             << 2;
+  rowForEachProgram("no such file", QStringList{QStringLiteral("--print"), missing}, QString(),
+                    shown(missing) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"), 1);
+#ifndef Q_OS_WIN
+  rowForEachProgram("a device", QStringList{QStringLiteral("--print"), QStringLiteral("/dev/null")}, QString(),
+                    QStringLiteral("/dev/null : ") + text::kNotRegularFile + QStringLiteral("\n"), 1);
+#endif
+  const QString tooLong = file(QStringLiteral("long.dat"), QByteArray(801, 'x'));
+  rowForEachProgram("801 bytes: no settings file", QStringList{QStringLiteral("--print"), tooLong}, QString(),
+                    text::kReadFailed + QStringLiteral("\n") + shown(tooLong) + QStringLiteral(" : ") +
+                        text::kLongerThanAnyImage + QStringLiteral("\n"),
+                    1);
+  rowForEachProgram(
+      "two files", QStringList{QStringLiteral("--print"), QStringLiteral("a.dat"), QStringLiteral("b.dat")},
+      QString(), QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp, 2);
   // GNU's form of an option's value.
-  QTest::newRow("--print=FILE") << QStringList{QStringLiteral("--print=") + dir.filePath(QStringLiteral("clean.dat"))}
-                                << "Egaliseur, rock, 62 : " << QString() << 0;
-  QTest::newRow("--print=FILE and another file")
-      << QStringList{QStringLiteral("--print=a.dat"), QStringLiteral("b.dat")} << QString()
-      << QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp << 2;
+  rowForEachProgram("--print=FILE", QStringList{QStringLiteral("--print=") + clean},
+                    QStringLiteral("Egaliseur, rock, 62 : "), QString(), 0);
+  rowForEachProgram("--print=FILE and another file",
+                    QStringList{QStringLiteral("--print=a.dat"), QStringLiteral("b.dat")}, QString(),
+                    QStringLiteral("ovaro-parametrage : opérande supplémentaire « b.dat »\n") + kTryHelp, 2);
 #ifndef Q_OS_WIN  // a Windows program always has its desktop: the window would open
-  QTest::newRow("--print=FILE after --: a folder's name")
-      << QStringList{QStringLiteral("--"), QStringLiteral("--print=x")} << QString()
-      << QStringLiteral("ovaro-parametrage : ") + text::kNoDisplay + QStringLiteral("\n") << 1;
+  rowForEachProgram("--print=FILE after --: a folder's name",
+                    QStringList{QStringLiteral("--"), QStringLiteral("--print=x")}, QString(),
+                    QStringLiteral("ovaro-parametrage : ") + text::kNoDisplay + QStringLiteral("\n"), 1);
 #endif
 }
 
 void TestCommandLine::printWithoutDisplay() {
+  QFETCH(QString, program);
   QFETCH(QStringList, args);
   QFETCH(QString, outLine);
   QFETCH(QString, err);
   QFETCH(int, status);
-  const Outcome outcome = runProgram(args);
+  const Outcome outcome = runProgram(program, args);
   QCOMPARE(outcome.err, err);
   QCOMPARE(outcome.status, status);
   if (outLine.isEmpty()) {
@@ -232,6 +320,56 @@ void TestCommandLine::printWithoutDisplay() {
   bool found = false;
   for (const QString& line : outcome.out.split(QLatin1Char('\n'))) found = found || line.startsWith(outLine);
   QVERIFY2(found, qPrintable(outcome.out));
+}
+
+void TestCommandLine::printFolder_data() {
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<QString>("layout");    // as in folderReplacesTheScan
+  QTest::addColumn<QString>("fileName");  // the player's file found, or empty: none
+  QTest::addColumn<int>("status");
+  rowForEachProgram("settings.dat", QStringLiteral("settings.dat"), QStringLiteral("settings.dat"), 0);
+  rowForEachProgram("SETTINGS.DAT, as FAT shows it", QStringLiteral("SETTINGS.DAT"), QStringLiteral("SETTINGS.DAT"),
+                    0);
+  rowForEachProgram("named with a closing slash", QStringLiteral("settings.dat slash"),
+                    QStringLiteral("settings.dat"), 0);
+  rowForEachProgram("a read-only settings.dat, as on the player", QStringLiteral("read-only"),
+                    QStringLiteral("settings.dat"), 0);
+  rowForEachProgram("a relative folder", QStringLiteral("relative"), QStringLiteral("settings.dat"), 0);
+  rowForEachProgram("620 bytes: printed, and refused", QStringLiteral("short"), QStringLiteral("settings.dat"), 1);
+  rowForEachProgram("no settings.dat", QStringLiteral("empty"), QString(), 1);
+#ifndef Q_OS_WIN  // one folder of Windows cannot hold both names
+  rowForEachProgram("two, settings.dat and SETTINGS.DAT", QStringLiteral("two"), QString(), 1);
+#endif
+  rowForEachProgram("only in a sub-folder", QStringLiteral("subfolder"), QString(), 1);
+  rowForEachProgram("a folder named settings.dat", QStringLiteral("folder"), QString(), 1);
+}
+
+void TestCommandLine::printFolder() {
+  // --print FOLDER takes the folder as the window takes it: its one
+  // settings.dat, named first; none (or two) is "l'ovaro n'a pas été trouvé".
+  QFETCH(QString, program);
+  QFETCH(QString, layout);
+  QFETCH(QString, fileName);
+  QFETCH(int, status);
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("OVARO"));
+  const std::optional<QString> named = layPlayerFolder(folder, layout, cleanSettingsFile(3));
+  QVERIFY(named);
+  const Outcome outcome = runProgram(program, {QStringLiteral("--print"), *named}, {}, dir.path());
+  QCOMPARE(outcome.status, status);
+  if (fileName.isEmpty()) {
+    QCOMPARE(outcome.out, QString());
+    QCOMPARE(outcome.err, kNotFound + QStringLiteral("\n"));
+    return;
+  }
+  QCOMPARE(outcome.err, QString());
+  const QStringList lines = outcome.out.split(QLatin1Char('\n'));
+  QCOMPARE(lines.first(), text::printedPlayerFile(QDir::toNativeSeparators(folder + QStringLiteral("/") + fileName)));
+  if (layout == QStringLiteral("short"))  // what start-up says of it, then the settings
+    QCOMPARE(lines.mid(1, 2), (QStringList{text::wrongLength(620), text::kPlayerNotRecognised}));
+  else
+    QVERIFY2(lines.size() > 2 && lines[1].startsWith(pageCaption(Page::General) + QStringLiteral(", ")),
+             qPrintable(outcome.out));
 }
 
 void TestCommandLine::outputThatCannotBeWritten_data() {
@@ -257,7 +395,7 @@ void TestCommandLine::outputThatCannotBeWritten() {
 #else
   QFETCH(QStringList, args);
   QFETCH(int, status);
-  const Outcome outcome = runProgram(args, QStringLiteral("/dev/full"));
+  const Outcome outcome = runProgram(QStringLiteral(OVARO_PROGRAM), args, QStringLiteral("/dev/full"));
   QCOMPARE(outcome.err,
            QStringLiteral("ovaro-parametrage : ") + text::writeError(text::kMediumFull) + QStringLiteral("\n"));
   QCOMPARE(outcome.status, status);
@@ -293,7 +431,7 @@ void TestCommandLine::closedStandardDescriptors() {
   QFETCH(int, status);
   QFETCH(QString, err);
   const QByteArray before = ovaro::test::readBytes(args.last());
-  const Outcome outcome = runProgram(args, {}, closed);
+  const Outcome outcome = runProgram(QStringLiteral(OVARO_PROGRAM), args, {}, {}, closed);
   QCOMPARE(outcome.status, status);
   QCOMPARE(outcome.err, err);
   if (!closed.contains(1)) QVERIFY(outcome.out.startsWith(QStringLiteral("Général, A<>B-Rec : ")));
@@ -314,7 +452,9 @@ void TestCommandLine::printNamesThePlayersFileFirst() {
   QCOMPARE(printSettingsCommand(platform, std::nullopt, outStream, errStream), 0);
   QCOMPARE(err, QString());
   const QStringList lines = out.split(QLatin1Char('\n'));
-  QCOMPARE(lines.first(), text::printedPlayerFile(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT"))));
+  // Named as the system writes it: E:\SETTINGS.DAT on Windows.
+  QCOMPARE(lines.first(),
+           text::printedPlayerFile(QDir::toNativeSeparators(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")))));
   QVERIFY2(lines.size() > 2 && lines[1].startsWith(pageCaption(Page::General)), qPrintable(out));
   // A file named: no such line.
   out.clear();
@@ -406,7 +546,7 @@ void TestCommandLine::compareWithoutDisplay() {
   QFETCH(QString, out);
   QFETCH(QString, err);
   QFETCH(int, status);
-  const Outcome outcome = runProgram(args);
+  const Outcome outcome = runProgram(QStringLiteral(OVARO_PROGRAM), args);
   QCOMPARE(outcome.err, err);
   QCOMPARE(outcome.out, out);
   QCOMPARE(outcome.status, status);
@@ -464,7 +604,8 @@ void TestCommandLine::compareFindsThePlayerAndTheBackup() {
 
 void TestCommandLine::helpListsEveryOption() {
   // Each option and the folder argument, each on its own line, and the exit statuses.
-  const QStringList lines = runProgram({QStringLiteral("--help")}).out.split(QLatin1Char('\n'));
+  const QString help = runProgram(QStringLiteral(OVARO_PROGRAM), {QStringLiteral("--help")}).out;
+  const QStringList lines = help.split(QLatin1Char('\n'));
   auto lineWith = [&lines](const QString& text) {
     for (const QString& line : lines)
       if (line.contains(text)) return line;
@@ -475,12 +616,11 @@ void TestCommandLine::helpListsEveryOption() {
   QVERIFY(lineWith(QStringLiteral("réglages de FICHIER et quitter")).startsWith(QStringLiteral("      --print ")));
   QCOMPARE(lineWith(QStringLiteral("--help")).indexOf(QStringLiteral("afficher")),
            lineWith(QStringLiteral("--version")).indexOf(QStringLiteral("afficher")));
-  QVERIFY(!lineWith(QStringLiteral("DOSSIER, par exemple")).isEmpty());
+  QVERIFY(!lineWith(QStringLiteral("--print [FICHIER | DOSSIER]")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  0  ")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  1  avec --print")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("si l'ovaro n'a pas été trouvé")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("sortie standard ne peut pas être écrite")).isEmpty());
-  QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("--print=FICHIER")).isEmpty());
   QVERIFY(
       lineWith(QStringLiteral("diffèrent entre A et B et quitter")).startsWith(QStringLiteral("      --compare ")));
@@ -488,6 +628,38 @@ void TestCommandLine::helpListsEveryOption() {
   QVERIFY(!lineWith(QStringLiteral("avec --compare, si rien ne diffère")).isEmpty());
   QVERIFY(!lineWith(QStringLiteral("  2  ")).isEmpty());
   for (const QString& line : lines) QVERIFY2(line.size() <= 80, qPrintable(line));
+    // Where the player is looked for, and a folder, in the system's words.
+#ifdef Q_OS_WIN
+  QVERIFY2(!lineWith(QStringLiteral("parmi les lecteurs (C:, D:, E:...)")).isEmpty(), qPrintable(help));
+  QVERIFY2(!lineWith(QStringLiteral("par exemple E:\\, désigne le dossier du baladeur")).isEmpty(), qPrintable(help));
+  for (const QString& linuxOnly :
+       {QStringLiteral("volumes montés"), QStringLiteral("/media"), QStringLiteral("affichage graphique")})
+    QVERIFY2(!help.contains(linuxOnly), qPrintable(linuxOnly));
+#else
+  QVERIFY2(!lineWith(QStringLiteral("parmi les volumes montés")).isEmpty(), qPrintable(help));
+  QVERIFY2(!lineWith(QStringLiteral("/media/alice/OVARO, désigne le dossier du baladeur")).isEmpty(),
+           qPrintable(help));
+  QVERIFY(!lineWith(QStringLiteral("sans affichage")).isEmpty());
+  QVERIFY2(!help.contains(QStringLiteral("E:\\")), qPrintable(help));
+#endif
+}
+
+void TestCommandLine::consoleTwin() {
+  // On Windows the program is a window program, which a console neither
+  // waits for nor lends itself to; beside it, its twin of the same name is a
+  // console program, ovaro-parametrage.com, which cmd runs first for
+  // "ovaro-parametrage" (.COM comes before .EXE in PATHEXT).
+#ifndef OVARO_CONSOLE_PROGRAM
+  QSKIP("only the Windows program has a console twin");
+#else
+  const QFileInfo program(QStringLiteral(OVARO_PROGRAM));
+  const QFileInfo twin(QStringLiteral(OVARO_CONSOLE_PROGRAM));
+  QCOMPARE(twin.absolutePath(), program.absolutePath());
+  QCOMPARE(program.fileName(), QStringLiteral("ovaro-parametrage.exe"));
+  QCOMPARE(twin.fileName(), QStringLiteral("ovaro-parametrage.com"));
+  QCOMPARE(peSubsystem(program.filePath()), 2);  // IMAGE_SUBSYSTEM_WINDOWS_GUI
+  QCOMPARE(peSubsystem(twin.filePath()), 3);     // IMAGE_SUBSYSTEM_WINDOWS_CUI
+#endif
 }
 
 void TestCommandLine::playerFolderArgument_data() {
@@ -563,30 +735,12 @@ void TestCommandLine::folderReplacesTheScan() {
   platform.addVolume(dir.filePath(QStringLiteral("volume")));
 
   const QString folder = dir.filePath(QStringLiteral("OVARO"));
-  QDir().mkpath(folder);
-  QString named = folder;
   const QByteArray file = cleanSettingsFile(3);
-  if (layout.startsWith(QStringLiteral("settings.dat")) || layout == QStringLiteral("two"))
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-  if (layout == QStringLiteral("SETTINGS.DAT") || layout == QStringLiteral("two"))
-    writeBytes(folder + QStringLiteral("/SETTINGS.DAT"), file);
-  if (layout == QStringLiteral("settings.dat slash")) named += QStringLiteral("/");
-  if (layout == QStringLiteral("read-only")) {
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-    QVERIFY(QFile::setPermissions(folder + QStringLiteral("/settings.dat"), QFile::ReadOwner));
-  }
-  if (layout == QStringLiteral("short")) writeBytes(folder + QStringLiteral("/settings.dat"), file.left(620));
-  if (layout == QStringLiteral("subfolder")) writeBytes(folder + QStringLiteral("/Music/settings.dat"), file);
-  if (layout == QStringLiteral("folder")) QDir().mkpath(folder + QStringLiteral("/settings.dat"));
-  if (layout == QStringLiteral("file named")) {
-    writeBytes(folder + QStringLiteral("/settings.dat"), file);
-    named = folder + QStringLiteral("/settings.dat");
-  }
-  if (layout == QStringLiteral("missing")) named = dir.filePath(QStringLiteral("gone"));
-  if (layout == QStringLiteral("empty name")) named = QString();
+  const std::optional<QString> named = layPlayerFolder(folder, layout, file);
+  QVERIFY(named);
 
   SettingsWindow window(platform);
-  const bool started = runStartup(window, named);
+  const bool started = runStartup(window, *named);
   QCOMPARE(platform.messages, messages);
   QCOMPARE(started, !fileName.isEmpty());
   QCOMPARE(platform.quitRequested, fileName.isEmpty());

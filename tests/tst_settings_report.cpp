@@ -603,15 +603,17 @@ void TestSettingsReport::printing() {
   printed = print(missing);
   QCOMPARE(printed.status, 1);
   QCOMPARE(printed.out, QByteArray());
+  // The path as the system writes it: with backslashes on Windows.
   QCOMPARE(QString::fromUtf8(printed.err),
-           missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
+           QDir::toNativeSeparators(missing) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
 
   writeBytes(path, patternBytes(801));
   printed = print(path);
   QCOMPARE(printed.status, 1);
   QCOMPARE(printed.out, QByteArray());
-  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + path + QStringLiteral(" : ") +
-                                               text::kLongerThanAnyImage + QStringLiteral("\n"));
+  QCOMPARE(QString::fromUtf8(printed.err), text::kReadFailed + QStringLiteral("\n") + QDir::toNativeSeparators(path) +
+                                               QStringLiteral(" : ") + text::kLongerThanAnyImage +
+                                               QStringLiteral("\n"));
 }
 
 void TestSettingsReport::comparison_data() {

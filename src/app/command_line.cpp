@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace ovaro {
 namespace {
 
@@ -50,21 +48,40 @@ QString optionLines() {
   return lines;
 }
 
+// Where the program looks for the player, and a player's folder, in the
+// system's words: drive letters on Windows, mounted volumes elsewhere.
+#ifdef Q_OS_WIN
+const QString kSearchHelp = QStringLiteral(
+    "Sans DOSSIER, le baladeur est cherché parmi les lecteurs (C:, D:, E:...) :\n"
+    "c'est le dernier dont la racine contient un fichier settings.dat. DOSSIER,\n"
+    "par exemple E:\\, désigne le dossier du baladeur ; il doit contenir un\n"
+    "fichier settings.dat.\n");
+// A Windows program always has its desktop.
+const QString kNoDisplayStatus;
+#else
+const QString kSearchHelp = QStringLiteral(
+    "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
+    "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
+    "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
+    "fichier settings.dat.\n");
+const QString kNoDisplayStatus = QStringLiteral(" ; sans affichage\n     graphique pour ouvrir la fenêtre");
+#endif
+
 QString helpText() {
   return QStringLiteral(
              "Utilisation : %1 [OPTION]... [DOSSIER]\n"
-             "  ou :        %1 --print [FICHIER]\n"
+             "  ou :        %1 --print [FICHIER | DOSSIER]\n"
              "  ou :        %1 --compare A B\n"
              "Modifie les réglages du baladeur ovaro.\n"
+             "\n")
+             .arg(kProgram) +
+         kSearchHelp +
+         QStringLiteral(
              "\n"
-             "Sans DOSSIER, le baladeur est cherché parmi les volumes montés : c'est le\n"
-             "dernier dont la racine contient un fichier settings.dat. DOSSIER, par exemple\n"
-             "/media/alice/OVARO, désigne le dossier du baladeur ; il doit contenir un\n"
-             "fichier settings.dat.\n"
-             "\n"
-             "Avec --print, les réglages de FICHIER (ou du settings.dat du baladeur,\n"
-             "nommé d'abord) sont affichés, un par ligne, comme la fenêtre les montre,\n"
-             "sans ouvrir de fenêtre. --print=FICHIER vaut --print FICHIER.\n"
+             "Avec --print, les réglages de FICHIER sont affichés, un par ligne, comme la\n"
+             "fenêtre les montre, sans ouvrir de fenêtre. Avec DOSSIER ou sans argument,\n"
+             "ce sont ceux du settings.dat du baladeur, trouvé dans DOSSIER ou comme au\n"
+             "démarrage, et nommé d'abord. --print=FICHIER vaut --print FICHIER.\n"
              "\n"
              "Avec --compare, les réglages qui diffèrent entre A et B sont affichés, un\n"
              "par ligne (« page, réglage : valeur dans A → valeur dans B »), puis le\n"
@@ -72,8 +89,7 @@ QString helpText() {
              "sont des fichiers, ou « ovaro » (le settings.dat du baladeur, trouvé comme\n"
              "au démarrage) ou « sauvegarde » (la copie de sauvegarde) ; ./ovaro désigne\n"
              "un fichier de ce nom.\n"
-             "\n")
-             .arg(kProgram) +
+             "\n") +
          optionLines() +
          QStringLiteral(
              "\n"
@@ -83,8 +99,10 @@ QString helpText() {
              "  1  avec --print, si une valeur est hors plage, si le fichier ne fait pas\n"
              "     621 octets, s'il ne peut pas être lu ou si l'ovaro n'a pas été trouvé ;\n"
              "     avec --compare, si quelque chose diffère ;\n"
-             "     si la sortie standard ne peut pas être écrite ; sans affichage\n"
-             "     graphique pour ouvrir la fenêtre,\n"
+             "     si la sortie standard ne peut pas être écrite") +
+         kNoDisplayStatus +
+         QStringLiteral(
+             ",\n"
              "  2  en cas d'erreur dans la ligne de commande ; avec --compare, si A ou B\n"
              "     ne peut pas être lu, si l'ovaro n'a pas été trouvé ou si la sortie\n"
              "     standard ne peut pas être écrite.\n"
@@ -129,6 +147,29 @@ QString valueGivenToAFlag(const QStringList& arguments) {
   return {};
 }
 
+// The argument, whole and as given, that holds an option the table does not
+// know: "-platform", which the parser reads as the short options -p -l -a...,
+// is named "-platform", not "-p". Empty when there is none.
+QString argumentWithUnknownOption(const QStringList& arguments) {
+  auto known = [](const QString& name) {
+    for (const OptionRow& option : kOptions)
+      if (option.names.contains(name)) return true;
+    return false;
+  };
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    if (argument.startsWith(QLatin1String("--"))) {
+      const QString name = argument.mid(2).section(QLatin1Char('='), 0, 0);
+      if (!known(name)) return argument;
+    } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+      for (const QChar letter : argument.mid(1))
+        if (!known(QString(letter))) return argument;
+    }
+  }
+  return {};
+}
+
 // "--print=FILE", GNU's form of "--print FILE", taken apart before the parser,
 // which knows no option with a value that may be left out: the arguments
 // with "--print" in its place, and the files so named.
@@ -160,8 +201,11 @@ CommandLine readCommandLine(const QStringList& givenArguments, QTextStream& out,
     return usageError(err, QStringLiteral("l'option « %1 » ne prend pas d'argument").arg(flag));
   if (!parser.parse(arguments)) {
     const QStringList unknown = parser.unknownOptionNames();
-    if (!unknown.isEmpty())
-      return usageError(err, QStringLiteral("option inconnue « %1 »").arg(dashed(unknown.first())));
+    if (!unknown.isEmpty()) {
+      const QString argument = argumentWithUnknownOption(arguments);
+      return usageError(
+          err, QStringLiteral("option inconnue « %1 »").arg(argument.isEmpty() ? dashed(unknown.first()) : argument));
+    }
     return usageError(err, parser.errorText());
   }
   if (parser.isSet(kHelp.names.first())) {
@@ -207,7 +251,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QTextStream out(&standardOutput());
-  QTextStream err(stderr);
+  QTextStream err(&standardError());
   return readCommandLine(arguments, out, err);
 }
 

@@ -18,8 +18,12 @@ void openClosedStandardDescriptors();
 // The program's standard output, written straight to its file descriptor,
 // that keeps the system's error of the first write that failed. What the
 // program prints goes through it: a QTextStream on stdout itself would lose
-// the error in the C library's buffer.
+// the error in the C library's buffer. It takes UTF-8, which goes to a file
+// or a pipe as it is; on Windows a console is given the characters themselves
+// (WriteConsoleW), whatever its code page.
 QIODevice& standardOutput();
+// The program's standard error, written in the same way.
+QIODevice& standardError();
 
 // To be called once everything is written to standardOutput() and flushed:
 // when a write failed (a full disk, a closed pipe), says so on standard

@@ -1,5 +1,6 @@
 #include "system_platform.h"
 
+#include "app/terminal.h"
 #include "messages.h"
 
 #include <QApplication>
@@ -12,8 +13,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTextStream>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace ovaro {
@@ -91,8 +92,8 @@ QString SystemPlatform::installedStationFolder() const {
 }
 
 void SystemPlatform::warn(const QString& text) {
-  std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-  std::fflush(stderr);
+  // In UTF-8 like the program's other words there, a console given the characters.
+  QTextStream(&standardError()) << text << QLatin1Char('\n');
 }
 
 QString SystemPlatform::backupFolder() {

@@ -150,7 +150,7 @@ SettingsReport reportSettingsFile(Platform& platform, const QString& path, const
 
 void tellUnreadable(const SettingsReport& report, const QString& path, QTextStream& err) {
   if (!report.error.isEmpty()) err << report.error << '\n';
-  err << path << QStringLiteral(" : ") << report.reason << '\n';
+  err << text::shownPath(path) << QStringLiteral(" : ") << report.reason << '\n';
   err.flush();
 }
 

@@ -96,8 +96,8 @@ SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSe
 SettingsReport reportSettingsFile(Platform& platform, const QString& path, const QString& decimalSeparator);
 
 // Writes the report of the file at path to out, with the user's decimal
-// separator, or the error (when there is one) and "path : reason" to err;
-// gives the exit status.
+// separator, or the error (when there is one) and "path : reason" to err,
+// the path written as the system writes it; gives the exit status.
 int printSettings(Platform& platform, const QString& path, QTextStream& out, QTextStream& err);
 // The error and "path : reason" of a report that could not be made, to err.
 void tellUnreadable(const SettingsReport& report, const QString& path, QTextStream& err);
