@@ -469,6 +469,7 @@ void TestCommandLine::compareWithoutDisplay_data() {
     writeBytes(dir.filePath(name), bytes);
     return dir.filePath(name);
   };
+  auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
   const QByteArray clean = edited(cleanSettingsFile(3), {{field::repeatMode.offset, 1}, {620, 0}});
   const QString a = file(QStringLiteral("a.dat"), clean);
   const QString noUnshown = QStringLiteral("Octets qui diffèrent et que le programme ne montre pas : 0\n");
@@ -495,8 +496,8 @@ void TestCommandLine::compareWithoutDisplay_data() {
   const QString longer = file(QStringLiteral("long.dat"), clean + QByteArray(179, '\x55'));
   QTest::newRow("800 bytes against its first 621")
       << compare + QStringList{a, longer}
-      << longer + QStringLiteral(" : attention 800\n") + longer + QStringLiteral(" : je ne reconnait pas l'ovaro\n") +
-             noUnshown
+      << shown(longer) + QStringLiteral(" : attention 800\n") + shown(longer) +
+             QStringLiteral(" : je ne reconnait pas l'ovaro\n") + noUnshown
       << QString() << 0;
   QByteArray unknown = clean;
   for (int offset : {0, 500, 616}) unknown[offset] = char(~unknown[offset]);
@@ -508,16 +509,17 @@ void TestCommandLine::compareWithoutDisplay_data() {
   const QString missing = dir.filePath(QStringLiteral("missing.dat"));
   const QString tooLong = file(QStringLiteral("801.dat"), QByteArray(801, 'x'));
   QTest::newRow("a missing file") << compare + QStringList{a, missing} << QString()
-                                  << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") << 2;
+                                  << shown(missing) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n")
+                                  << 2;
   QTest::newRow("two that cannot be read")
       << compare + QStringList{missing, dir.path()} << QString()
-      << missing + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") + dir.path() +
+      << shown(missing) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n") + shown(dir.path()) +
              QStringLiteral(" : ") + text::kNotRegularFile + QStringLiteral("\n")
       << 2;
   QTest::newRow("801 bytes: no settings file")
       << compare + QStringList{tooLong, a} << QString()
-      << text::kReadFailed + QStringLiteral("\n") + tooLong + QStringLiteral(" : ") + text::kLongerThanAnyImage +
-             QStringLiteral("\n")
+      << text::kReadFailed + QStringLiteral("\n") + shown(tooLong) + QStringLiteral(" : ") +
+             text::kLongerThanAnyImage + QStringLiteral("\n")
       << 2;
   // Usage errors.
   QTest::newRow("no file") << compare << QString()
@@ -573,19 +575,23 @@ void TestCommandLine::compareFindsThePlayerAndTheBackup() {
     err.clear();
     return compareSettingsCommand(platform, a, b, outStream, errStream);
   };
-  const QString playerLine = text::printedPlayerFile(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT")));
+  const QString playerLine =
+      text::printedPlayerFile(QDir::toNativeSeparators(dir.filePath(QStringLiteral("OVARO/SETTINGS.DAT"))));
 
   // No backup yet: the name it would have, and why it cannot be read.
   QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("sauvegarde")), kExitTrouble);
   const QString noBackup = program + QStringLiteral("/settings.dat");
-  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(noBackup) + QStringLiteral("\n"));
-  QCOMPARE(err, noBackup + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
+  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(QDir::toNativeSeparators(noBackup)) +
+                    QStringLiteral("\n"));
+  QCOMPARE(err,
+           QDir::toNativeSeparators(noBackup) + QStringLiteral(" : ") + text::kNoSuchFile + QStringLiteral("\n"));
 
   const QString backup = program + QStringLiteral("/SETTINGS.DAT");
   writeBytes(backup, edited(onPlayer, {{field::repeatMode.offset, 1}}));
   QCOMPARE(compare(QStringLiteral("ovaro"), QStringLiteral("sauvegarde")), kExitDifferent);
   QCOMPARE(err, QString());
-  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(backup) + QStringLiteral("\n") +
+  QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedBackupFile(QDir::toNativeSeparators(backup)) +
+                    QStringLiteral("\n") +
                     text::comparedSetting(QStringLiteral("Paramètres, Modes répétition"),
                                           QStringLiteral("Répéter tout"), QStringLiteral("Répéter 1")) +
                     QStringLiteral("\n") + text::comparedUnshownBytes(0) + QStringLiteral("\n"));
@@ -594,7 +600,8 @@ void TestCommandLine::compareFindsThePlayerAndTheBackup() {
   QCOMPARE(out, playerLine + QStringLiteral("\n") + text::comparedUnshownBytes(0) + QStringLiteral("\n"));
   // "./ovaro" is a file of that name.
   QCOMPARE(compare(QStringLiteral("./ovaro"), QStringLiteral("sauvegarde")), kExitTrouble);
-  QVERIFY2(err.startsWith(QStringLiteral("./ovaro : ")), qPrintable(err));
+  QVERIFY2(err.startsWith(QDir::toNativeSeparators(QStringLiteral("./ovaro")) + QStringLiteral(" : ")),
+           qPrintable(err));
 
   // No player: said, and trouble.
   platform.removeVolume(dir.filePath(QStringLiteral("OVARO")));

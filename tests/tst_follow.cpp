@@ -129,6 +129,10 @@ void TestFollow::followsThePlayer_data() {
       << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO"), QStringLiteral("read")} << "loaded"
       << "OVARO"
       << "OVARO";
+  QTest::newRow("no serial: the disk that could not be told unplugged too")
+      << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO"), unplug} << "away"
+      << ""
+      << "OVARO";
   QTest::newRow("no serial: never followed elsewhere")
       << none << false << QStringList{edit, unplug, QStringLiteral("plug OVARO1")} << "away"
       << ""

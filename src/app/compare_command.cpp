@@ -28,14 +28,14 @@ std::optional<QString> fileOf(Platform& platform, const QString& operand, QTextS
       return std::nullopt;
     }
     const QString path = player->path();
-    out << text::printedPlayerFile(path) << QLatin1Char('\n');
+    out << text::printedPlayerFile(text::shownPath(path)) << QLatin1Char('\n');
     return path;
   }
   if (operand == kBackupOperand) {
     // Where "Lire sauvegarde" reads it: the backup folder's one settings.dat, whatever its case.
     SettingsImage unused;
     const QString path = Storage(platform, unused).backupPath();
-    out << text::comparedBackupFile(path) << QLatin1Char('\n');
+    out << text::comparedBackupFile(text::shownPath(path)) << QLatin1Char('\n');
     return path;
   }
   return operand;
@@ -62,7 +62,7 @@ int compareSettingsCommand(Platform& platform, const QString& a, const QString& 
   for (int i = 0; i < 2; ++i) {
     // One byte more than an image holds tells an over-long file without reading it whole.
     if (const FileResult result = platform.readFile(paths[i], kMaxReadBytes + 1, bytes[i]); !result) {
-      err << paths[i] << QStringLiteral(" : ") << result.reason << QLatin1Char('\n');
+      err << text::shownPath(paths[i]) << QStringLiteral(" : ") << result.reason << QLatin1Char('\n');
       read = false;
     }
   }
@@ -77,7 +77,7 @@ int compareSettingsCommand(Platform& platform, const QString& a, const QString& 
 
   for (int i = 0; i < 2; ++i)
     for (const QString& warning : reports[i]->warnings)
-      out << text::comparedFileWarning(paths[i], warning) << QLatin1Char('\n');
+      out << text::comparedFileWarning(text::shownPath(paths[i]), warning) << QLatin1Char('\n');
   for (const SettingDifference& d : comparison.differences)
     out << text::comparedSetting(d.key.name(), d.inA, d.inB) << QLatin1Char('\n');
   out << text::comparedUnshownBytes(comparison.unshownBytes()) << QLatin1Char('\n');

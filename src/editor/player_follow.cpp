@@ -39,7 +39,7 @@ void SettingsWindow::lookForPlayer() {
       // Another player plugged in is told once, and never taken for this one.
       if (!look.newOtherPlayers.isEmpty())
         statusLine->setText(text::otherPlayer(look.newOtherPlayers.first(), unsaved));
-      else if (before == Presence::kPresent)
+      else if (before != Presence::kAway)
         statusLine->setText(text::playerAway(unsaved));
       return;
   }
