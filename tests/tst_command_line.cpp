@@ -490,8 +490,8 @@ void TestCommandLine::compareWithoutDisplay_data() {
   const QString cut = file(QStringLiteral("cut.dat"), clean.left(620));
   QTest::newRow("620 bytes, one setting apart")
       << compare + QStringList{cut, b}
-      << cut + QStringLiteral(" : attention 620\n") + cut + QStringLiteral(" : je ne reconnait pas l'ovaro\n") +
-             repeat + noUnshown
+      << shown(cut) + QStringLiteral(" : attention 620\n") + shown(cut) +
+             QStringLiteral(" : je ne reconnait pas l'ovaro\n") + repeat + noUnshown
       << QString() << 1;
   const QString longer = file(QStringLiteral("long.dat"), clean + QByteArray(179, '\x55'));
   QTest::newRow("800 bytes against its first 621")
