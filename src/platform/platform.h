@@ -156,6 +156,9 @@ class Platform {
   // (placed where the desktop puts "Don't save"). Returns the index of the
   // answer chosen.
   virtual int ask(const QString& text, const QStringList& answers) = 0;
+  // A line for the user on standard error (the text names the program): what
+  // is worth telling but not worth stopping the user for with a message box.
+  virtual void warn(const QString& text) = 0;
   // The window the message boxes and questions belong to while it is shown
   // (so that a window manager keeps them over it); before it is first shown
   // they stand alone. Null for none.

@@ -36,12 +36,9 @@ class SystemPlatform : public Platform {
   QRect screenArea() override;
   void message(const QString& text) override;
   int ask(const QString& text, const QStringList& answers) override;
+  void warn(const QString& text) override;
   void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
-
- protected:
-  // A line for the user on standard error (the text names the program).
-  virtual void warn(const QString& text);
 
  private:
   bool installed() const;
