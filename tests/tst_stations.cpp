@@ -5,6 +5,7 @@
 #include "stations/windows1252.h"
 #include "support/fake_platform.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -80,6 +81,17 @@ QString asInTheLists(const QString& name, QChar blank = u' ') {
 // n short records "Pad1;pad", CR LF ended.
 QByteArray padLines(int n) { return QByteArray("Pad1;pad\r\n").repeated(n); }
 
+// Lines of 'P' that fill exactly n bytes (n >= 2), each CR LF ended and
+// well under StationReader::kLongestRecord; lines: how many.
+QByteArray paddingOf(int n, int& lines) {
+  QByteArray bytes;
+  lines = 0;
+  for (; n - bytes.size() > 1003; ++lines) bytes += QByteArray(999, 'P') + "\r\n";
+  bytes += QByteArray(n - bytes.size() - 2, 'P') + "\r\n";
+  ++lines;
+  return bytes;
+}
+
 // Fails every read once pos reaches failAt.
 class FailingDevice : public QIODevice {
  public:
@@ -116,6 +128,8 @@ class TestStations : public QObject {
   void records();
   void chunkBoundaries_data();
   void chunkBoundaries();
+  void longRecords_data();
+  void longRecords();
   void encoding_data();
   void encoding();
   void windows1252Table();
@@ -296,13 +310,85 @@ void TestStations::chunkBoundaries() {
   QFETCH(QStringList, expected);
   QCOMPARE(::records(tail), expected);
   for (int shift = 0; shift <= tail.size(); ++shift) {
-    const int padding = int(StationReader::kChunkBytes) - shift - 2;
-    const QStringList got = ::records(QByteArray(padding, 'P') + "\r\n" + tail);
+    int lines = 0;
+    const QStringList got = ::records(paddingOf(int(StationReader::kChunkBytes) - shift, lines) + tail);
     const QString where = QStringLiteral("tail starting %1 bytes before the chunk end").arg(shift);
-    QVERIFY2(!got.isEmpty() && got.first().size() == padding, qPrintable(where));
-    QVERIFY2(got.mid(1) == expected,
-             qPrintable(where + QStringLiteral(": ") + got.mid(1).join(QStringLiteral(" | "))));
+    QVERIFY2(got.size() > lines && got[lines - 1].startsWith(u'P'), qPrintable(where));
+    QVERIFY2(got.mid(lines) == expected,
+             qPrintable(where + QStringLiteral(": ") + got.mid(lines).join(QStringLiteral(" | "))));
   }
+}
+
+void TestStations::longRecords_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("expected");
+  QTest::addColumn<QList<qint64>>("lines");  // the line of each record
+  QTest::addColumn<QList<bool>>("cut");      // whether each record was cut
+  constexpr int kLongest = int(StationReader::kLongestRecord);
+  const QByteArray longest(kLongest, 'a');
+  const QString kept(kLongest, u'a');
+  QTest::newRow("the longest record stays whole") << longest + "\r\nb" << QStringList{kept, QStringLiteral("b")}
+                                                  << QList<qint64>{1, 2} << QList<bool>{false, false};
+  QTest::newRow("one character more is cut") << longest + "a\r\nb" << QStringList{kept, QStringLiteral("b")}
+                                             << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("cut up to its comma, the next record on its line whole")
+      << longest + "aaaa,b;1\r\nc" << QStringList{kept, QStringLiteral("b;1"), QStringLiteral("c")}
+      << QList<qint64>{1, 1, 2} << QList<bool>{true, false, false};
+  const QByteArray commas = QByteArray("a,").repeated(kLongest);
+  QTest::newRow("a quoted record, its commas counted")
+      << "\"" + commas + "\"x,y\r\nc"
+      << QStringList{QString::fromLatin1(commas.left(kLongest)), QStringLiteral("y"), QStringLiteral("c")}
+      << QList<qint64>{1, 1, 2} << QList<bool>{true, false, false};
+  QTest::newRow("a quote not closed, cut, ends at its line's end")
+      << "\"" + commas + "\r\nc" << QStringList{QString::fromLatin1(commas.left(kLongest)), QStringLiteral("c")}
+      << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("three chunks long, read past to the line end")
+      << QByteArray(3 * int(StationReader::kChunkBytes), 'a') + "\nb" << QStringList{kept, QStringLiteral("b")}
+      << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("lines counted at CR LF, LF and lone CR")
+      << "a\r\nb\nc\rd\r\n\r\n" + longest + "aa\r\ne"
+      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                     QStringLiteral("d"), QString(),           kept,
+                     QStringLiteral("e")}
+      << QList<qint64>{1, 2, 3, 4, 5, 6, 7} << QList<bool>{false, false, false, false, false, true, false};
+  QTest::newRow("a surrogate pair across the limit goes whole")
+      << longest.left(kLongest - 1) + "\xF0\x9F\x98\x80" << QStringList{kept.left(kLongest - 1)} << QList<qint64>{1}
+      << QList<bool>{true};
+  QTest::newRow("characters counted, not bytes (UTF-8)")
+      << QByteArray("\xC3\xA9").repeated(kLongest) + "\r\n" + QByteArray("\xC3\xA9").repeated(kLongest + 1)
+      << QStringList{QString(kLongest, u'é'), QString(kLongest, u'é')} << QList<qint64>{1, 2}
+      << QList<bool>{false, true};
+  QByteArray utf16("\xFF\xFE");
+  for (int i = 0; i <= kLongest; ++i) utf16 += QByteArray("a\0", 2);
+  QTest::newRow("UTF-16, the same limit") << utf16 << QStringList{kept} << QList<qint64>{1} << QList<bool>{true};
+  // What a sparse file reads as: one record of NUL characters.
+  QTest::newRow("a file of NUL bytes") << QByteArray(100000, '\0') << QStringList{QString(kLongest, QChar(0))}
+                                       << QList<qint64>{1} << QList<bool>{true};
+}
+
+// A record longer than the reader keeps is cut, said cut, and read past to
+// its delimiter; the line of every record is counted through it.
+void TestStations::longRecords() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, expected);
+  QFETCH(QList<qint64>, lines);
+  QFETCH(QList<bool>, cut);
+  QBuffer buffer(&file);
+  QVERIFY(buffer.open(QIODevice::ReadOnly));
+  StationReader reader(buffer);
+  QStringList got;
+  QList<qint64> gotLines;
+  QList<bool> gotCut;
+  QString record;
+  while (reader.next(record)) {
+    got << record;
+    gotLines << reader.line();
+    gotCut << reader.wasCut();
+  }
+  QVERIFY(!reader.failed());
+  QCOMPARE(got, expected);
+  QCOMPARE(gotLines, lines);
+  QCOMPARE(gotCut, cut);
 }
 
 void TestStations::encoding_data() {
@@ -415,21 +501,25 @@ void TestStations::encoding_data() {
       << pads + QStringList{QStringLiteral("Orléans (Loiret)")} + pads +
              QStringList{QStringLiteral("Béziers (Hérault)")};
   // A line longer than a chunk: its encoding is that of the whole line,
-  // read ahead beyond the chunk.
+  // read ahead beyond the chunk (the record itself is cut, and its last
+  // accent with it).
   const QByteArray longNote(int(StationReader::kChunkBytes) * 2, 'x');
+  const auto cutNote = [](const QString& key) {
+    return QString(StationReader::kLongestRecord - key.size(), u'x') + QStringLiteral(")");
+  };
   QTest::newRow("a long UTF-8 line") << utf8(
                                             "Orl\xC3\xA9"
                                             "ans1;") +
                                             longNote + utf8("\xC3\xA9\r\nN\xEEmes1;Gard")
-                                     << QStringList{QStringLiteral("Orléans (") + QString::fromLatin1(longNote) +
-                                                        QStringLiteral("é)"),
-                                                    QStringLiteral("Nîmes (Gard)")};
+                                     << QStringList{
+                                            QStringLiteral("Orléans (") + cutNote(QStringLiteral("Orléans1;")),
+                                            QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("a long line, valid UTF-8 until its last byte")
       << utf8(
              "Orl\xC3\xA9"
              "ans1;") +
              longNote + utf8("\xE9\r\nN\xEEmes1;Gard")
-      << QStringList{QStringLiteral("OrlÃ©ans (") + QString::fromLatin1(longNote) + QStringLiteral("é)"),
+      << QStringList{QStringLiteral("OrlÃ©ans (") + cutNote(QStringLiteral("OrlÃ©ans1;")),
                      QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("UTF-8 in the second chunk, valid to the end")
       << padLines(pad) +

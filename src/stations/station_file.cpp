@@ -244,6 +244,7 @@ bool StationReader::refill() {
     if (end != begin) {
       pos_ = begin;
       end_ = end;
+      decoded_ += end - begin;
       return true;
     }
     // A chunk that decodes to nothing (a byte order mark alone): read on.
@@ -252,14 +253,29 @@ bool StationReader::refill() {
 
 void StationReader::consumeDelimiter() {
   const QChar c = *pos_++;
+  if (c == u',') return;
+  ++linesEnded_;
   if (c != u'\r') return;
   // CR LF is one line end, also when the chunk ends between the two.
   if (pos_ == end_ && !refill()) return;
   if (*pos_ == u'\n') ++pos_;
 }
 
+void StationReader::keep(QString& record, const QChar* from, const QChar* to) {
+  if (cut_) return;
+  const qsizetype room = kLongestRecord - record.size();
+  if (to - from <= room) {
+    record.append(from, to - from);
+    return;
+  }
+  record.append(from, room);
+  cut_ = true;
+  if (!record.isEmpty() && record.back().isHighSurrogate()) record.chop(1);  // not half a character
+}
+
 bool StationReader::next(QString& record) {
   record.resize(0);
+  cut_ = false;
 
   // Blanks and tabs before the record.
   for (;;) {
@@ -267,6 +283,7 @@ bool StationReader::next(QString& record) {
     while (pos_ != end_ && isLeadingSpace(*pos_)) ++pos_;
     if (pos_ != end_) break;
   }
+  recordLine_ = linesEnded_ + 1;
 
   if (*pos_ == u'"') {
     ++pos_;
@@ -274,7 +291,7 @@ bool StationReader::next(QString& record) {
       if (pos_ == end_ && !refill()) return !failed_;  // an unclosed quote on the last line runs to the end
       const QChar* start = pos_;
       while (pos_ != end_ && *pos_ != u'"' && !isLineEnd(*pos_)) ++pos_;
-      record.append(start, pos_ - start);
+      keep(record, start, pos_);
       if (pos_ != end_) break;
     }
     if (isLineEnd(*pos_)) {  // a quote not closed on its line ends there
@@ -292,7 +309,7 @@ bool StationReader::next(QString& record) {
     for (;;) {
       const QChar* start = pos_;
       while (pos_ != end_ && !isDelimiter(*pos_)) ++pos_;
-      record.append(start, pos_ - start);
+      keep(record, start, pos_);
       if (pos_ != end_) break;
       if (!refill()) return !failed_;  // the end of the file ends the record
     }

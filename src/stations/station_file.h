@@ -18,7 +18,12 @@ namespace ovaro {
 //   the closing quote and the next delimiter is dropped. A quote not closed
 //   on its line ends the record at the line's end;
 // - the end of the file ends the last record; nothing but blanks and tabs
-//   after the last delimiter gives no further record.
+//   after the last delimiter gives no further record;
+// - a record longer than kLongestRecord characters is cut to its first
+//   kLongestRecord (a character outside the BMP is not cut in two), and
+//   wasCut() says so; the rest of it up to its delimiter is read past,
+//   never held, so that a file of one line of a gigabyte takes no more
+//   memory than a small one.
 // Users edit the file in whatever their editor saves, and add lines to the
 // shipped Windows-1252 file in UTF-8: each line is read on its own, as UTF-8
 // when it is valid UTF-8 and holds a byte above 127, as Windows-1252
@@ -34,6 +39,11 @@ class StationReader {
  public:
   // Raw bytes read at a time.
   static constexpr qint64 kChunkBytes = 64 * 1024;
+  // The most characters of a record handed out. The longest line of the
+  // shipped directory is 880 characters (48 stations, about 18 characters
+  // each); at that rate 4096 characters hold 220 stations, more than the
+  // 206 frequencies of the FM band from 87.5 to 108.0 MHz.
+  static constexpr qsizetype kLongestRecord = 4096;
 
   explicit StationReader(QIODevice& device);
 
@@ -41,6 +51,14 @@ class StationReader {
   // error (then failed() says so, and a record cut short is not handed out).
   bool next(QString& record);
   bool failed() const { return failed_; }
+  // Of the last record handed out: the line of the file it stands on,
+  // counted from 1 (CR LF, a lone LF and a lone CR each end one), and
+  // whether it was longer than kLongestRecord and cut.
+  qint64 line() const { return recordLine_; }
+  bool wasCut() const { return cut_; }
+  // The characters gone through so far, delimiters and what a cut left out
+  // included: the work done.
+  qint64 charactersRead() const { return decoded_ - (end_ - pos_); }
 
  private:
   enum class Form { Unknown, Bytes, Utf16LE, Utf16BE };  // the whole file's
@@ -61,6 +79,8 @@ class StationReader {
   bool lineIsUtf8(qsizetype from, bool& failed);
   bool stop(bool failed);
   void consumeDelimiter();
+  // Appends [from, to) to record, up to kLongestRecord characters in all.
+  void keep(QString& record, const QChar* from, const QChar* to);
 
   QIODevice& device_;
   QStringDecoder utf8_;   // for UTF-8 lines (and ASCII); Windows-1252 has a table of its own
@@ -79,6 +99,10 @@ class StationReader {
   bool done_ = false;
   bool failed_ = false;
   bool readFailed_ = false;  // while reading ahead: the reading stops at the next refill
+  qint64 linesEnded_ = 0;    // line ends read past so far
+  qint64 decoded_ = 0;       // characters decoded so far
+  qint64 recordLine_ = 0;
+  bool cut_ = false;
 };
 
 }  // namespace ovaro
