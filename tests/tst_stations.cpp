@@ -294,6 +294,16 @@ void TestStations::chunkBoundaries_data() {
                                        "\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80"
                                        "1;x,\r\nA1;b\rB1;c\nC1")
                                 << expected;
+  // Byte order marks at line starts, as two files joined with cat leave them.
+  QTest::newRow("byte order marks at line starts")
+      << utf8(
+             "\xEF\xBB\xBF\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\xEF\xBB\xBF\r\n  \t"
+             "\xE2\x82\xAC"
+             "1;x,\r\n\xEF\xBB\xBF"
+             "A1;b\r\xEF\xBB\xBF"
+             "B1;c\n\xEF\xBB\xBF"
+             "C1")
+      << expected;
   QTest::newRow("UTF-8 and Windows-1252 lines")
       << utf8(
              "\"Saint-\xC3\x89tienne1;Loire, 42\" x\r\nLyon1 ;\tRh\xF4ne\r\n\r\n  \t"
@@ -467,6 +477,39 @@ void TestStations::encoding_data() {
   }
   QTest::newRow("UTF-16 little-endian") << le << orleansNimes;
   QTest::newRow("UTF-16 big-endian") << be << orleansNimes;
+  // Two files joined with cat: the mark of the second starts a later line.
+  QTest::newRow("UTF-8 byte order mark at the start of a later line")
+      << utf8(
+             "\xEF\xBB\xBFOrl\xC3\xA9"
+             "ans1;Loiret\r\n\xEF\xBB\xBFN\xC3\xAEmes1;Gard\r\n")
+      << orleansNimes;
+  QTest::newRow("UTF-8 byte order mark before an ASCII line")
+      << utf8("Orleans1;Loiret\n\xEF\xBB\xBFNimes1;Gard")
+      << QStringList{QStringLiteral("Orleans (Loiret)"), QStringLiteral("Nimes (Gard)")};
+  QTest::newRow("UTF-8 byte order mark before a Windows-1252 line") << utf8(
+                                                                           "Orl\xE9"
+                                                                           "ans1;Loiret\r\xEF\xBB\xBFN\xEEmes1;Gard")
+                                                                    << orleansNimes;
+  QTest::newRow("UTF-8 byte order mark on a line of its own")
+      << utf8("\xEF\xBB\xBF\r\n\xEF\xBB\xBF\r\nNice1;Alpes") << QStringList{QStringLiteral("Nice (Alpes)")};
+  // Anywhere else it is the character it stands for (a zero-width no-break space).
+  QTest::newRow("UTF-8 byte order mark inside a line")
+      << utf8(
+             "Nice1;\xEF\xBB\xBF"
+             "Alpes,\xEF\xBB\xBF"
+             "Cannes1;x")
+      << QStringList{QStringLiteral("Nice (\uFEFFAlpes)"), QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("UTF-8 byte order mark after blanks")
+      << utf8(
+             "Nice1;Alpes\r\n \xEF\xBB\xBF"
+             "Cannes1;x")
+      << QStringList{QStringLiteral("Nice (Alpes)"), QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("two UTF-8 byte order marks at a line start") << utf8(
+                                                                     "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                     "Cannes1;x")
+                                                              << QStringList{QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("two UTF-16 little-endian files joined") << le + le << orleansNimes + orleansNimes;
+  QTest::newRow("two UTF-16 big-endian files joined") << be + be << orleansNimes + orleansNimes;
   QTest::newRow("UTF-8 byte order mark, then Windows-1252") << utf8(
                                                                    "\xEF\xBB\xBFOrl\xE9"
                                                                    "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")

@@ -31,8 +31,9 @@ namespace ovaro {
 // chosen at its first byte above 127, by checking the rest of the line
 // before anything past that byte is handed out. A file that begins with a
 // UTF-16 byte order mark (Notepad's "Unicode") is read as UTF-16, little- or
-// big-endian as the mark says; a UTF-8 byte order mark at the start is
-// skipped.
+// big-endian as the mark says. A byte order mark at the start of a line,
+// the first or a later one (two files joined), is skipped: in UTF-8 the
+// line's encoding is then that of the rest of it.
 //
 // The device is open for reading, at its start, and seekable.
 class StationReader {
@@ -76,7 +77,14 @@ class StationReader {
   // Whether the line that goes on at bytes_[from] is valid UTF-8 from there
   // to its end; notes where that end is. Reads ahead (and seeks back) when
   // the line goes on past the chunk; failed on a read error.
-  bool lineIsUtf8(qsizetype from, bool& failed);
+  // marked: whether the line begins there with a UTF-8 byte order mark.
+  bool lineIsUtf8(qsizetype from, bool& failed, bool& marked);
+  // Steps i over what is left of a byte order mark that begins the line;
+  // true when that takes it to n, the chunk's end.
+  bool skipMark(qsizetype& i, qsizetype n);
+  // Drops each byte order mark that begins a line from the UTF-16 text
+  // [begin, end); returns the new end.
+  QChar* dropLineStartMarks(QChar* begin, QChar* end);
   bool stop(bool failed);
   void consumeDelimiter();
   // Appends [from, to) to record, up to kLongestRecord characters in all.
@@ -98,9 +106,12 @@ class StationReader {
   const QChar* end_ = nullptr;
   bool done_ = false;
   bool failed_ = false;
-  bool readFailed_ = false;  // while reading ahead: the reading stops at the next refill
-  qint64 linesEnded_ = 0;    // line ends read past so far
-  qint64 decoded_ = 0;       // characters decoded so far
+  bool readFailed_ = false;        // while reading ahead: the reading stops at the next refill
+  unsigned char lastByte_ = '\n';  // the last byte decoded; the start of the file begins a line
+  qsizetype markLeft_ = 0;         // bytes of a line's byte order mark not yet skipped
+  QChar lastChar_ = u'\n';         // the same for a UTF-16 file: the last character decoded
+  qint64 linesEnded_ = 0;          // line ends read past so far
+  qint64 decoded_ = 0;             // characters decoded so far
   qint64 recordLine_ = 0;
   bool cut_ = false;
 };
