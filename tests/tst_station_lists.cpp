@@ -179,6 +179,8 @@ void TestStationLists::oddFilesReadAlikeAtStartAndOnSelection_data() {
       << windows1252(orleans) + mark + nimes.toUtf8() << orleansNimes << unDeux << QList<qint64>{} << 0;
   QTest::newRow("two UTF-16 files joined")
       << utf16le(orleans) + utf16le(nimes) << orleansNimes << unDeux << QList<qint64>{} << 0;
+  QTest::newRow("UTF-16 without its byte order mark")
+      << utf16le(orleans + nimes, false) << orleansNimes << unDeux << QList<qint64>{} << 0;
 
   const QString tooLong = longLine(QStringLiteral("Long1"), 5000);
   const QStringList keptStations = ovaro::stationLines(tooLong.left(StationReader::kLongestRecord));

@@ -116,6 +116,28 @@ class FailingDevice : public QIODevice {
   qint64 failAt_;
 };
 
+// Hands out at most piece bytes per read, as a slow or odd device may.
+class PieceDevice : public QIODevice {
+ public:
+  PieceDevice(QByteArray bytes, qint64 piece) : bytes_(std::move(bytes)), piece_(piece) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return bytes_.size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min({maxSize, piece_, qint64(bytes_.size()) - pos()});
+    if (n <= 0) return 0;
+    std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 piece_;
+};
+
 }  // namespace
 
 class TestStations : public QObject {
@@ -130,6 +152,8 @@ class TestStations : public QObject {
   void chunkBoundaries();
   void longRecords_data();
   void longRecords();
+  void shortReads_data();
+  void shortReads();
   void encoding_data();
   void encoding();
   void windows1252Table();
@@ -401,6 +425,40 @@ void TestStations::longRecords() {
   QCOMPARE(gotCut, cut);
 }
 
+void TestStations::shortReads_data() {
+  QTest::addColumn<QByteArray>("file");
+  QByteArray utf16;
+  for (const QChar c : QStringLiteral("Orléans1;Loiret\r\nNîmes1;Gard\r\n").repeated(20))
+    utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  QTest::newRow("UTF-16 without byte order mark") << utf16;
+  QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE") + utf16;
+  QTest::newRow("byte order marks at line starts") << utf8(
+                                                          "\xEF\xBB\xBFOrl\xC3\xA9"
+                                                          "ans1;Loiret\r\n\xEF\xBB\xBFN\xEEmes1;Gard\r\n"
+                                                          "\xEF\xBB\xBF\r\n")
+                                                          .repeated(20);
+  QTest::newRow("a long record") << QByteArray("a,").repeated(int(StationReader::kLongestRecord)) + "\r\n\"" +
+                                        QByteArray(int(StationReader::kLongestRecord) + 50, 'q') + "\r\nLyon1;x";
+}
+
+// The same records whatever the device hands out at a time: the file's
+// form, each line's encoding and its mark are told from the bytes, not from
+// where the reads stop.
+void TestStations::shortReads() {
+  QFETCH(QByteArray, file);
+  const QStringList whole = ::records(file);
+  QVERIFY(whole.size() > 1);
+  for (const qint64 piece : {1, 2, 3, 7, 100}) {
+    PieceDevice device(file, piece);
+    StationReader reader(device);
+    QStringList got;
+    QString record;
+    while (reader.next(record)) got << record;
+    QVERIFY(!reader.failed());
+    QVERIFY2(got == whole, qPrintable(QStringLiteral("%1 bytes a read").arg(piece)));
+  }
+}
+
 void TestStations::encoding_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<QStringList>("entries");
@@ -477,6 +535,26 @@ void TestStations::encoding_data() {
   }
   QTest::newRow("UTF-16 little-endian") << le << orleansNimes;
   QTest::newRow("UTF-16 big-endian") << be << orleansNimes;
+  // Without the mark, told by the NUL in every other byte of its first 512.
+  QTest::newRow("UTF-16 little-endian without byte order mark") << le.mid(2) << orleansNimes;
+  QTest::newRow("UTF-16 big-endian without byte order mark") << be.mid(2) << orleansNimes;
+  QByteArray manyLe;
+  QStringList many;
+  for (int i = 0; i < 100; ++i) {
+    const QString line = QStringLiteral("Ville %1x;Note \u0100\u20AC\r\n").arg(i);  // two characters without a NUL
+    for (const QChar c : line) manyLe.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    many << QStringLiteral("Ville %1 (Note \u0100\u20AC)").arg(i);
+  }
+  QTest::newRow("UTF-16 without byte order mark, some characters without a NUL") << manyLe << many;
+  QTest::newRow("one UTF-16 character without byte order mark")
+      << QByteArray("a\0", 2) << QStringList{QStringLiteral(" ()")};
+  // A NUL here and there is a byte like another, and so is a file of NULs.
+  const QByteArray nul(1, '\0');
+  QTest::newRow("NUL bytes in a Windows-1252 file")
+      << utf8("Orl\xE9") + nul + utf8("ans1;Loiret") + nul + utf8("\r\nN\xEEmes1;Gard")
+      << QStringList{QStringLiteral("Orl\u00E9\u0000ans (Loiret\u0000)"), QStringLiteral("Nîmes (Gard)")};
+  QTest::newRow("a file of NUL bytes") << QByteArray(600, '\0')
+                                       << QStringList{QString(599, QChar(0)) + QStringLiteral(" ()")};
   // Two files joined with cat: the mark of the second starts a later line.
   QTest::newRow("UTF-8 byte order mark at the start of a later line")
       << utf8(

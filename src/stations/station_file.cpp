@@ -106,6 +106,24 @@ class Utf8Check {
 
 }  // namespace
 
+StationReader::Form StationReader::formWithoutMark(const unsigned char* b, qsizetype n) {
+  // No station file of bytes holds a NUL, where UTF-16 has one in every
+  // other byte for each character of Latin-1; a file of NULs alone (a
+  // sparse file) has neither pattern.
+  const qsizetype pairs = n / 2;
+  qsizetype nulSecond = 0;  // a character, then a NUL
+  qsizetype nulFirst = 0;   // a NUL, then a character
+  for (qsizetype i = 0; i < pairs; ++i) {
+    const bool first = b[2 * i] == 0;
+    const bool second = b[2 * i + 1] == 0;
+    if (second && !first) ++nulSecond;
+    if (first && !second) ++nulFirst;
+  }
+  if (2 * nulSecond > pairs) return Form::Utf16LE;
+  if (2 * nulFirst > pairs) return Form::Utf16BE;
+  return Form::Bytes;
+}
+
 StationReader::StationReader(QIODevice& device)
     : device_(device),
       utf8_(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom),
@@ -124,21 +142,28 @@ bool StationReader::readChunk() {
   if (n < 0) return stop(true);
   next_ = 0;
   if (form_ == Form::Unknown) {
-    // A byte order mark, also when the device hands out a byte at a time.
-    while (n > 0 && n < 3) {
+    // The file's form from its first bytes, the same however few the device
+    // hands out at a time. A read error among them ends the reading after
+    // what was read.
+    while (n > 0 && n < kFormBytes) {
       const qint64 more = device_.read(bytes_.data() + n, kChunkBytes - n);
-      if (more < 0) return stop(true);
-      if (more == 0) break;
+      if (more < 0) readFailed_ = true;
+      if (more <= 0) break;
       n += more;
     }
     const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
-    form_ = Form::Bytes;
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) form_ = Form::Utf16LE;
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) form_ = Form::Utf16BE;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+      form_ = Form::Utf16LE;
+      next_ = 2;
+    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      form_ = Form::Utf16BE;
+      next_ = 2;
+    } else {
+      form_ = formWithoutMark(b, qMin<qint64>(n, kFormBytes));
+    }
     if (form_ != Form::Bytes) {
       utf16_ = QStringDecoder(form_ == Form::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                               QStringDecoder::Flag::ConvertInitialBom);
-      next_ = 2;
     }
   }
   if (n == 0) return stop(false);

@@ -31,9 +31,11 @@ namespace ovaro {
 // chosen at its first byte above 127, by checking the rest of the line
 // before anything past that byte is handed out. A file that begins with a
 // UTF-16 byte order mark (Notepad's "Unicode") is read as UTF-16, little- or
-// big-endian as the mark says. A byte order mark at the start of a line,
-// the first or a later one (two files joined), is skipped: in UTF-8 the
-// line's encoding is then that of the rest of it.
+// big-endian as the mark says; so is a file without the mark whose first
+// 512 bytes are mostly pairs of a NUL and a character, the NUL second
+// (little-endian) or first (big-endian). A byte order mark at the start of
+// a line, the first or a later one (two files joined), is skipped: in UTF-8
+// the line's encoding is then that of the rest of it.
 //
 // The device is open for reading, at its start, and seekable.
 class StationReader {
@@ -65,10 +67,16 @@ class StationReader {
   enum class Form { Unknown, Bytes, Utf16LE, Utf16BE };  // the whole file's
   enum class Encoding { Ascii, Utf8, Windows1252 };      // the current line's, so far
 
+  // What the first bytes of a file tell of it without a byte order mark:
+  // UTF-16 when more than half its pairs of bytes are a character and a NUL
+  // (little-endian) or a NUL and a character (big-endian), bytes otherwise.
+  static constexpr qint64 kFormBytes = 512;
+  static Form formWithoutMark(const unsigned char* bytes, qsizetype n);
+
   // Decodes the next chunk into chars_. False at the end or on an error.
   bool refill();
-  // Reads the next chunk of bytes (at the start of the file, its byte order
-  // mark looked at). False at the end or on an error.
+  // Reads the next chunk of bytes (at the start of the file, its form looked
+  // at). False at the end or on an error.
   bool readChunk();
   // Decodes bytes_ from next_ to its end, line by line, at out. A read
   // error while choosing a line's encoding ends the decoding at that line's
@@ -106,7 +114,7 @@ class StationReader {
   const QChar* end_ = nullptr;
   bool done_ = false;
   bool failed_ = false;
-  bool readFailed_ = false;        // while reading ahead: the reading stops at the next refill
+  bool readFailed_ = false;        // a read ahead of the decoding failed: the reading stops at the next refill
   unsigned char lastByte_ = '\n';  // the last byte decoded; the start of the file begins a line
   qsizetype markLeft_ = 0;         // bytes of a line's byte order mark not yet skipped
   QChar lastChar_ = u'\n';         // the same for a UTF-16 file: the last character decoded
