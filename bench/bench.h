@@ -21,13 +21,14 @@ struct Sizes {
   bool smoke = false;
   int communes = 36000;  // records of the station directory
   int stationsEach = 15;
-  int loadRuns = 9;           // start-up loads, and as many floors
-  int selectionRuns = 15;     // selections of the first and of the last city each
-  int loaderCalls = 2000;     // loadControlsFromImage calls
-  int startupRuns = 15;       // launches of each program, after one warm-up each
-  int bigCities = 1000000;    // cities of the directory whose city list is opened
-  int bigRuns = 5;            // openings of that list
-  int comparisonRuns = 2000;  // --compare of two files, and each of its references
+  int loadRuns = 9;                        // start-up loads, and as many floors
+  int selectionRuns = 15;                  // selections of the first and of the last city each
+  int loaderCalls = 2000;                  // loadControlsFromImage calls
+  int startupRuns = 15;                    // launches of each program, after one warm-up each
+  int bigCities = 1000000;                 // cities of the directory whose city list is opened
+  int bigRuns = 5;                         // openings of that list
+  int comparisonRuns = 2000;               // --compare of two files, and each of its references
+  qint64 longLineBytes = qint64(1) << 30;  // the line with no comma whose memory is measured
 };
 
 // The median; the mean of the middle two for an even count.

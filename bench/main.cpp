@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
 
   Sizes sizes;
   if (options.isSet(smoke)) {
-    sizes = {true, 300, 15, 1, 1, 10, 1, 1000, 1, 1};
+    sizes = {true, 300, 15, 1, 1, 10, 1, 1000, 1, 1, 1 << 20};
   }
   const QString part = options.value(only);
   if (!part.isEmpty() && part != QLatin1String("stations") && part != QLatin1String("loader") &&

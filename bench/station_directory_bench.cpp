@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -278,6 +279,76 @@ void benchBigCityList(const Sizes& sizes, Report& report) {
   benchOpening(form, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities), report);
 }
 
+// What the memory child measured.
+struct ChildMemory {
+  qint64 baselineKb = -1;  // with the window shown, before the directory
+  qint64 peakKb = -1;      // after the load and two selections
+  double loadMs = -1;      // the start-up load, with its selection of entry 0
+};
+
+// Runs the memory child on the directory at path.
+std::optional<ChildMemory> memoryOf(const QString& path, Report& report) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child"), path});
+  if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+    report.fail(QStringLiteral("the memory child failed: ") + QString::fromLocal8Bit(child.readAllStandardError()));
+    return std::nullopt;
+  }
+  ChildMemory memory;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> words = line.split(' ');
+    if (words.size() != 2) continue;
+    if (words[0] == "baseline_kb") memory.baselineKb = words[1].toLongLong();
+    if (words[0] == "peak_kb") memory.peakKb = words[1].toLongLong();
+    if (words[0] == "load_ms") memory.loadMs = words[1].toDouble();
+  }
+  if (memory.baselineKb < 0 || memory.peakKb < 0) {
+    report.fail(QStringLiteral("the memory child printed no peak"));
+    return std::nullopt;
+  }
+  return memory;
+}
+
+// A directory no one meant to write: one line of sizes.longLineBytes with no
+// comma between two cities, UTF-8 with an accent in every few words (so that
+// the whole line is checked before it is decoded) and no NUL. The peak memory
+// of a fresh process that loads it and chooses two cities: the reader keeps
+// 4096 characters of the line and reads past the rest.
+void benchLongRecord(const Sizes& sizes, Report& report) {
+  report.heading(QStringLiteral("Station directory: one line of %1 MiB with no comma, between two cities")
+                     .arg(sizes.longLineBytes >> 20));
+  QTemporaryDir scratch;
+  const QString folder = scratch.filePath(QStringLiteral("program"));
+  const QString path = folder + QStringLiteral("/station_fm2.csv");
+  QDir().mkpath(folder);
+  {
+    QFile file(path);
+    const QByteArray unit = "note sans virgule \xC3\xA9 ";
+    const QByteArray block = unit.repeated(int((1 << 20) / unit.size()));
+    bool written = file.open(QIODevice::WriteOnly) && file.write(
+                                                          "Paris1;Paris;87.8;France Inter\r\nG\xC3\xA9"
+                                                          "ante1;") > 0;
+    for (qint64 n = 0; written && n < sizes.longLineBytes; n += block.size())
+      written = file.write(block.left(int(qMin<qint64>(block.size(), sizes.longLineBytes - n)))) > 0;
+    written = written && file.write("\r\nLyon1;Rhone;88.4;Radio Une\r\n") > 0;
+    if (!written) return report.fail(QStringLiteral("cannot write ") + path);
+  }
+  const std::optional<ChildMemory> memory = memoryOf(path, report);
+  if (!memory) return;
+  report.add({QStringLiteral("peak memory (VmHWM), load + 2 selections"),
+              megabytes(memory->peakKb),
+              QStringLiteral("MB"),
+              {},
+              {},
+              {},
+              150.0,
+              0});
+  report.note(QStringLiteral("(the line adds %1 MB to the fresh process; its start-up load with the selection of "
+                             "entry 0 took %2 ms)")
+                  .arg(megabytes(memory->peakKb - memory->baselineKb), 0, 'f', 1)
+                  .arg(memory->loadMs, 0, 'f', 0));
+}
+
 }  // namespace
 
 void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile) {
@@ -384,22 +455,10 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
 
   // Memory, in a process of its own, so that the peak is the directory's and
   // not this program's.
-  QProcess child;
-  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-child"), path});
-  if (!child.waitForFinished(120000) || child.exitCode() != 0) {
-    return report.fail(QStringLiteral("the memory child failed: ") +
-                       QString::fromLocal8Bit(child.readAllStandardError()));
-  }
-  qint64 baseline = -1, peak = -1;
-  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-    const QList<QByteArray> words = line.split(' ');
-    if (words.size() != 2) continue;
-    if (words[0] == "baseline_kb") baseline = words[1].toLongLong();
-    if (words[0] == "peak_kb") peak = words[1].toLongLong();
-  }
-  if (baseline < 0 || peak < 0) return report.fail(QStringLiteral("the memory child printed no peak"));
+  const std::optional<ChildMemory> memory = memoryOf(path, report);
+  if (!memory) return;
   report.add({QStringLiteral("peak memory (VmHWM), load + 2 selections"),
-              megabytes(peak),
+              megabytes(memory->peakKb),
               QStringLiteral("MB"),
               {},
               {},
@@ -408,8 +467,10 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
               0});
   report.note(QStringLiteral("(a fresh process: %1 MB with the window shown and no directory, so the directory "
                              "adds %2 MB)")
-                  .arg(megabytes(baseline), 0, 'f', 1)
-                  .arg(megabytes(peak - baseline), 0, 'f', 1));
+                  .arg(megabytes(memory->baselineKb), 0, 'f', 1)
+                  .arg(megabytes(memory->peakKb - memory->baselineKb), 0, 'f', 1));
+
+  if (directoryFile.isEmpty()) benchLongRecord(sizes, report);
 }
 
 int memoryChild(const QString& path) {
@@ -420,7 +481,7 @@ int memoryChild(const QString& path) {
   form.show();
   QCoreApplication::processEvents();
   const qint64 baseline = peakResidentKb();
-  form.loadStationDirectory();
+  const double loadMs = millisecondsOf([&] { form.loadStationDirectory(); });
   QCoreApplication::processEvents();
   form.fm.cityList->setCurrentIndex(form.fm.cityList->count() - 1);
   QCoreApplication::processEvents();
@@ -431,7 +492,8 @@ int memoryChild(const QString& path) {
     std::fprintf(stderr, "the directory at %s did not load\n", qPrintable(path));
     return 1;
   }
-  std::printf("baseline_kb %lld\npeak_kb %lld\n", static_cast<long long>(baseline), static_cast<long long>(peak));
+  std::printf("baseline_kb %lld\npeak_kb %lld\nload_ms %.1f\n", static_cast<long long>(baseline),
+              static_cast<long long>(peak), loadMs);
   return 0;
 }
 

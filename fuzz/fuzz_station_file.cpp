@@ -1,5 +1,6 @@
-// fuzz_station_file: any bytes (up to 4096) as station_fm2.csv, through the
-// start-up load of the city list, a city selection and a station transfer.
+// fuzz_station_file: any bytes (up to 16 KiB, room for records longer than
+// the reader keeps) as station_fm2.csv, through the start-up load of the city
+// list, a city selection and a station transfer.
 //
 // The window reads the file in pieces whose size comes from the input, so
 // that record ends, CR LF pairs, quotes and UTF-8 sequences fall across the
@@ -8,6 +9,8 @@
 // target box. Checked:
 // - the reader gives the same records wherever its reads stop;
 // - cityList holds one entry per record with a city key, in the file's order;
+// - standard error was told the line of each record cut (the first ten, then
+//   how many more), by the start-up load alone;
 // - a selection lists the stations of the last record of that city, at least
 //   one line;
 // - a transfer copies beforeFirstBlank of the selected line into the target box, and
@@ -17,6 +20,7 @@
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 
+#include "messages.h"
 #include "stations/station_file.h"
 #include "stations/station_records.h"
 
@@ -30,22 +34,58 @@ using ovaro::fuzz::check;
 
 namespace {
 
-constexpr int kMaxInput = 4096;
+constexpr int kMaxInput = 16 * 1024;
 
 fuzz::FuzzWindow* window = nullptr;  // the process's window
 
+// The records of a station file, and the lines of those cut.
+struct Records {
+  QStringList records;
+  QList<qint64> cutLines;
+  bool operator==(const Records& other) const { return records == other.records && cutLines == other.cutLines; }
+};
+
 // The records of a station file, read in pieces of this size (0: whole).
-QStringList recordsOf(const QByteArray& bytes, qint64 piece) {
+Records recordsOf(const QByteArray& bytes, qint64 piece) {
   auto buffer = std::make_unique<QBuffer>();
   buffer->setData(bytes);
   check(buffer->open(QIODevice::ReadOnly), "cannot open a buffer");
   const std::unique_ptr<QIODevice> device = fuzz::inPieces(std::move(buffer), piece);
   StationReader reader(*device);
-  QStringList records;
+  Records read;
   QString record;
-  while (reader.next(record)) records << record;
+  while (reader.next(record)) {
+    check(record.size() <= StationReader::kLongestRecord, "a record longer than the reader keeps", record.size());
+    read.records << record;
+    if (reader.wasCut()) read.cutLines << reader.line();
+  }
   check(!reader.failed(), "reading from memory failed");
-  return records;
+  return read;
+}
+
+// What standard error is told of the cut records of the file at path.
+QStringList cutRecordsTold(const QString& path, const QList<qint64>& lines) {
+  constexpr qsizetype kNamed = 10;
+  QStringList told;
+  for (const qint64 line : lines.mid(0, kNamed))
+    told << text::stationRecordCut(path, line, StationReader::kLongestRecord);
+  if (lines.size() > kNamed)
+    told << text::moreStationRecordsCut(path, lines.size() - kNamed, StationReader::kLongestRecord);
+  return told;
+}
+
+// The entries of cityList, each whole: the list shows an entry of more than
+// a thousand characters shortened, and keeps its whole text as its
+// Qt::UserRole data.
+QStringList wholeEntries(const SettingsWindow& form) {
+  QStringList entries;
+  for (int i = 0; i < form.fm.cityList->count(); ++i) {
+    const QString shown = form.fm.cityList->itemText(i);
+    const QVariant whole = form.fm.cityList->itemData(i, Qt::UserRole);
+    check(shown.size() <= 1001, "an entry shown whole that is too long to show", shown.size());
+    entries << (whole.isValid() ? whole.toString() : shown);
+  }
+  return entries;
 }
 
 int byteAt(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
@@ -72,18 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   form.fm.stationList->clear();
   platform.messages.clear();
+  platform.warnings.clear();
   test::writeBytes(w.stationsPath(), file);
   platform.stationReadPiece = byteAt(data, size, 0) % 64;  // 0: whole chunks
 
   form.loadStationDirectory();
 
-  const QStringList records = recordsOf(file, 0);
-  check(recordsOf(file, platform.stationReadPiece) == records, "the records depend on where the reads stop",
+  const Records read = recordsOf(file, 0);
+  const QStringList& records = read.records;
+  check(recordsOf(file, platform.stationReadPiece) == read, "the records depend on where the reads stop",
         platform.stationReadPiece);
+  const QStringList told = cutRecordsTold(w.stationsPath(), read.cutLines);
+  check(platform.warnings == told, "standard error was not told the lines of the records cut",
+        platform.warnings.size());
   QStringList entries;
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
-  check(test::cityEntries(form) == entries, "the city list is not one entry per record with a city key",
+  check(wholeEntries(form) == entries, "the city list is not one entry per record with a city key",
         form.fm.cityList->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
@@ -132,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(form.nextFmBox() >= 0 && form.nextFmBox() <= 19, "the target box beyond 0..19", form.nextFmBox());
   check(platform.messages.isEmpty(), "the station directory showed a message");
+  check(platform.warnings == told, "a selection told standard error again", platform.warnings.size());
   return 0;
 }

@@ -279,6 +279,25 @@ inline QString userStationsUnreadable(const QString& path, const QString& reason
              "lecture de « %3 » à la place")
       .arg(path, reason, instead);
 }
+// On standard error, at start-up: a record of the station directory (the
+// text up to a comma or a line end) longer than the program reads of one,
+// cut to its first characters; past the first few, the others counted.
+inline QString stationRecordCut(const QString& path, qint64 line, qsizetype longest) {
+  return QStringLiteral(
+             "ovaro-parametrage : le répertoire des stations « %1 », ligne %2 : enregistrement de plus de %3 "
+             "caractères, seuls les %3 premiers sont lus")
+      .arg(shownPath(path))
+      .arg(line)
+      .arg(longest);
+}
+inline QString moreStationRecordsCut(const QString& path, qint64 count, qsizetype longest) {
+  return QStringLiteral(
+             "ovaro-parametrage : le répertoire des stations « %1 » : %2 autres enregistrements de plus de %3 "
+             "caractères, coupés de même")
+      .arg(shownPath(path))
+      .arg(count)
+      .arg(longest);
+}
 inline QString readBackFailed(const QString& reason) { return QStringLiteral("relecture impossible : ") + reason; }
 inline const QString kReadBackDiffers = QStringLiteral("le fichier relu ne correspond pas à ce qui a été écrit");
 

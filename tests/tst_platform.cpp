@@ -60,8 +60,6 @@ class ListeningPlatform : public SystemPlatform {
  public:
   using SystemPlatform::SystemPlatform;
   QStringList said;
-
- protected:
   void warn(const QString& text) override { said << text; }
 };
 

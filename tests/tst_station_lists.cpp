@@ -2,6 +2,8 @@
 // cities in cityList, the stations in stationList, and copying a station into the
 // target box.
 #include "messages.h"
+#include "stations/station_file.h"
+#include "stations/station_records.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractItemView>
@@ -19,6 +21,25 @@ void chooseCity(SettingsWindow& form, int index) {
   form.fm.cityList->setFocus();
   while (form.fm.cityList->currentIndex() < index) QTest::keyClick(form.fm.cityList, Qt::Key_Down);
   while (form.fm.cityList->currentIndex() > index) QTest::keyClick(form.fm.cityList, Qt::Key_Up);
+}
+
+// A text as UTF-16 little-endian, after its byte order mark when marked.
+QByteArray utf16le(const QString& text, bool marked = true) {
+  QByteArray bytes = marked ? QByteArray("\xFF\xFE") : QByteArray();
+  for (const QChar c : text) {
+    bytes += char(c.unicode() & 0xFF);
+    bytes += char(c.unicode() >> 8);
+  }
+  return bytes;
+}
+
+// A line of stations longer than the reader keeps: "KEY;Note" and pairs up to
+// about length characters.
+QString longLine(const QString& key, int length) {
+  QString line = key + QStringLiteral(";Note");
+  for (int i = 0; line.size() < length; ++i)
+    line += QStringLiteral(";%1.%2;Radio %3").arg(88 + i % 20).arg(i % 10).arg(i);
+  return line;
 }
 
 // Double-clicks line i of stationList.
@@ -59,6 +80,8 @@ class TestStationLists : public QObject {
   void commaInAFrequencySplitsTheRecord();
   void missingOrEmptyDirectory_data();
   void missingOrEmptyDirectory();
+  void oddFilesReadAlikeAtStartAndOnSelection_data();
+  void oddFilesReadAlikeAtStartAndOnSelection();
   void everySelectionReadsTheFileAgain();
   void newSelectionWhileFilling();
   void transferFromAToTAndBack();
@@ -136,6 +159,72 @@ void TestStationLists::missingOrEmptyDirectory() {
   w->fm.boxes[0]->setText(QStringLiteral("101.3"));
   QTest::mouseClick(w->fm.validateButton, Qt::LeftButton);
   QCOMPARE(w->image().frequency(0), 101300);
+}
+
+void TestStationLists::oddFilesReadAlikeAtStartAndOnSelection_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("entries");
+  QTest::addColumn<QList<QStringList>>("lines");  // the stations of each entry, once chosen
+  QTest::addColumn<QList<qint64>>("cutLines");    // the lines told cut on standard error
+  QTest::addColumn<int>("moreCut");               // and how many more, in one line
+
+  const QStringList orleansNimes{QStringLiteral("Orléans (Loiret)"), QStringLiteral("Nîmes (Gard)")};
+  const QList<QStringList> unDeux{{QStringLiteral("88.4 Un")}, {QStringLiteral("99.9 Deux")}};
+  const QString orleans = QStringLiteral("Orléans1;Loiret;88.4;Un\r\n");
+  const QString nimes = QStringLiteral("Nîmes1;Gard;99.9;Deux\r\n");
+  const QByteArray mark = "\xEF\xBB\xBF";
+  QTest::newRow("two UTF-8 files with a byte order mark joined")
+      << mark + orleans.toUtf8() + mark + nimes.toUtf8() << orleansNimes << unDeux << QList<qint64>{} << 0;
+  QTest::newRow("a UTF-8 file with a byte order mark joined to a Windows-1252 one")
+      << windows1252(orleans) + mark + nimes.toUtf8() << orleansNimes << unDeux << QList<qint64>{} << 0;
+  QTest::newRow("two UTF-16 files joined")
+      << utf16le(orleans) + utf16le(nimes) << orleansNimes << unDeux << QList<qint64>{} << 0;
+  QTest::newRow("UTF-16 without its byte order mark")
+      << utf16le(orleans + nimes, false) << orleansNimes << unDeux << QList<qint64>{} << 0;
+
+  const QString tooLong = longLine(QStringLiteral("Long1"), 5000);
+  const QStringList keptStations = ovaro::stationLines(tooLong.left(StationReader::kLongestRecord));
+  QTest::newRow("a line of 5000 characters")
+      << windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter\r\n") + tooLong + QStringLiteral("\r\n") + nimes)
+      << QStringList{QStringLiteral("Paris (Paris)"), QStringLiteral("Long (Note)"), QStringLiteral("Nîmes (Gard)")}
+      << QList<QStringList>{{QStringLiteral("87.8 France Inter")}, keptStations, {QStringLiteral("99.9 Deux")}}
+      << QList<qint64>{2} << 0;
+  QString twelve;
+  QStringList twelveEntries;
+  QList<QStringList> twelveLines;
+  QList<qint64> tenLines;
+  for (int i = 0; i < 12; ++i) {
+    const QString line = longLine(QStringLiteral("Ville %1x").arg(i), 5000);
+    twelve += line + QStringLiteral("\r\n\r\n");  // on lines 1, 3, 5...
+    twelveEntries << QStringLiteral("Ville %1 (Note)").arg(i);
+    twelveLines << ovaro::stationLines(line.left(StationReader::kLongestRecord));
+    if (i < 10) tenLines << 2 * i + 1;
+  }
+  QTest::newRow("twelve long lines: ten told, then how many more")
+      << windows1252(twelve) << twelveEntries << twelveLines << tenLines << 2;
+}
+
+// What the start-up load makes of a file, each selection makes of it too:
+// the city chosen finds its record, and standard error was told once.
+void TestStationLists::oddFilesReadAlikeAtStartAndOnSelection() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, entries);
+  QFETCH(QList<QStringList>, lines);
+  QFETCH(QList<qint64>, cutLines);
+  QFETCH(int, moreCut);
+  StartedWindow w(cleanSettingsFile(), {}, file);
+  QCOMPARE(cityEntries(w.window()), entries);
+  QCOMPARE(test::stationLines(w.window()), lines.first());  // chosen at start-up
+  for (int i = int(entries.size()) - 1; i >= 0; --i) {
+    chooseCity(w.window(), i);
+    QCOMPARE(test::stationLines(w.window()), lines[i]);
+  }
+  QStringList told;
+  for (const qint64 line : cutLines)
+    told << text::stationRecordCut(w.stationsPath(), line, StationReader::kLongestRecord);
+  if (moreCut > 0) told << text::moreStationRecordsCut(w.stationsPath(), moreCut, StationReader::kLongestRecord);
+  QCOMPARE(w.platform().warnings, told);
+  QCOMPARE(w.platform().messages, QStringList());
 }
 
 void TestStationLists::everySelectionReadsTheFileAgain() {

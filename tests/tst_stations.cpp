@@ -5,6 +5,7 @@
 #include "stations/windows1252.h"
 #include "support/fake_platform.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -80,6 +81,17 @@ QString asInTheLists(const QString& name, QChar blank = u' ') {
 // n short records "Pad1;pad", CR LF ended.
 QByteArray padLines(int n) { return QByteArray("Pad1;pad\r\n").repeated(n); }
 
+// Lines of 'P' that fill exactly n bytes (n >= 2), each CR LF ended and
+// well under StationReader::kLongestRecord; lines: how many.
+QByteArray paddingOf(int n, int& lines) {
+  QByteArray bytes;
+  lines = 0;
+  for (; n - bytes.size() > 1003; ++lines) bytes += QByteArray(999, 'P') + "\r\n";
+  bytes += QByteArray(n - bytes.size() - 2, 'P') + "\r\n";
+  ++lines;
+  return bytes;
+}
+
 // Fails every read once pos reaches failAt.
 class FailingDevice : public QIODevice {
  public:
@@ -104,6 +116,28 @@ class FailingDevice : public QIODevice {
   qint64 failAt_;
 };
 
+// Hands out at most piece bytes per read, as a slow or odd device may.
+class PieceDevice : public QIODevice {
+ public:
+  PieceDevice(QByteArray bytes, qint64 piece) : bytes_(std::move(bytes)), piece_(piece) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 size() const override { return bytes_.size(); }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min({maxSize, piece_, qint64(bytes_.size()) - pos()});
+    if (n <= 0) return 0;
+    std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray bytes_;
+  qint64 piece_;
+};
+
 }  // namespace
 
 class TestStations : public QObject {
@@ -116,6 +150,10 @@ class TestStations : public QObject {
   void records();
   void chunkBoundaries_data();
   void chunkBoundaries();
+  void longRecords_data();
+  void longRecords();
+  void shortReads_data();
+  void shortReads();
   void encoding_data();
   void encoding();
   void windows1252Table();
@@ -280,6 +318,16 @@ void TestStations::chunkBoundaries_data() {
                                        "\"Saint-\xC9tienne1;Loire, 42\" x,Lyon1 ;\tRh\xF4ne\r\n\r\n  \t\x80"
                                        "1;x,\r\nA1;b\rB1;c\nC1")
                                 << expected;
+  // Byte order marks at line starts, as two files joined with cat leave them.
+  QTest::newRow("byte order marks at line starts")
+      << utf8(
+             "\xEF\xBB\xBF\"Saint-\xC3\x89tienne1;Loire, 42\" x,Lyon1 ;\tRh\xC3\xB4ne\r\n\xEF\xBB\xBF\r\n  \t"
+             "\xE2\x82\xAC"
+             "1;x,\r\n\xEF\xBB\xBF"
+             "A1;b\r\xEF\xBB\xBF"
+             "B1;c\n\xEF\xBB\xBF"
+             "C1")
+      << expected;
   QTest::newRow("UTF-8 and Windows-1252 lines")
       << utf8(
              "\"Saint-\xC3\x89tienne1;Loire, 42\" x\r\nLyon1 ;\tRh\xF4ne\r\n\r\n  \t"
@@ -296,12 +344,118 @@ void TestStations::chunkBoundaries() {
   QFETCH(QStringList, expected);
   QCOMPARE(::records(tail), expected);
   for (int shift = 0; shift <= tail.size(); ++shift) {
-    const int padding = int(StationReader::kChunkBytes) - shift - 2;
-    const QStringList got = ::records(QByteArray(padding, 'P') + "\r\n" + tail);
+    int lines = 0;
+    const QStringList got = ::records(paddingOf(int(StationReader::kChunkBytes) - shift, lines) + tail);
     const QString where = QStringLiteral("tail starting %1 bytes before the chunk end").arg(shift);
-    QVERIFY2(!got.isEmpty() && got.first().size() == padding, qPrintable(where));
-    QVERIFY2(got.mid(1) == expected,
-             qPrintable(where + QStringLiteral(": ") + got.mid(1).join(QStringLiteral(" | "))));
+    QVERIFY2(got.size() > lines && got[lines - 1].startsWith(u'P'), qPrintable(where));
+    QVERIFY2(got.mid(lines) == expected,
+             qPrintable(where + QStringLiteral(": ") + got.mid(lines).join(QStringLiteral(" | "))));
+  }
+}
+
+void TestStations::longRecords_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("expected");
+  QTest::addColumn<QList<qint64>>("lines");  // the line of each record
+  QTest::addColumn<QList<bool>>("cut");      // whether each record was cut
+  constexpr int kLongest = int(StationReader::kLongestRecord);
+  const QByteArray longest(kLongest, 'a');
+  const QString kept(kLongest, u'a');
+  QTest::newRow("the longest record stays whole") << longest + "\r\nb" << QStringList{kept, QStringLiteral("b")}
+                                                  << QList<qint64>{1, 2} << QList<bool>{false, false};
+  QTest::newRow("one character more is cut") << longest + "a\r\nb" << QStringList{kept, QStringLiteral("b")}
+                                             << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("cut up to its comma, the next record on its line whole")
+      << longest + "aaaa,b;1\r\nc" << QStringList{kept, QStringLiteral("b;1"), QStringLiteral("c")}
+      << QList<qint64>{1, 1, 2} << QList<bool>{true, false, false};
+  const QByteArray commas = QByteArray("a,").repeated(kLongest);
+  QTest::newRow("a quoted record, its commas counted")
+      << "\"" + commas + "\"x,y\r\nc"
+      << QStringList{QString::fromLatin1(commas.left(kLongest)), QStringLiteral("y"), QStringLiteral("c")}
+      << QList<qint64>{1, 1, 2} << QList<bool>{true, false, false};
+  QTest::newRow("a quote not closed, cut, ends at its line's end")
+      << "\"" + commas + "\r\nc" << QStringList{QString::fromLatin1(commas.left(kLongest)), QStringLiteral("c")}
+      << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("three chunks long, read past to the line end")
+      << QByteArray(3 * int(StationReader::kChunkBytes), 'a') + "\nb" << QStringList{kept, QStringLiteral("b")}
+      << QList<qint64>{1, 2} << QList<bool>{true, false};
+  QTest::newRow("lines counted at CR LF, LF and lone CR")
+      << "a\r\nb\nc\rd\r\n\r\n" + longest + "aa\r\ne"
+      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                     QStringLiteral("d"), QString(),           kept,
+                     QStringLiteral("e")}
+      << QList<qint64>{1, 2, 3, 4, 5, 6, 7} << QList<bool>{false, false, false, false, false, true, false};
+  QTest::newRow("a surrogate pair across the limit goes whole")
+      << longest.left(kLongest - 1) + "\xF0\x9F\x98\x80" << QStringList{kept.left(kLongest - 1)} << QList<qint64>{1}
+      << QList<bool>{true};
+  QTest::newRow("characters counted, not bytes (UTF-8)")
+      << QByteArray("\xC3\xA9").repeated(kLongest) + "\r\n" + QByteArray("\xC3\xA9").repeated(kLongest + 1)
+      << QStringList{QString(kLongest, u'é'), QString(kLongest, u'é')} << QList<qint64>{1, 2}
+      << QList<bool>{false, true};
+  QByteArray utf16("\xFF\xFE");
+  for (int i = 0; i <= kLongest; ++i) utf16 += QByteArray("a\0", 2);
+  QTest::newRow("UTF-16, the same limit") << utf16 << QStringList{kept} << QList<qint64>{1} << QList<bool>{true};
+  // What a sparse file reads as: one record of NUL characters.
+  QTest::newRow("a file of NUL bytes") << QByteArray(100000, '\0') << QStringList{QString(kLongest, QChar(0))}
+                                       << QList<qint64>{1} << QList<bool>{true};
+}
+
+// A record longer than the reader keeps is cut, said cut, and read past to
+// its delimiter; the line of every record is counted through it.
+void TestStations::longRecords() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, expected);
+  QFETCH(QList<qint64>, lines);
+  QFETCH(QList<bool>, cut);
+  QBuffer buffer(&file);
+  QVERIFY(buffer.open(QIODevice::ReadOnly));
+  StationReader reader(buffer);
+  QStringList got;
+  QList<qint64> gotLines;
+  QList<bool> gotCut;
+  QString record;
+  while (reader.next(record)) {
+    got << record;
+    gotLines << reader.line();
+    gotCut << reader.wasCut();
+  }
+  QVERIFY(!reader.failed());
+  QCOMPARE(got, expected);
+  QCOMPARE(gotLines, lines);
+  QCOMPARE(gotCut, cut);
+}
+
+void TestStations::shortReads_data() {
+  QTest::addColumn<QByteArray>("file");
+  QByteArray utf16;
+  for (const QChar c : QStringLiteral("Orléans1;Loiret\r\nNîmes1;Gard\r\n").repeated(20))
+    utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  QTest::newRow("UTF-16 without byte order mark") << utf16;
+  QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE") + utf16;
+  QTest::newRow("byte order marks at line starts") << utf8(
+                                                          "\xEF\xBB\xBFOrl\xC3\xA9"
+                                                          "ans1;Loiret\r\n\xEF\xBB\xBFN\xEEmes1;Gard\r\n"
+                                                          "\xEF\xBB\xBF\r\n")
+                                                          .repeated(20);
+  QTest::newRow("a long record") << QByteArray("a,").repeated(int(StationReader::kLongestRecord)) + "\r\n\"" +
+                                        QByteArray(int(StationReader::kLongestRecord) + 50, 'q') + "\r\nLyon1;x";
+}
+
+// The same records whatever the device hands out at a time: the file's
+// form, each line's encoding and its mark are told from the bytes, not from
+// where the reads stop.
+void TestStations::shortReads() {
+  QFETCH(QByteArray, file);
+  const QStringList whole = ::records(file);
+  QVERIFY(whole.size() > 1);
+  for (const qint64 piece : {1, 2, 3, 7, 100}) {
+    PieceDevice device(file, piece);
+    StationReader reader(device);
+    QStringList got;
+    QString record;
+    while (reader.next(record)) got << record;
+    QVERIFY(!reader.failed());
+    QVERIFY2(got == whole, qPrintable(QStringLiteral("%1 bytes a read").arg(piece)));
   }
 }
 
@@ -381,6 +535,59 @@ void TestStations::encoding_data() {
   }
   QTest::newRow("UTF-16 little-endian") << le << orleansNimes;
   QTest::newRow("UTF-16 big-endian") << be << orleansNimes;
+  // Without the mark, told by the NUL in every other byte of its first 512.
+  QTest::newRow("UTF-16 little-endian without byte order mark") << le.mid(2) << orleansNimes;
+  QTest::newRow("UTF-16 big-endian without byte order mark") << be.mid(2) << orleansNimes;
+  QByteArray manyLe;
+  QStringList many;
+  for (int i = 0; i < 100; ++i) {
+    const QString line = QStringLiteral("Ville %1x;Note \u0100\u20AC\r\n").arg(i);  // two characters without a NUL
+    for (const QChar c : line) manyLe.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    many << QStringLiteral("Ville %1 (Note \u0100\u20AC)").arg(i);
+  }
+  QTest::newRow("UTF-16 without byte order mark, some characters without a NUL") << manyLe << many;
+  QTest::newRow("one UTF-16 character without byte order mark")
+      << QByteArray("a\0", 2) << QStringList{QStringLiteral(" ()")};
+  // A NUL here and there is a byte like another, and so is a file of NULs.
+  const QByteArray nul(1, '\0');
+  QTest::newRow("NUL bytes in a Windows-1252 file")
+      << utf8("Orl\xE9") + nul + utf8("ans1;Loiret") + nul + utf8("\r\nN\xEEmes1;Gard")
+      << QStringList{QStringLiteral("Orl\u00E9\u0000ans (Loiret\u0000)"), QStringLiteral("Nîmes (Gard)")};
+  QTest::newRow("a file of NUL bytes") << QByteArray(600, '\0')
+                                       << QStringList{QString(599, QChar(0)) + QStringLiteral(" ()")};
+  // Two files joined with cat: the mark of the second starts a later line.
+  QTest::newRow("UTF-8 byte order mark at the start of a later line")
+      << utf8(
+             "\xEF\xBB\xBFOrl\xC3\xA9"
+             "ans1;Loiret\r\n\xEF\xBB\xBFN\xC3\xAEmes1;Gard\r\n")
+      << orleansNimes;
+  QTest::newRow("UTF-8 byte order mark before an ASCII line")
+      << utf8("Orleans1;Loiret\n\xEF\xBB\xBFNimes1;Gard")
+      << QStringList{QStringLiteral("Orleans (Loiret)"), QStringLiteral("Nimes (Gard)")};
+  QTest::newRow("UTF-8 byte order mark before a Windows-1252 line") << utf8(
+                                                                           "Orl\xE9"
+                                                                           "ans1;Loiret\r\xEF\xBB\xBFN\xEEmes1;Gard")
+                                                                    << orleansNimes;
+  QTest::newRow("UTF-8 byte order mark on a line of its own")
+      << utf8("\xEF\xBB\xBF\r\n\xEF\xBB\xBF\r\nNice1;Alpes") << QStringList{QStringLiteral("Nice (Alpes)")};
+  // Anywhere else it is the character it stands for (a zero-width no-break space).
+  QTest::newRow("UTF-8 byte order mark inside a line")
+      << utf8(
+             "Nice1;\xEF\xBB\xBF"
+             "Alpes,\xEF\xBB\xBF"
+             "Cannes1;x")
+      << QStringList{QStringLiteral("Nice (\uFEFFAlpes)"), QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("UTF-8 byte order mark after blanks")
+      << utf8(
+             "Nice1;Alpes\r\n \xEF\xBB\xBF"
+             "Cannes1;x")
+      << QStringList{QStringLiteral("Nice (Alpes)"), QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("two UTF-8 byte order marks at a line start") << utf8(
+                                                                     "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                     "Cannes1;x")
+                                                              << QStringList{QStringLiteral("\uFEFFCannes (x)")};
+  QTest::newRow("two UTF-16 little-endian files joined") << le + le << orleansNimes + orleansNimes;
+  QTest::newRow("two UTF-16 big-endian files joined") << be + be << orleansNimes + orleansNimes;
   QTest::newRow("UTF-8 byte order mark, then Windows-1252") << utf8(
                                                                    "\xEF\xBB\xBFOrl\xE9"
                                                                    "ans1;Loiret\r\nN\xC3\xAEmes1;Gard\r\n")
@@ -415,21 +622,25 @@ void TestStations::encoding_data() {
       << pads + QStringList{QStringLiteral("Orléans (Loiret)")} + pads +
              QStringList{QStringLiteral("Béziers (Hérault)")};
   // A line longer than a chunk: its encoding is that of the whole line,
-  // read ahead beyond the chunk.
+  // read ahead beyond the chunk (the record itself is cut, and its last
+  // accent with it).
   const QByteArray longNote(int(StationReader::kChunkBytes) * 2, 'x');
+  const auto cutNote = [](const QString& key) {
+    return QString(StationReader::kLongestRecord - key.size(), u'x') + QStringLiteral(")");
+  };
   QTest::newRow("a long UTF-8 line") << utf8(
                                             "Orl\xC3\xA9"
                                             "ans1;") +
                                             longNote + utf8("\xC3\xA9\r\nN\xEEmes1;Gard")
-                                     << QStringList{QStringLiteral("Orléans (") + QString::fromLatin1(longNote) +
-                                                        QStringLiteral("é)"),
-                                                    QStringLiteral("Nîmes (Gard)")};
+                                     << QStringList{
+                                            QStringLiteral("Orléans (") + cutNote(QStringLiteral("Orléans1;")),
+                                            QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("a long line, valid UTF-8 until its last byte")
       << utf8(
              "Orl\xC3\xA9"
              "ans1;") +
              longNote + utf8("\xE9\r\nN\xEEmes1;Gard")
-      << QStringList{QStringLiteral("OrlÃ©ans (") + QString::fromLatin1(longNote) + QStringLiteral("é)"),
+      << QStringList{QStringLiteral("OrlÃ©ans (") + cutNote(QStringLiteral("OrlÃ©ans1;")),
                      QStringLiteral("Nîmes (Gard)")};
   QTest::newRow("UTF-8 in the second chunk, valid to the end")
       << padLines(pad) +

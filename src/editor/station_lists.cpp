@@ -5,10 +5,13 @@
 // The file is read again at every selection. The window keeps being served
 // while a long file is read: pending events run at least every 40 ms of work,
 // and a new selection made meanwhile stops the running reading, which closes
-// its file, before the new one opens it.
+// its file, before the new one opens it. A record the reader cuts is told on
+// standard error by the start-up load; the selections read it cut the same
+// way, and say nothing more.
 #include "settings_window.h"
 
 #include "layout.h"
+#include "messages.h"
 
 #include "stations/station_file.h"
 #include "stations/station_records.h"
@@ -25,9 +28,9 @@ constexpr qint64 kServeEventsEveryMs = 40;
 // records read it 36,000 times.
 constexpr qsizetype kCharactersBetweenClockReadings = 16 * 1024;
 
-// A list cannot draw an entry of millions of characters (and takes seconds
-// to try): such an entry is shown shortened in the middle, and its whole
-// text stays with it for the selection.
+// An entry of thousands of characters (a record the reader cut) is no use
+// whole in a list: such an entry is shown shortened in the middle, and its
+// whole text stays with it for the selection.
 constexpr qsizetype kLongestShownEntry = 1000;
 constexpr int kWholeEntryRole = Qt::UserRole;
 
@@ -51,6 +54,29 @@ QString wholeEntry(const QComboBox* cities, int index) {
   return whole.isValid() ? whole.toString() : cities->itemText(index);
 }
 
+// Tells of each record the reader cut, by its line, on standard error: the
+// first few on a line each, the others in one line at the end, so that a
+// file of a million long lines does not flood the terminal.
+class CutRecords {
+ public:
+  static constexpr qint64 kNamed = 10;
+  CutRecords(Platform& platform, QString path) : platform_(platform), path_(std::move(path)) {}
+  void note(const StationReader& reader) {
+    if (!reader.wasCut()) return;
+    if (++count_ <= kNamed)
+      platform_.warn(text::stationRecordCut(path_, reader.line(), StationReader::kLongestRecord));
+  }
+  void finish() {
+    if (count_ > kNamed)
+      platform_.warn(text::moreStationRecordsCut(path_, count_ - kNamed, StationReader::kLongestRecord));
+  }
+
+ private:
+  Platform& platform_;
+  QString path_;
+  qint64 count_ = 0;
+};
+
 // Serves pending events when the work since the last time has taken long enough.
 class EventServer {
  public:
@@ -63,6 +89,14 @@ class EventServer {
     work_ = 0;
     return timer_.elapsed() >= kServeEventsEveryMs;
   }
+  // The same for a reading: the work is what the reader went through since
+  // the last call, the part of a record it cut off included.
+  bool due(const StationReader& reader) {
+    const qint64 read = reader.charactersRead();
+    const qint64 work = read - read_;
+    read_ = read;
+    return due(qsizetype(work));
+  }
   void serve() {
     QCoreApplication::processEvents();
     timer_.restart();
@@ -71,6 +105,7 @@ class EventServer {
  private:
   QElapsedTimer timer_;
   qsizetype work_ = 0;
+  qint64 read_ = 0;
 };
 
 }  // namespace
@@ -84,17 +119,20 @@ void SettingsWindow::loadStationDirectory() {
     const QSignalBlocker quiet(fm.cityList);  // no selection before the whole list is in
     StationReader reader(*file);
     EventServer events;
+    CutRecords cut(platform_, stationFilePath_);
     QStringList entries;
     QString record;
     while (reader.next(record)) {
+      cut.note(reader);
       if (std::optional<QString> entry = cityEntry(record)) entries << std::move(*entry);
-      if (events.due(record.size())) {
+      if (events.due(reader)) {
         addCityEntries(fm.cityList, entries);
         events.serve();
       }
     }
     addCityEntries(fm.cityList, entries);
     fm.cityList->setCurrentIndex(-1);
+    cut.finish();
   }
   if (fm.cityList->count() > 0) fm.cityList->setCurrentIndex(0);  // lists the first city's stations
 }
@@ -123,7 +161,7 @@ void SettingsWindow::fillStationList() {
   QString chosen;  // the last record of that city
   while (reader.next(record)) {
     if (recordIsCity(record, city)) chosen = record;
-    if (events.due(record.size())) events.serve();
+    if (events.due(reader)) events.serve();
     if (cityFillRestart_) return;
   }
   QStringList pending;

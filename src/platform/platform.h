@@ -220,6 +220,9 @@ class Platform {
   virtual int ask(const QString& text, const QStringList& answers, int defaultAnswer) = 0;
   // The same with the first answer the default.
   int ask(const QString& text, const QStringList& answers) { return ask(text, answers, 0); }
+  // A line for the user on standard error (the text names the program): what
+  // is worth telling but not worth stopping the user for with a message box.
+  virtual void warn(const QString& text) = 0;
   // The window the message boxes and questions belong to while it is shown
   // (so that a window manager keeps them over it); before it is first shown
   // they stand alone. Null for none.

@@ -39,12 +39,9 @@ class SystemPlatform : public Platform {
   void message(const QString& text) override;
   using Platform::ask;
   int ask(const QString& text, const QStringList& answers, int defaultAnswer) override;
+  void warn(const QString& text) override;
   void setDialogParent(QWidget* window) override { dialogParent_ = window; }
   void quit() override;
-
- protected:
-  // A line for the user on standard error (the text names the program).
-  virtual void warn(const QString& text);
 
  private:
   bool installed() const;

@@ -2,6 +2,7 @@
 
 #include "windows1252.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ovaro {
@@ -60,6 +61,8 @@ class Utf8Check {
   enum class Verdict { kLineEnd, kInvalid, kMore };
   // Checks b[0..n); at kLineEnd, at is the index of the CR or LF.
   Verdict run(Bytes b, qsizetype n, qsizetype& at) {
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    for (qsizetype i = 0; seen_ < 3 && i < n; ++i, ++seen_) marked_ = marked_ && b[i] == kMark[seen_];
     for (qsizetype i = 0; i < n; ++i) {
       const unsigned char c = b[i];
       if (need_ > 0) {
@@ -90,14 +93,36 @@ class Utf8Check {
   }
   // At the end of the file: whether no sequence was left open.
   bool complete() const { return need_ == 0; }
+  // Whether the bytes checked begin with a UTF-8 byte order mark.
+  bool startsWithMark() const { return seen_ == 3 && marked_; }
 
  private:
+  int seen_ = 0;  // of the first three bytes
+  bool marked_ = true;
   int need_ = 0;
   unsigned char low_ = 0x80;
   unsigned char high_ = 0xBF;
 };
 
 }  // namespace
+
+StationReader::Form StationReader::formWithoutMark(const unsigned char* b, qsizetype n) {
+  // No station file of bytes holds a NUL, where UTF-16 has one in every
+  // other byte for each character of Latin-1; a file of NULs alone (a
+  // sparse file) has neither pattern.
+  const qsizetype pairs = n / 2;
+  qsizetype nulSecond = 0;  // a character, then a NUL
+  qsizetype nulFirst = 0;   // a NUL, then a character
+  for (qsizetype i = 0; i < pairs; ++i) {
+    const bool first = b[2 * i] == 0;
+    const bool second = b[2 * i + 1] == 0;
+    if (second && !first) ++nulSecond;
+    if (first && !second) ++nulFirst;
+  }
+  if (2 * nulSecond > pairs) return Form::Utf16LE;
+  if (2 * nulFirst > pairs) return Form::Utf16BE;
+  return Form::Bytes;
+}
 
 StationReader::StationReader(QIODevice& device)
     : device_(device),
@@ -117,23 +142,28 @@ bool StationReader::readChunk() {
   if (n < 0) return stop(true);
   next_ = 0;
   if (form_ == Form::Unknown) {
-    // A byte order mark, also when the device hands out a byte at a time.
-    while (n > 0 && n < 3) {
+    // The file's form from its first bytes, the same however few the device
+    // hands out at a time. A read error among them ends the reading after
+    // what was read.
+    while (n > 0 && n < kFormBytes) {
       const qint64 more = device_.read(bytes_.data() + n, kChunkBytes - n);
-      if (more < 0) return stop(true);
-      if (more == 0) break;
+      if (more < 0) readFailed_ = true;
+      if (more <= 0) break;
       n += more;
     }
     const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
-    form_ = Form::Bytes;
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) form_ = Form::Utf16LE;
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) form_ = Form::Utf16BE;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+      form_ = Form::Utf16LE;
+      next_ = 2;
+    } else if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+      form_ = Form::Utf16BE;
+      next_ = 2;
+    } else {
+      form_ = formWithoutMark(b, qMin<qint64>(n, kFormBytes));
+    }
     if (form_ != Form::Bytes) {
       utf16_ = QStringDecoder(form_ == Form::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                               QStringDecoder::Flag::ConvertInitialBom);
-      next_ = 2;
-    } else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-      next_ = 3;
     }
   }
   if (n == 0) return stop(false);
@@ -141,11 +171,13 @@ bool StationReader::readChunk() {
   return true;
 }
 
-bool StationReader::lineIsUtf8(qsizetype from, bool& failed) {
+bool StationReader::lineIsUtf8(qsizetype from, bool& failed, bool& marked) {
   Utf8Check check;
   qsizetype at = 0;
   const auto* b = reinterpret_cast<Bytes>(bytes_.constData());
-  switch (check.run(b + from, size_ - from, at)) {
+  const Utf8Check::Verdict first = check.run(b + from, size_ - from, at);
+  marked = check.startsWithMark();
+  switch (first) {
     case Utf8Check::Verdict::kInvalid: return false;
     case Utf8Check::Verdict::kLineEnd: lineEnd_ = chunkAt_ + from + at; return true;
     case Utf8Check::Verdict::kMore: break;
@@ -167,6 +199,7 @@ bool StationReader::lineIsUtf8(qsizetype from, bool& failed) {
       break;
     }
     const Utf8Check::Verdict verdict = check.run(a, static_cast<qsizetype>(n), at);
+    marked = check.startsWithMark();
     if (verdict == Utf8Check::Verdict::kInvalid) break;
     if (verdict == Utf8Check::Verdict::kLineEnd) {
       utf8 = true;
@@ -191,8 +224,10 @@ QChar* StationReader::decodeLines(QChar* out) {
         out = utf8_.appendToBuffer(out, QByteArrayView(b + i, high - i));
         i = high;
         if (i == n) break;
+        const unsigned char before = i > 0 ? b[i - 1] : lastByte_;
         bool failed = false;
-        line_ = lineIsUtf8(i, failed) ? Encoding::Utf8 : Encoding::Windows1252;
+        bool marked = false;
+        line_ = lineIsUtf8(i, failed, marked) ? Encoding::Utf8 : Encoding::Windows1252;
         if (failed) {
           // What came before the line's first byte above 127 is handed out;
           // the reading stops there.
@@ -200,9 +235,14 @@ QChar* StationReader::decodeLines(QChar* out) {
           next_ = n;
           return out;
         }
+        // A byte order mark that begins a line (a file with one joined to
+        // the end of another) is no character of it: it is skipped, and the
+        // rest of the line has the encoding the whole line has.
+        if (marked && (before == '\n' || before == '\r')) markLeft_ = 3;
         break;
       }
       case Encoding::Utf8: {
+        if (skipMark(i, n)) break;
         // To its line end, found by the check; the line end itself is ASCII.
         const qsizetype end = lineEnd_ < 0 ? n : static_cast<qsizetype>(qMin<qint64>(n, lineEnd_ - chunkAt_));
         out = utf8_.appendToBuffer(out, QByteArrayView(b + i, end - i));
@@ -211,6 +251,7 @@ QChar* StationReader::decodeLines(QChar* out) {
         break;
       }
       case Encoding::Windows1252: {
+        if (skipMark(i, n)) break;
         const qsizetype end = firstLineEnd(b, i, n);
         out = fromWindows1252(QByteArrayView(b + i, end - i), out);
         i = end;
@@ -219,8 +260,16 @@ QChar* StationReader::decodeLines(QChar* out) {
       }
     }
   }
+  lastByte_ = b[n - 1];
   next_ = n;
   return out;
+}
+
+bool StationReader::skipMark(qsizetype& i, qsizetype n) {
+  const qsizetype skipped = qMin(markLeft_, n - i);
+  i += skipped;
+  markLeft_ -= skipped;
+  return i == n;
 }
 
 bool StationReader::refill() {
@@ -238,28 +287,64 @@ bool StationReader::refill() {
     if (form_ == Form::Bytes) {
       end = decodeLines(begin);
     } else {
-      end = utf16_.appendToBuffer(begin, QByteArrayView(bytes_.constData() + next_, size_ - next_));
+      end = dropLineStartMarks(
+          begin, utf16_.appendToBuffer(begin, QByteArrayView(bytes_.constData() + next_, size_ - next_)));
       next_ = size_;
     }
     if (end != begin) {
       pos_ = begin;
       end_ = end;
+      decoded_ += end - begin;
       return true;
     }
     // A chunk that decodes to nothing (a byte order mark alone): read on.
   }
 }
 
+QChar* StationReader::dropLineStartMarks(QChar* begin, QChar* end) {
+  constexpr QChar kMark(0xFEFF);
+  QChar* at = std::find(begin, end, kMark);
+  if (at == end) {
+    if (begin != end) lastChar_ = end[-1];
+    return end;
+  }
+  const QChar last = end[-1];
+  QChar before = at == begin ? lastChar_ : at[-1];
+  QChar* out = at;
+  for (; at != end; ++at) {
+    const QChar c = *at;
+    if (c != kMark || !isLineEnd(before)) *out++ = c;
+    before = c;
+  }
+  lastChar_ = last;
+  return out;
+}
+
 void StationReader::consumeDelimiter() {
   const QChar c = *pos_++;
+  if (c == u',') return;
+  ++linesEnded_;
   if (c != u'\r') return;
   // CR LF is one line end, also when the chunk ends between the two.
   if (pos_ == end_ && !refill()) return;
   if (*pos_ == u'\n') ++pos_;
 }
 
+void StationReader::keep(QString& record, const QChar* from, const QChar* to) {
+  if (cut_) return;
+  const qsizetype room = kLongestRecord - record.size();
+  if (to - from <= room) {
+    record.append(from, to - from);
+    return;
+  }
+  record.append(from, room);
+  cut_ = true;
+  if (!record.isEmpty() && record.back().isHighSurrogate()) record.chop(1);  // not half a character
+}
+
 bool StationReader::next(QString& record) {
   record.resize(0);
+  cut_ = false;
 
   // Blanks and tabs before the record.
   for (;;) {
@@ -267,6 +352,7 @@ bool StationReader::next(QString& record) {
     while (pos_ != end_ && isLeadingSpace(*pos_)) ++pos_;
     if (pos_ != end_) break;
   }
+  recordLine_ = linesEnded_ + 1;
 
   if (*pos_ == u'"') {
     ++pos_;
@@ -274,7 +360,7 @@ bool StationReader::next(QString& record) {
       if (pos_ == end_ && !refill()) return !failed_;  // an unclosed quote on the last line runs to the end
       const QChar* start = pos_;
       while (pos_ != end_ && *pos_ != u'"' && !isLineEnd(*pos_)) ++pos_;
-      record.append(start, pos_ - start);
+      keep(record, start, pos_);
       if (pos_ != end_) break;
     }
     if (isLineEnd(*pos_)) {  // a quote not closed on its line ends there
@@ -292,7 +378,7 @@ bool StationReader::next(QString& record) {
     for (;;) {
       const QChar* start = pos_;
       while (pos_ != end_ && !isDelimiter(*pos_)) ++pos_;
-      record.append(start, pos_ - start);
+      keep(record, start, pos_);
       if (pos_ != end_) break;
       if (!refill()) return !failed_;  // the end of the file ends the record
     }

@@ -1,6 +1,7 @@
 // The platform for tests: the real file services on temporary folders, with
 // the drive list, the program's folder and the screen set by the test, message
-// boxes recorded instead of shown, and "program ended" kept as a flag.
+// boxes and the lines for standard error recorded instead of shown, and
+// "program ended" kept as a flag.
 #pragma once
 
 #include "platform/system_platform.h"
@@ -32,6 +33,8 @@ class FakePlatform : public SystemPlatform {
   using SystemPlatform::ask;
   int ask(const QString& text, const QStringList& answers, int defaultAnswer) override;
   void quit() override { quitRequested = true; }
+  // Kept in warnings rather than written on standard error.
+  void warn(const QString& text) override { warnings << text; }
 
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   // The real file, with what the test gives its volume (below), at a
@@ -76,6 +79,7 @@ class FakePlatform : public SystemPlatform {
   QStringList questions;       // every question, in order
   QStringList offeredAnswers;  // the answers of the last question
   int offeredDefault = -1;     // the index of its default answer (Enter)
+  QStringList warnings;        // every line for standard error, in order
   QList<int> answerQueue;
   // By default the second answer: for the question of the write commands,
   // to write without the boxes not validated, as they did before asking.
