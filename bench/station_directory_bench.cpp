@@ -267,7 +267,7 @@ void benchBigCityList(const Sizes& sizes, Report& report) {
   test::FakePlatform platform;
   platform.setProgramFolder(folder);
   SettingsWindow form(platform);
-  form.showPage(SettingsWindow::Page::Fm);
+  form.showPage(Page::Fm);
   form.show();
   QCoreApplication::processEvents();
   const double load = millisecondsOf([&] { form.loadStationDirectory(); });
@@ -420,7 +420,7 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   // window is left to lay out and paint what the selection changed.
   SettingsWindow form(platform);
   form.loadStationDirectory();
-  form.showPage(SettingsWindow::Page::Fm);
+  form.showPage(Page::Fm);
   form.show();
   QCoreApplication::processEvents();
   const int last = form.fm.cityList->count() - 1;
@@ -477,7 +477,7 @@ int memoryChild(const QString& path) {
   test::FakePlatform platform;
   platform.setProgramFolder(QFileInfo(path).absolutePath());
   SettingsWindow form(platform);
-  form.showPage(SettingsWindow::Page::Fm);
+  form.showPage(Page::Fm);
   form.show();
   QCoreApplication::processEvents();
   const qint64 baseline = peakResidentKb();

@@ -157,7 +157,7 @@ void TestContrast::everyTextReadable() {
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
   if (palette == QLatin1String("dark later")) QApplication::setPalette(darkPalette());
-  w->showPage(static_cast<SettingsWindow::Page>(page));
+  w->showPage(static_cast<Page>(page));
 
   const QMap<QString, TextContrast> texts = measure(w.window());
   QApplication::setPalette(desktopPalette_);

@@ -382,7 +382,7 @@ void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
   file += QString(300, u'L') + QStringLiteral("x;Longue\r\n");
   StartedWindow w(cleanSettingsFile(), {}, windows1252(file));
   QCOMPARE(w->fm.cityList->count(), 5001);
-  w->showPage(SettingsWindow::Page::Fm);
+  w->showPage(Page::Fm);
   w->move(0, 0);
   w->show();
   QVERIFY(QTest::qWaitForWindowExposed(&w.window()));

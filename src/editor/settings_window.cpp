@@ -164,6 +164,7 @@ void SettingsWindow::buildHomeLabels() {
   // The player's root is a mount path here, far longer than a drive letter:
   // the label may grow up to the window's right edge.
   playerRootLabel->setWidthLimits(twipsToPixels(1215), clientArea->width() - playerRootLabel->x() - 4);
+  // Its text as the form was drawn, which start-up's first step empties.
   playerRootLabel->setPath(QStringLiteral("Label11"));
   playerRootCaption =
       makeLabel(clientArea, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));

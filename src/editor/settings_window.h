@@ -99,7 +99,6 @@ class SettingsWindow : public QWidget {
   // place that cannot be told to be it): "Ecrire ovaro" waits.
   bool playerAway() const { return player_.presence() != Presence::kPresent; }
 
-  using Page = ovaro::Page;
   void showPage(Page page);
 
   // Makes the window, frame included, fit this area of the screen when it is

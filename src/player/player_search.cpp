@@ -26,7 +26,9 @@ std::optional<PlayerFile> scanDrives(Platform& platform, const std::function<voi
   // Not reset from one volume to the next: a volume without the file leaves it as it was.
   PlayerFile lastFound;
   bool lastFoundIsRoot = false;
-  // Events are served around each volume, so that the window keeps being drawn while a slow one answers.
+  // Events are served twice for each volume, once its files are listed and
+  // once it is judged, so that the window keeps being drawn (and a splash
+  // or a message box stays painted) however long a slow volume takes.
   for (const Volume& volume : platform.volumes()) {
     const QStringList files = platform.settingsFiles(volume.currentFolder);
     QCoreApplication::processEvents();

@@ -30,6 +30,8 @@ qint64 lengthOf(Platform& platform, const QString& path) {
 
 bool runStartup(SettingsWindow& window, const std::optional<QString>& playerFolder) {
   Platform& platform = window.platform();
+  // The numbers are the steps of the start-up sequence, in their order: each
+  // step may show a message, and what the later ones do depends on it.
 
   window.showPlayerRoot(QString());  // 1
   centre(window, platform);          // 2
