@@ -488,11 +488,13 @@ void TestAccessibility::keysAct() {
   const int gain = form.equalizer.bandSliders[0]->level();
   QTest::keyClick(form.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
   QCOMPARE(form.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
-  // Enter in an FM box makes it the target; Enter on a station copies it there.
+  // Enter in an FM box makes it the target and goes on to the city list;
+  // Enter on a station copies it there.
   QTest::keyClick(form.fmPageButton, Qt::Key_Space);
   form.fm.boxes[3]->setFocus();
   QTest::keyClick(form.fm.boxes[3], Qt::Key_Return);
   QCOMPARE(form.nextFmBox(), qint16(3));
+  QCOMPARE(QApplication::focusWidget(), form.fm.cityList);
   form.fm.stationList->setFocus();
   form.fm.stationList->setCurrentRow(1);
   QTest::keyClick(form.fm.stationList, Qt::Key_Return);

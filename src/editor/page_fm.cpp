@@ -19,29 +19,31 @@ namespace {
 
 constexpr int kFmBoxesWhitenedOnChoice = 15;
 
-// Chooses the target box on a click or double-click in an FM box, and when
-// Tab or Shift+Tab enters it (the keyboard's way to reach a box).
+// Chooses the target box on a click or double-click in an FM box, and on
+// Space in a box not chosen yet: a deliberate choice, that types no blank
+// over the text Tab selected (in the box chosen, Space types as any key
+// does). Tab and Shift+Tab only pass through the boxes on their way to the
+// station list, after them.
 class BoxChoice : public QObject {
  public:
-  BoxChoice(QObject* parent, std::function<void(QObject*)> chosen) : QObject(parent), chosen_(std::move(chosen)) {}
+  // choose: makes the box the chosen target; false when it already was.
+  BoxChoice(QObject* parent, std::function<bool(QObject*)> choose) : QObject(parent), choose_(std::move(choose)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: chosen_(watched); break;
-      case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) chosen_(watched);
+      case QEvent::MouseButtonDblClick: choose_(watched); break;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) return choose_(watched);
         break;
-      }
       default: break;
     }
     return false;
   }
 
  private:
-  std::function<void(QObject*)> chosen_;
+  std::function<bool(QObject*)> choose_;
 };
 
 // Runs an action when Enter (or Return) is pressed in the watched widget.
@@ -92,8 +94,14 @@ QStyle* dropDownListStyle() {
 void SettingsWindow::buildFmPage() {
   fm.presetGroup = new OptionArray(QStringLiteral("Option2"), fm.page);
   auto* choice = new BoxChoice(this, [this](QObject* box) {
-    for (int k = 0; k < kFmBoxes; ++k)
-      if (fm.boxes[k] == box) chooseTargetBox(k);
+    for (int k = 0; k < kFmBoxes; ++k) {
+      if (fm.boxes[k] != box) continue;
+      // Chosen by the user, and no transfer since: the box has the colour of a choice.
+      const bool chosen = k == nextFmBox_ && fm.boxes[k]->palette().color(QPalette::Base) == kBoxChosen;
+      chooseTargetBox(k);
+      return !chosen;
+    }
+    return false;
   });
   for (int k = 0; k < kFmBoxes; ++k) {
     const int top = kPageTop + 240 * k;
@@ -103,8 +111,14 @@ void SettingsWindow::buildFmPage() {
                         twipsRect(480, top, 975, 285));
     fm.boxes[k]->setAlignment(Qt::AlignRight);
     fm.boxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
-    // From the keyboard, Enter in a box makes it the target, as a click does.
-    connect(fm.boxes[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
+    // From the keyboard, typing in a box makes it the target, as a click
+    // does; Enter does too, and takes the keyboard on to the city list, on
+    // the way to the station list.
+    connect(fm.boxes[k], &QLineEdit::textEdited, this, [this, k] { chooseTargetBox(k); });
+    connect(fm.boxes[k], &QLineEdit::returnPressed, this, [this, k] {
+      chooseTargetBox(k);
+      fm.cityList->setFocus(Qt::OtherFocusReason);
+    });
     fm.boxes[k]->setEnabled(k < kFmSlots);
     if (k >= kFmSlots) fm.boxes[k]->setFocusPolicy(Qt::NoFocus);  // nor announced as taking it
     fm.boxes[k]->installEventFilter(choice);
