@@ -71,6 +71,9 @@ class TestAccessibility : public QObject {
   void tabActionShowsItsPage();
   void activeModeButtonsInANamedGroup();
   void treeHoldsTogether();
+  void nothingCoveredIsReportedShowing_data();
+  void nothingCoveredIsReportedShowing();
+  void pathLabelledByItsCaption();
   void hintLineNamedAsSuch();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
@@ -402,6 +405,67 @@ void TestAccessibility::treeHoldsTogether() {
   QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
   QVERIFY(other->readBackupButton->isEnabled());
   QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
+}
+
+namespace {
+
+// The objects a screen reader is told are showing (not invisible) whose
+// middle another widget covers on the window: reported there, read in a
+// flat review, but not seen.
+QStringList coveredButShowing(SettingsWindow& form) {
+  QStringList covered;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child || child->state().invisible) continue;
+      walk(child);
+      auto* w = qobject_cast<QWidget*>(child->object());
+      if (!w || w->window() != &form || child->rect().isEmpty()) continue;
+      QWidget* on = form.childAt(form.mapFromGlobal(child->rect().center()));
+      if (on && on != w && !w->isAncestorOf(on))
+        covered << QStringLiteral("%1 \"%2\" under %3")
+                       .arg(w->objectName(), child->text(QAccessible::Name), on->objectName());
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&form));
+  return covered;
+}
+
+}  // namespace
+
+void TestAccessibility::nothingCoveredIsReportedShowing_data() {
+  QTest::addColumn<int>("page");
+  QTest::newRow("Général") << int(Page::General);
+  QTest::newRow("Fréquences FM") << int(Page::Fm);
+  QTest::newRow("Paramètres") << int(Page::Parameters);
+  QTest::newRow("Egaliseur") << int(Page::Equalizer);
+  QTest::newRow("WOW-SRS-3D") << int(Page::Srs);
+}
+
+void TestAccessibility::nothingCoveredIsReportedShowing() {
+  // The home page's labels lie under the other pages' frames: shown with
+  // their page only, and so reported.
+  SettingsWindow& form = w_->window();
+  QFETCH(int, page);
+  form.showPage(Page(page));
+  const QStringList covered = coveredButShowing(form);
+  QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char('\n'))));
+  for (QWidget* label : QList<QWidget*>{form.contactLine, form.updatesLine, form.thanksLine, form.playerRootCaption,
+                                        form.playerRootLabel})
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(label)->state().invisible), page != int(Page::General));
+}
+
+void TestAccessibility::pathLabelledByItsCaption() {
+  SettingsWindow& form = w_->window();
+  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(form.playerRootLabel);
+  QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(form.playerRootCaption);
+  const auto labels = path->relations(QAccessible::Label);
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels.first().first, caption);
+  const auto labelled = caption->relations(QAccessible::Labelled);
+  QCOMPARE(labelled.size(), 1);
+  QCOMPARE(labelled.first().first, path);
+  QCOMPARE(path->text(QAccessible::Description), form.playerRootLabel->path());  // the whole path, however cut
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {

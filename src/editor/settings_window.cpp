@@ -62,11 +62,17 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   connectCommands();
   setUpHints();
   // The page frames lie over the home page's labels and hide them.
-  for (QWidget* page : {static_cast<QWidget*>(parameters.page), static_cast<QWidget*>(fm.page),
-                        static_cast<QWidget*>(equalizer.page), static_cast<QWidget*>(srs.page)}) {
+  const std::array<QWidget*, 4> pageFrames = {parameters.page, fm.page, equalizer.page, srs.page};
+  for (QWidget* page : pageFrames) {
     page->raise();
     page->hide();
   }
+  // The home page: whatever stands on the client area within the pages'
+  // frame, but the other pages' frames.
+  for (QWidget* w : clientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (fm.page->geometry().contains(w->geometry()) &&
+        std::find(pageFrames.cbegin(), pageFrames.cend(), w) == pageFrames.cend())
+      homePage_ << w;
   hintLine->raise();
   // Enter acts on a command button as Space does; a disabled one ("Ecrire
   // ovaro" after a bad value, "Lire sauvegarde" with no backup) is not
@@ -168,6 +174,7 @@ void SettingsWindow::buildHomeLabels() {
   playerRootLabel->setPath(QStringLiteral("Label11"));
   playerRootCaption =
       makeLabel(clientArea, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
+  playerRootCaption->setBuddy(playerRootLabel);  // a screen reader hears the path labelled by its caption
   hintLine = makeLabel(clientArea, "Label13", QStringLiteral(" "), twipsRect(0, 6840, 6855, 615));
 }
 
@@ -257,8 +264,9 @@ std::array<std::pair<QPushButton*, Page>, 5> SettingsWindow::pageButtons() const
 void SettingsWindow::showPage(Page page) {
   for (const auto& [button, shows] : pageButtons())
     if (shows == page) button->setChecked(true);
-  general.abRecFrame->setVisible(page == Page::General);
-  general.contrastFrame->setVisible(page == Page::General);
+  // The home page's widgets, under the other pages' frames, go too: a
+  // screen reader would report them as showing there.
+  for (QWidget* w : homePage_) w->setVisible(page == Page::General);
   fm.page->setVisible(page == Page::Fm);
   parameters.page->setVisible(page == Page::Parameters);
   equalizer.page->setVisible(page == Page::Equalizer);

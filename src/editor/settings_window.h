@@ -276,6 +276,7 @@ class SettingsWindow : public QWidget {
   bool playerAway_ = false;
   QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;
+  QList<QWidget*> homePage_;  // shown with the home page only: its labels, its two frames
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;
 };
