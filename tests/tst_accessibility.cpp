@@ -74,6 +74,8 @@ class TestAccessibility : public QObject {
   void nothingCoveredIsReportedShowing_data();
   void nothingCoveredIsReportedShowing();
   void pathLabelledByItsCaption();
+  void focusReportedOnce_data();
+  void focusReportedOnce();
   void hintLineNamedAsSuch();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
@@ -466,6 +468,77 @@ void TestAccessibility::pathLabelledByItsCaption() {
   QCOMPARE(labelled.size(), 1);
   QCOMPARE(labelled.first().first, path);
   QCOMPARE(path->text(QAccessible::Description), form.playerRootLabel->path());  // the whole path, however cut
+}
+
+namespace {
+
+// What a screen reader finds reporting the focus, walking the whole tree
+// (closed pop-up lists included): the objects' names, a list's items under
+// their list's.
+QStringList reportingFocus(SettingsWindow& form) {
+  QStringList found;
+  std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
+                                                                        const QString& path) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child) continue;
+      const bool named = child->object() && !child->object()->objectName().isEmpty();
+      const QString here = named ? child->object()->objectName()
+                                 : path + QStringLiteral(" / \"%1\"").arg(child->text(QAccessible::Name));
+      if (child->state().focused) found << here;
+      walk(child, named ? here : path);
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&form), QString());
+  return found;
+}
+
+// Keys pressed, each to the widget that has the focus, the events served.
+void press(const QList<Qt::Key>& keys) {
+  for (Qt::Key key : keys) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+void TestAccessibility::focusReportedOnce_data() {
+  QTest::addColumn<QString>("start");  // the control the keyboard starts in, its page shown
+  QTest::addColumn<QList<Qt::Key>>("keys");
+  QTest::addColumn<QStringList>("focus");  // what reports the focus afterwards
+  const QList<Qt::Key> lyonFromThePopup{Qt::Key_F4, Qt::Key_Down, Qt::Key_Return};
+  QTest::newRow("station list, after a city chosen in the pop-up")
+      << "Combo2" << lyonFromThePopup + QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Down}
+      << QStringList{QStringLiteral("List1"), QStringLiteral("List1 / \"103.4 France Info\"")};
+  QTest::newRow("city box, after the pop-up")
+      << "Combo2" << lyonFromThePopup << QStringList{QStringLiteral("Combo2")};
+  QTest::newRow("city box, a letter typed")
+      << "Combo2" << QList<Qt::Key>{Qt::Key_L} << QStringList{QStringLiteral("Combo2")};
+  QTest::newRow("box J, after a station chosen")
+      << "List1" << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}
+      << QStringList{QStringLiteral("Text1_9")};
+  QTest::newRow("station list again: the station chosen before")
+      << "List1" << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Tab}
+      << QStringList{QStringLiteral("List1"), QStringLiteral("List1 / \"104.3 RTL\"")};
+  // A box one can type into: the combo box and its text, one control.
+  QTest::newRow("preset list, after its pop-up")
+      << "Combo1" << QList<Qt::Key>{Qt::Key_F4, Qt::Key_Down, Qt::Key_Return}
+      << QStringList{QStringLiteral("Combo1"), QStringLiteral("Combo1 / \"Préréglage de l'égaliseur\"")};
+}
+
+void TestAccessibility::focusReportedOnce() {
+  // Only the control with the keyboard reports the focus, with the item
+  // chosen in it when it is a list; not a list elsewhere, nor a closed pop-up.
+  QFETCH(QString, start);
+  QFETCH(QList<Qt::Key>, keys);
+  QFETCH(QStringList, focus);
+  SettingsWindow& form = w_->window();
+  QWidget* control = form.findChild<QWidget*>(start);
+  form.showPage(form.equalizer.page->isAncestorOf(control) ? Page::Equalizer : Page::Fm);
+  control->setFocus(Qt::TabFocusReason);
+  press(keys);
+  QCOMPARE(reportingFocus(form), focus);
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {

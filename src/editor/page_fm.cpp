@@ -3,6 +3,7 @@
 // next station goes to, and the station directory.
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "layout.h"
 #include "messages.h"
 #include "settings_text/frequency_text.h"
@@ -161,6 +162,8 @@ void SettingsWindow::buildFmPage() {
   fm.cityList->setAccessibleName(QStringLiteral("Ville"));
   fm.cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
   fm.stationList->setAccessibleName(QStringLiteral("Stations de la ville"));
+  currentItemOnlyWithFocus(fm.stationList);
+  currentItemOnlyWithFocus(fm.cityList->view());
   connect(fm.cityList, &QComboBox::currentIndexChanged, this, &SettingsWindow::selectCity);
   connect(fm.stationList, &QListWidget::itemDoubleClicked, this, &SettingsWindow::transferStation);
   fm.stationList->installEventFilter(new EnterAction(this, [this] { transferStation(); }));
