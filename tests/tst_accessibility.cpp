@@ -77,6 +77,8 @@ class TestAccessibility : public QObject {
   void focusReportedOnce_data();
   void focusReportedOnce();
   void hintLineNamedAsSuch();
+  void hintFollowsTheKeyboard_data();
+  void hintFollowsTheKeyboard();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
   void keysAct();
@@ -552,6 +554,41 @@ void TestAccessibility::hintLineNamedAsSuch() {
   QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
   QTest::mouseMove(form.statusLine);
   QCOMPARE(hint->text(QAccessible::Description), QString());
+}
+
+void TestAccessibility::hintFollowsTheKeyboard_data() {
+  QTest::addColumn<QString>("start");  // the control the keyboard is in, on the home page
+  QTest::addColumn<QList<Qt::Key>>("keys");
+  QTest::addColumn<QString>("hint");  // the hint line afterwards
+  QTest::newRow("Tab to Fin") << "Command8" << QList<Qt::Key>{Qt::Key_Tab} << text::kQuitHint;
+  QTest::newRow("Shift+Tab to lire ovaro") << "enreg_ovaro" << QList<Qt::Key>{Qt::Key_Backtab} << text::kReloadHint;
+  QTest::newRow("an arrow to the next page") << "Command5" << QList<Qt::Key>{Qt::Key_Right} << text::kFmPageHint;
+  // An option has no hint: its pointer leaves none either, once past the window's background.
+  QTest::newRow("Tab on to an option") << "fin" << QList<Qt::Key>{Qt::Key_Tab} << QString();
+}
+
+void TestAccessibility::hintFollowsTheKeyboard() {
+  QFETCH(QString, start);
+  QFETCH(QList<Qt::Key>, keys);
+  QFETCH(QString, hint);
+  SettingsWindow& form = w_->window();
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(form.hintLine);
+  form.findChild<QWidget*>(start)->setFocus(Qt::OtherFocusReason);
+  press(keys);
+  QCOMPARE(form.hintLine->text(), hint);
+  QCOMPARE(line->text(QAccessible::Description), hint);
+  // The pointer still has its say; a click leaves the hint to it, and the
+  // focus that comes back with the window leaves the hint as it is.
+  const QPoint over = form.reloadButton->mapTo(&form, form.reloadButton->rect().center());
+  QTest::mouseMove(form.windowHandle(), over + QPoint(1, 1));
+  QTest::mouseMove(form.windowHandle(), over);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), form.writeBackupButton);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&form);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
 }
 
 void TestAccessibility::tabOrderOfEachPage_data() {

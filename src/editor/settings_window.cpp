@@ -9,12 +9,14 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace ovaro {
@@ -30,6 +32,31 @@ const QString kUpdatesAddress = QStringLiteral(OVARO_HOMEPAGE);
 // line and the pages span, and tall enough for the whole hint line.
 constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 6840 + 615;
+
+// Calls reached(control) when the watched control takes the focus from the
+// keyboard (Tab, Shift+Tab, the arrows, a key that sends it on), not when a
+// click gives it (the pointer is the pointer's business) nor when the
+// window or a closing pop-up gives it back.
+class KeyboardFocus : public QObject {
+ public:
+  KeyboardFocus(QObject* parent, std::function<void(QWidget*)> reached)
+      : QObject(parent), reached_(std::move(reached)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn) return false;
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+      case Qt::MouseFocusReason:
+      case Qt::ActiveWindowFocusReason:
+      case Qt::PopupFocusReason: break;
+      default: reached_(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> reached_;
+};
 
 }  // namespace
 
@@ -327,6 +354,12 @@ void SettingsWindow::setUpHints() {
   // (its first text, a blank, would be a name of nothing).
   hintLine->setAccessibleName(text::kHintLineName);
   statusLine->setMouseTracking(true);
+  // It follows the keyboard too: a control the keyboard reaches shows its
+  // hint, as the pointer over it would (and a control without one none).
+  auto* keyboard =
+      new KeyboardFocus(this, [this](QWidget* control) { showHint(hintOf(control).value_or(QString())); });
+  for (QWidget* control : clientArea->findChildren<QWidget*>())
+    if (control->focusPolicy() != Qt::NoFocus) control->installEventFilter(keyboard);
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {
@@ -347,13 +380,15 @@ void SettingsWindow::hoverOver(QWidget* control) {
     showHint(QString());
     return;
   }
+  if (const std::optional<QString> hint = hintOf(control)) showHint(*hint);
+}
+
+std::optional<QString> SettingsWindow::hintOf(QWidget* control) const {
   for (QWidget* w = control; w && w != this; w = w->parentWidget()) {
     const auto hint = hints_.constFind(w);
-    if (hint != hints_.cend()) {
-      showHint(*hint);
-      return;
-    }
+    if (hint != hints_.cend()) return *hint;
   }
+  return std::nullopt;
 }
 
 void SettingsWindow::showHint(const QString& hint) {

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace ovaro {
@@ -232,6 +233,8 @@ class SettingsWindow : public QWidget {
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
+  // The hint of a control (or of the control it is part of); none for the others.
+  std::optional<QString> hintOf(QWidget* control) const;
   void showHint(const QString& hint);  // into the hint line
 
   // Commands.
