@@ -12,7 +12,7 @@
 namespace ovaro {
 namespace {
 
-// Builds the lines of one report and remembers whether any value was refused.
+// Builds the lines of one report, and the list of those that refuse a value.
 class Report {
  public:
   Report(const SettingsImage& image, const QString& separator) : image_(image), separator_(separator) {}
@@ -23,7 +23,7 @@ class Report {
   // A value the window refuses, as the file holds it, and what the window says of it.
   void refused(Page page, const QString& label, const QString& stored, const QString& message) {
     line(page, label, stored + QStringLiteral(" — ") + message);
-    valid = false;
+    refusedLines << lines.last();
   }
 
   void optionGroupsOf(Page page) {
@@ -84,7 +84,7 @@ class Report {
   }
 
   QStringList lines;
-  bool valid = true;
+  QStringList refusedLines;
 
  private:
   const SettingsImage& image_;
@@ -95,7 +95,7 @@ class Report {
 
 SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSeparator) {
   SettingsImage image;
-  if (!image.load(fileBytes)) return {1, {}, text::kReadFailed, text::kLongerThanAnyImage};
+  if (!image.load(fileBytes)) return {1, {}, {}, text::kReadFailed, text::kLongerThanAnyImage};
 
   Report report(image, decimalSeparator);
   // What start-up says of a player's file of another length; the rest is
@@ -113,14 +113,14 @@ SettingsReport reportSettings(QByteArrayView fileBytes, const QString& decimalSe
   report.level(field::trubassLevel, kTrubassCaption);
   report.level(field::sound3dLevel, kSound3dCaption);
   report.optionGroupsOf(Page::Srs);
-  return {rightLength && report.valid ? 0 : 1, report.lines, {}, {}};
+  return {rightLength && report.refusedLines.isEmpty() ? 0 : 1, report.lines, report.refusedLines, {}, {}};
 }
 
 SettingsReport reportSettingsFile(Platform& platform, const QString& path, const QString& decimalSeparator) {
   QByteArray bytes;
   // One byte more than an image holds tells an over-long file without reading it whole.
   if (const FileResult read = platform.readFile(path, kMaxReadBytes + 1, bytes); !read)
-    return {1, {}, {}, read.reason};
+    return {1, {}, {}, {}, read.reason};
   return reportSettings(bytes, decimalSeparator);
 }
 

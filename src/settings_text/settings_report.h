@@ -34,6 +34,9 @@ struct SettingsReport {
   // window loads it, the missing bytes 0), after the two texts start-up
   // shows for such a player's file: "attention 620", "je ne reconnait pas l'ovaro".
   QStringList lines;
+  // The lines of the values the window refuses, as they stand in lines, in
+  // their order there: what "Ecrire ovaro" tells of a file that switched it off.
+  QStringList refused;
   // A file that cannot be read gives no report, and reason says why. When
   // its bytes were read and they are no settings file (longer than 800
   // bytes), error is the window's text for such a read; when nothing could
