@@ -251,6 +251,24 @@ inline const QString kQuitHint =
     QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+// After the last word of a hint that the hint line has no room for.
+inline const QString kHintCut = QStringLiteral(" …");
+
+// --- Why "Ecrire ovaro" is off: its hint while it is -----------------------------
+// The reasons, one after the other.
+inline QString writePlayerOffHint(const QStringList& reasons) {
+  return QStringLiteral("« Ecrire ovaro » est désactivé ") + reasons.join(QStringLiteral(", et "));
+}
+// A reason that lasts until the program ends: a file read held values the
+// window refuses (their lines of the settings report), or what the window
+// said of a file it could not take (kReadFailed, kPlayerNotRecognised).
+inline QString refusedValues(const QStringList& reportLines) {
+  return QStringLiteral("jusqu'à la fin du programme, car des valeurs lues sont refusées : ") +
+         reportLines.join(QStringLiteral(" ; "));
+}
+inline QString untilTheEnd(const QString& said) {
+  return QStringLiteral("jusqu'à la fin du programme (« %1 »)").arg(said);
+}
 
 // --- What a screen reader is told beyond the captions ----------------------------
 // The row of page buttons, heard as the tabs of one tab list.

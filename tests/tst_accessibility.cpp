@@ -404,6 +404,10 @@ void TestAccessibility::treeHoldsTogether() {
   bad[213] = 9;
   StartedWindow other(bad);
   QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
+  // "Ecrire ovaro" tells why.
+  QCOMPARE(QAccessible::queryAccessibleInterface(other->writePlayerButton)->text(QAccessible::Description),
+           text::writePlayerOffHint({text::refusedValues({QStringLiteral(
+               "Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage")})}));
   QVERIFY2(faultsOfTheTree(other.window()).isEmpty(),
            qPrintable(faultsOfTheTree(other.window()).join(QStringLiteral("\n"))));
   QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);

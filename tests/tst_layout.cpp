@@ -171,6 +171,7 @@ void TestLayout::everyTextWhole() {
     QApplication::setFont(QFont(family));
   }
   StartedWindow w(cleanSettingsFile(6));
+  StartedWindow noise(patternBytes(kFileSize, 7));  // many values refused: "Ecrire ovaro" says why it is off
   QApplication::setFont(desktop);
   SettingsWindow& form = w.window();
   qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
@@ -203,6 +204,21 @@ void TestLayout::everyTextWhole() {
                            text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
                            text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  // Why "Ecrire ovaro" is off, whole for one value or a file not taken; a
+  // hint longer than that shows what it has room for.
+  const QString repeat =
+      QStringLiteral("Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage");
+  for (const QString& t : {text::writePlayerOffHint({text::refusedValues({repeat})}),
+                           text::writePlayerOffHint({text::untilTheEnd(text::kPlayerNotRecognised),
+                                                     text::untilTheEnd(text::kReadFailed)})})
+    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  noise->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&noise.window()));
+  const QPoint over = noise->writePlayerButton->mapTo(&noise.window(), noise->writePlayerButton->rect().center());
+  QTest::mouseMove(noise->windowHandle(), over + QPoint(1, 1));
+  QTest::mouseMove(noise->windowHandle(), over);
+  QVERIFY2(noise->hintLine->text().endsWith(text::kHintCut), qPrintable(noise->hintLine->text()));
+  if (const std::optional<QString> why = cutText(noise->hintLine, noise->hintLine->text())) cut << *why;
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 

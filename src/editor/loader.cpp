@@ -5,16 +5,19 @@
 #include "settings_window.h"
 
 #include "messages.h"
+#include "settings_text/frequency_text.h"
+#include "settings_text/settings_report.h"
 
 namespace ovaro {
 
 void SettingsWindow::loadControlsFromImage() {
   if (!storage_.readImage(storage_.nextReadPath)) {
     // The pages keep showing what they showed; the image holds what it held.
-    rejectFile();
+    switchWriteOff(text::untilTheEnd(text::kReadFailed));
     platform_.message(text::kReadFailed);
     return;
   }
+  bytesRead_ = image_.fileBytes();
   builtInGainsKnown_ = true;
   loadFmBoxes();
   loadOptionGroups();
@@ -42,7 +45,16 @@ void SettingsWindow::loadOptionGroups() {
 }
 
 void SettingsWindow::rejectFile() {
+  // The values refused as the settings report names them: all of the file's,
+  // also those on presets the equalizer page has not shown yet.
+  const QStringList refused = reportSettings(bytesRead_, fmBoxSeparator()).refused;
+  Q_ASSERT(!refused.isEmpty());
+  switchWriteOff(text::refusedValues(refused));
+}
+
+void SettingsWindow::switchWriteOff(const QString& reason) {
   writeSwitchedOff_ = true;
+  if (!fileRefusals_.contains(reason)) fileRefusals_ << reason;
   updateWriteButton();
 }
 

@@ -58,6 +58,24 @@ class KeyboardFocus : public QObject {
   std::function<void(QWidget*)> reached_;
 };
 
+// Calls moved(control) when the pointer moves over the watched control while
+// it is disabled: a disabled button takes such moves itself (Qt lets no click
+// through it) and passes none on to the window.
+class DisabledHover : public QObject {
+ public:
+  DisabledHover(QObject* parent, std::function<void(QWidget*)> moved) : QObject(parent), moved_(std::move(moved)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* control = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove && !control->isEnabled()) moved_(control);
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> moved_;
+};
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(parent), platform_(platform) {
@@ -319,12 +337,25 @@ void SettingsWindow::attachPlayer(const QString& root, const QString& filePath, 
   storage_.recordPlayer(root, filePath, atVolumeRoot);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
-    rejectFile();
+    switchWriteOff(text::untilTheEnd(text::kPlayerNotRecognised));
   }
   storage_.nextReadPath = filePath;
 }
 
-void SettingsWindow::updateWriteButton() { writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_); }
+QStringList SettingsWindow::writeOffReasons() const { return fileRefusals_; }
+
+void SettingsWindow::updateWriteButton() {
+  // The player away switches it off too, while its status line says so.
+  const QStringList reasons = writeOffReasons();
+  writePlayerButton->setEnabled(!writeSwitchedOff_ && !playerAway_);
+  const QString hint = reasons.isEmpty() ? text::kWritePlayerHint : text::writePlayerOffHint(reasons);
+  const bool shown = hintLine->accessibleDescription() == hints_.value(writePlayerButton);
+  hints_[writePlayerButton] = hint;
+  writePlayerButton->setAccessibleDescription(hint);
+  // The hint line may have no room for the whole of it.
+  writePlayerButton->setToolTip(reasons.isEmpty() ? QString() : hint);
+  if (shown) showHint(hint);
+}
 
 void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setEnabled(available); }
 
@@ -348,6 +379,10 @@ void SettingsWindow::setUpHints() {
   // the hint controls and the status line track it (and pass it up to the
   // window), while every other control swallows it and leaves the hint alone.
   for (QWidget* control : hints_.keys()) control->setMouseTracking(true);
+  // A disabled one ("Ecrire ovaro" off, "Lire sauvegarde" with no backup)
+  // shows its hint all the same: the one that says why it is off.
+  auto* disabled = new DisabledHover(this, [this](QWidget* control) { hoverOver(control); });
+  for (QWidget* control : hints_.keys()) control->installEventFilter(disabled);
   // A screen reader tells the hint with its control.
   for (auto hint = hints_.cbegin(); hint != hints_.cend(); ++hint) hint.key()->setAccessibleDescription(hint.value());
   // The hint line is named as such, and tells its text as its description
@@ -392,7 +427,31 @@ std::optional<QString> SettingsWindow::hintOf(QWidget* control) const {
 }
 
 void SettingsWindow::showHint(const QString& hint) {
-  hintLine->setText(hint);
+  // A hint taller than the line shows the words it has room for, and says
+  // that more follows; a screen reader hears the whole of it.
+  const QRect room = hintLine->contentsRect();
+  const int flags = int(hintLine->alignment()) | Qt::TextWordWrap;
+  auto fits = [&](const QString& text) {
+    return room.contains(hintLine->fontMetrics().boundingRect(room, flags, text));
+  };
+  const QStringList words = hint.split(QLatin1Char(' '));
+  auto firstWords = [&words](qsizetype n) {
+    return QStringList(words.mid(0, n)).join(QLatin1Char(' ')) + text::kHintCut;
+  };
+  QString shown = hint;
+  if (!fits(hint)) {
+    // The most words that fit, found by halves: a hint may run to hundreds.
+    qsizetype most = 1;
+    for (qsizetype fewer = words.size() - 1; most < fewer;) {
+      const qsizetype n = (most + fewer + 1) / 2;
+      if (fits(firstWords(n)))
+        most = n;
+      else
+        fewer = n - 1;
+    }
+    shown = firstWords(most);
+  }
+  hintLine->setText(shown);
   hintLine->setAccessibleDescription(hint);
 }
 

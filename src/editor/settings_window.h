@@ -220,7 +220,17 @@ class SettingsWindow : public QWidget {
   void loadOptionGroups();
   void loadContrast();
   void loadSrsLevels();
-  void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
+  // A value of the file read is refused: "Ecrire ovaro" goes off for good,
+  // its hint naming the refused values of that file.
+  void rejectFile();
+  // "Ecrire ovaro" goes off for good, for this reason (a text of messages.h).
+  void switchWriteOff(const QString& reason);
+  // Why "Ecrire ovaro" is off, one text of messages.h per reason, the
+  // oldest first: as yet the files a load refused, for the whole run. A
+  // reason of another kind joins here; the player away switches it off too,
+  // for now without one (the status line says it).
+  QStringList writeOffReasons() const;
+  // "Ecrire ovaro" on or off, its hint and description saying why it is off.
   void updateWriteButton();
 
   // Following the player (player_follow.cpp).
@@ -276,6 +286,8 @@ class SettingsWindow : public QWidget {
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read
   bool writeSwitchedOff_ = false;                               // a bad file: off until the program ends
+  QStringList fileRefusals_;  // why: the files' values refused, or the files themselves, as said
+  QByteArray bytesRead_;      // the last file read, as read: before a page's fallback changed a value
   bool playerAway_ = false;
   QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;
