@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ const QString kUpdatesAddress = QStringLiteral(OVARO_HOMEPAGE);
 // line and the pages span, and tall enough for the whole hint line.
 constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 6840 + 615;
+// Its top, which stays in sight: the two rows of command buttons and the status line.
+constexpr int kCommandBandHeight = 720 + 375;
 
 // Calls reached(control) when the watched control takes the focus from the
 // keyboard (Tab, Shift+Tab, the arrows, a key that sends it on), not when a
@@ -148,17 +151,65 @@ void SettingsWindow::buildClientArea() {
   // Pointer moves reach the window through the client area (hint line).
   for (QWidget* w : {static_cast<QWidget*>(clientScroll), clientScroll->viewport(), clientArea})
     w->setMouseTracking(true);
-  // The control that takes the keyboard is scrolled into sight, whole
-  // (ensureWidgetVisible would show a text box's cursor only).
+  // The two rows of command buttons and the status line stay in sight at
+  // the top while the rest scrolls under them; the vertical scroll bar runs
+  // beside the rest only.
+  auto* besideCommands = new QWidget;
+  besideCommands->setFixedHeight(twipsToPixels(kCommandBandHeight));
+  clientScroll->addScrollBarWidget(besideCommands, Qt::AlignTop);
+  connect(clientScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SettingsWindow::keepCommandsInSight);
+  // The control that takes the keyboard is scrolled into sight, whole, and
+  // clear of the command rows (ensureWidgetVisible would show a text box's
+  // cursor only); one larger than the view is centred in it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!now || !clientArea->isAncestorOf(now)) return;
-    // One larger than the view is centred in it.
     const QRect control(now->mapTo(clientArea, QPoint(0, 0)), now->size());
     const QSize view = clientScroll->viewport()->size();
-    clientScroll->ensureVisible(control.center().x(), control.center().y(),
-                                qMin(control.width() / 2 + 4, view.width() / 2),
-                                qMin(control.height() / 2 + 4, view.height() / 2));
+    const int commands = twipsToPixels(kCommandBandHeight);
+    auto inSight = [](int value, int start, int length, int clear, int room) {
+      constexpr int kMargin = 4;
+      if (length + 2 * kMargin > room) return start + length / 2 - clear - room / 2;
+      if (start - kMargin < value + clear) return start - kMargin - clear;
+      if (start + length + kMargin > value + clear + room) return start + length + kMargin - clear - room;
+      return value;
+    };
+    QScrollBar* across = clientScroll->horizontalScrollBar();
+    QScrollBar* down = clientScroll->verticalScrollBar();
+    across->setValue(inSight(across->value(), control.left(), control.width(), 0, view.width()));
+    if (!commandBand().contains(now))  // in sight whatever the scroll down
+      down->setValue(inSight(down->value(), control.top(), control.height(), commands, view.height() - commands));
   });
+}
+
+QList<QWidget*> SettingsWindow::commandBand() const {
+  QList<QWidget*> band{statusLine};
+  for (QPushButton* button :
+       {generalPageButton, fmPageButton, parametersPageButton, equalizerPageButton, srsPageButton, reloadButton,
+        writePlayerButton, readBackupButton, writeBackupButton, quitButton})
+    band << button;
+  return band;
+}
+
+void SettingsWindow::keepCommandsInSight(int scrolled) {
+  // The command rows move down as far as the client area scrolls up; the
+  // widgets below, later on the client area and so drawn over them, are cut
+  // where they pass under them. Scrolled back to the top, nothing is moved
+  // or cut.
+  const QList<QWidget*> band = commandBand();
+  for (QWidget* w : band) w->move(w->x(), w->y() - commandsMoved_ + scrolled);
+  commandsMoved_ = scrolled;
+  const QRect under(0, scrolled, clientArea->width(), twipsToPixels(kCommandBandHeight));
+  for (QObject* child : clientArea->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || band.contains(w)) continue;
+    const QRect covered = w->geometry().intersected(under);
+    if (covered.isEmpty()) {
+      if (!w->mask().isEmpty()) w->clearMask();
+      continue;
+    }
+    // All of the client area but the command rows, wherever the widget grows.
+    w->setMask(QRegion(clientArea->rect().translated(-w->pos())) - QRegion(covered.translated(-w->pos())));
+  }
 }
 
 void SettingsWindow::fitInto(const QRect& area) {

@@ -104,6 +104,9 @@ class SettingsWindow : public QWidget {
   // Every control stands on clientArea, which clientScroll shows.
   QScrollArea* clientScroll = nullptr;
   QWidget* clientArea = nullptr;
+  // The two rows of command buttons and the status line: scrolled, the
+  // client area keeps them in sight at its top.
+  QList<QWidget*> commandBand() const;
 
   // --- Controls directly on the window -----------------------------------------
   QPushButton* generalPageButton = nullptr;     // "Général"
@@ -203,6 +206,8 @@ class SettingsWindow : public QWidget {
 
   // Building, each page in its own file with its part of the loading.
   void buildClientArea();
+  // The client area scrolled this far down: the command band moves with it.
+  void keepCommandsInSight(int scrolled);
   void buildCommandButtons();
   void buildHomeLabels();
   void buildPageFrames();
@@ -292,6 +297,7 @@ class SettingsWindow : public QWidget {
   QStringList otherPlayersTold_;  // the other players' volumes the status line named
   QHash<QWidget*, QString> hints_;
   QList<QWidget*> homePage_;  // shown with the home page only: its labels, its two frames
+  int commandsMoved_ = 0;     // how far down the command band stands from its place
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;
 };
