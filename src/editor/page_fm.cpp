@@ -14,6 +14,8 @@
 #include <QListView>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionComboBox>
+#include <QToolTip>
 
 namespace ovaro {
 namespace {
@@ -65,10 +67,19 @@ class EnterAction : public QObject {
   std::function<void()> action_;
 };
 
+// The text a combo box shows of its entry, in the edit field the style
+// draws it in (one pixel in at each side, as Qt's styles draw it): the
+// whole entry, or as much as fits and "…".
+QString shownEntry(const QStyle* style, const QStyleOptionComboBox& box, const QWidget* widget) {
+  const QRect field = style->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, widget);
+  return box.fontMetrics.elidedText(box.currentText, Qt::ElideRight, field.width() - 2);
+}
+
 // The application's style, but a combo box's list drops down below the box
 // with as many entries as it shows at once, as on Windows, instead of opening
 // as a menu over it. A menu measures the text of every entry at each opening
 // to be as wide as the widest one: seconds for a directory of a million cities.
+// An entry too long for the box is shown cut, with "…", rather than clipped.
 class DropDownListStyle : public QProxyStyle {
  public:
   DropDownListStyle() : QProxyStyle(QApplication::style()->name()) {}
@@ -77,6 +88,44 @@ class DropDownListStyle : public QProxyStyle {
     if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (element != CE_ComboBoxLabel || box == nullptr || box->editable)
+      return QProxyStyle::drawControl(element, option, painter, widget);
+    QStyleOptionComboBox cut = *box;
+    cut.currentText = shownEntry(this, *box, widget);
+    QProxyStyle::drawControl(element, &cut, painter, widget);
+  }
+};
+
+// The whole text of a list's entry as its tooltip, where the list cuts it:
+// only the entry under the pointer is measured.
+class CutEntryTip : public QObject {
+ public:
+  explicit CutEntryTip(QAbstractItemView* view) : QObject(view), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex entry = view_->indexAt(help->pos());
+    const QString text = entry.data().toString();
+    const QRect shown = view_->visualRect(entry);
+    // The room the list's delegate gives the text (QItemDelegate's margins).
+    const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    if (!entry.isValid() || view_->fontMetrics().horizontalAdvance(text) <= shown.width() - 2 * margin) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, view_->viewport(), shown);
+    }
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
 };
 
 // One for the program's life: a widget does not own its style, and uses it
@@ -159,6 +208,16 @@ void SettingsWindow::buildFmPage() {
   // when loaded.
   fm.cityList->setStyle(dropDownListStyle());
   if (auto* cities = qobject_cast<QListView*>(fm.cityList->view())) cities->setUniformItemSizes(true);
+  // A city's whole name, where the box shows it cut, in its tooltip; the
+  // list's entries in theirs.
+  connect(fm.cityList, &QComboBox::currentIndexChanged, this, [this] {
+    QStyleOptionComboBox box;
+    box.initFrom(fm.cityList);
+    box.currentText = fm.cityList->currentText();
+    const bool cut = shownEntry(fm.cityList->style(), box, fm.cityList) != box.currentText;
+    fm.cityList->setToolTip(cut ? box.currentText : QString());
+  });
+  new CutEntryTip(fm.cityList->view());
   fm.cityList->setAccessibleName(QStringLiteral("Ville"));
   fm.cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
   fm.stationList->setAccessibleName(QStringLiteral("Stations de la ville"));
