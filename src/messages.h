@@ -326,6 +326,32 @@ inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
 inline const QString kPlayerChoiceHint = QStringLiteral(
     "Plusieurs disques ovaro sont branchés : choisissez celui dont vous voulez lire et modifier les réglages");
+// After the last word of a hint that the hint line has no room for.
+inline const QString kHintCut = QStringLiteral(" …");
+
+// --- Why "Ecrire ovaro" is off: its hint while it is -----------------------------
+// The reasons, one after the other.
+inline QString writePlayerOffHint(const QStringList& reasons) {
+  return QStringLiteral("« Ecrire ovaro » est désactivé ") + reasons.join(QStringLiteral(", et "));
+}
+// A reason that lasts until the program ends: a file read held values the
+// window refuses (their lines of the settings report), or what the window
+// said of a file it could not take (kReadFailed, kPlayerNotRecognised).
+inline QString refusedValues(const QStringList& reportLines) {
+  return QStringLiteral("jusqu'à la fin du programme, car des valeurs lues sont refusées : ") +
+         reportLines.join(QStringLiteral(" ; "));
+}
+// Reasons that last while the player is not there to write to.
+inline const QString kWriteOffWhilePlayerAway = QStringLiteral("tant que l'ovaro n'est pas branché");
+inline QString writeOffWhileCannotTell(const QString& root) {
+  return QStringLiteral(
+             "tant que le programme ne peut pas savoir si le disque branché à %1 est le même ovaro "
+             "(« lire ovaro » le lit)")
+      .arg(shownPath(root));
+}
+inline QString untilTheEnd(const QString& said) {
+  return QStringLiteral("jusqu'à la fin du programme (« %1 »)").arg(said);
+}
 
 // --- What a screen reader is told beyond the captions ----------------------------
 // The row of page buttons, heard as the tabs of one tab list.

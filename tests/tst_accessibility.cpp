@@ -71,7 +71,14 @@ class TestAccessibility : public QObject {
   void tabActionShowsItsPage();
   void activeModeButtonsInANamedGroup();
   void treeHoldsTogether();
+  void nothingCoveredIsReportedShowing_data();
+  void nothingCoveredIsReportedShowing();
+  void pathLabelledByItsCaption();
+  void focusReportedOnce_data();
+  void focusReportedOnce();
   void hintLineNamedAsSuch();
+  void hintFollowsTheKeyboard_data();
+  void hintFollowsTheKeyboard();
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
   void keysAct();
@@ -397,11 +404,147 @@ void TestAccessibility::treeHoldsTogether() {
   bad[213] = 9;
   StartedWindow other(bad);
   QVERIFY(!other->writePlayerButton->isEnabled() && !other->readBackupButton->isEnabled());
+  // "Ecrire ovaro" tells why.
+  QCOMPARE(QAccessible::queryAccessibleInterface(other->writePlayerButton)->text(QAccessible::Description),
+           text::writePlayerOffHint({text::refusedValues({QStringLiteral(
+               "Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage")})}));
   QVERIFY2(faultsOfTheTree(other.window()).isEmpty(),
            qPrintable(faultsOfTheTree(other.window()).join(QStringLiteral("\n"))));
   QTest::mouseClick(other->writeBackupButton, Qt::LeftButton);
   QVERIFY(other->readBackupButton->isEnabled());
   QVERIFY(QAccessible::queryAccessibleInterface(other->readBackupButton)->state().focusable);
+}
+
+namespace {
+
+// The objects a screen reader is told are showing (not invisible) whose
+// middle another widget covers on the window: reported there, read in a
+// flat review, but not seen.
+QStringList coveredButShowing(SettingsWindow& form) {
+  QStringList covered;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child || child->state().invisible) continue;
+      walk(child);
+      auto* w = qobject_cast<QWidget*>(child->object());
+      if (!w || w->window() != &form || child->rect().isEmpty()) continue;
+      QWidget* on = form.childAt(form.mapFromGlobal(child->rect().center()));
+      if (on && on != w && !w->isAncestorOf(on))
+        covered << QStringLiteral("%1 \"%2\" under %3")
+                       .arg(w->objectName(), child->text(QAccessible::Name), on->objectName());
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&form));
+  return covered;
+}
+
+}  // namespace
+
+void TestAccessibility::nothingCoveredIsReportedShowing_data() {
+  QTest::addColumn<int>("page");
+  QTest::newRow("Général") << int(Page::General);
+  QTest::newRow("Fréquences FM") << int(Page::Fm);
+  QTest::newRow("Paramètres") << int(Page::Parameters);
+  QTest::newRow("Egaliseur") << int(Page::Equalizer);
+  QTest::newRow("WOW-SRS-3D") << int(Page::Srs);
+}
+
+void TestAccessibility::nothingCoveredIsReportedShowing() {
+  // The home page's labels lie under the other pages' frames: shown with
+  // their page only, and so reported.
+  SettingsWindow& form = w_->window();
+  QFETCH(int, page);
+  form.showPage(Page(page));
+  const QStringList covered = coveredButShowing(form);
+  QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char('\n'))));
+  for (QWidget* label : QList<QWidget*>{form.contactLine, form.updatesLine, form.thanksLine, form.playerRootCaption,
+                                        form.playerRootLabel})
+    QCOMPARE(bool(QAccessible::queryAccessibleInterface(label)->state().invisible), page != int(Page::General));
+}
+
+void TestAccessibility::pathLabelledByItsCaption() {
+  SettingsWindow& form = w_->window();
+  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(form.playerRootLabel);
+  QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(form.playerRootCaption);
+  const auto labels = path->relations(QAccessible::Label);
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels.first().first, caption);
+  const auto labelled = caption->relations(QAccessible::Labelled);
+  QCOMPARE(labelled.size(), 1);
+  QCOMPARE(labelled.first().first, path);
+  QCOMPARE(path->text(QAccessible::Description), form.playerRootLabel->path());  // the whole path, however cut
+}
+
+namespace {
+
+// What a screen reader finds reporting the focus, walking the whole tree
+// (closed pop-up lists included): the objects' names, a list's items under
+// their list's.
+QStringList reportingFocus(SettingsWindow& form) {
+  QStringList found;
+  std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
+                                                                        const QString& path) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child) continue;
+      const bool named = child->object() && !child->object()->objectName().isEmpty();
+      const QString here = named ? child->object()->objectName()
+                                 : path + QStringLiteral(" / \"%1\"").arg(child->text(QAccessible::Name));
+      if (child->state().focused) found << here;
+      walk(child, named ? here : path);
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&form), QString());
+  return found;
+}
+
+// Keys pressed, each to the widget that has the focus, the events served.
+void press(const QList<Qt::Key>& keys) {
+  for (Qt::Key key : keys) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+void TestAccessibility::focusReportedOnce_data() {
+  QTest::addColumn<QString>("start");  // the control the keyboard starts in, its page shown
+  QTest::addColumn<QList<Qt::Key>>("keys");
+  QTest::addColumn<QStringList>("focus");  // what reports the focus afterwards
+  const QList<Qt::Key> lyonFromThePopup{Qt::Key_F4, Qt::Key_Down, Qt::Key_Return};
+  QTest::newRow("station list, after a city chosen in the pop-up")
+      << "Combo2" << lyonFromThePopup + QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Down}
+      << QStringList{QStringLiteral("List1"), QStringLiteral("List1 / \"103.4 France Info\"")};
+  QTest::newRow("city box, after the pop-up")
+      << "Combo2" << lyonFromThePopup << QStringList{QStringLiteral("Combo2")};
+  QTest::newRow("city box, a letter typed")
+      << "Combo2" << QList<Qt::Key>{Qt::Key_L} << QStringList{QStringLiteral("Combo2")};
+  QTest::newRow("box J, after a station chosen")
+      << "List1" << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}
+      << QStringList{QStringLiteral("Text1_9")};
+  QTest::newRow("station list again: the station chosen before")
+      << "List1" << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Tab}
+      << QStringList{QStringLiteral("List1"), QStringLiteral("List1 / \"104.3 RTL\"")};
+  // A box one can type into: the combo box and its text, one control.
+  QTest::newRow("preset list, after its pop-up")
+      << "Combo1" << QList<Qt::Key>{Qt::Key_F4, Qt::Key_Down, Qt::Key_Return}
+      << QStringList{QStringLiteral("Combo1"), QStringLiteral("Combo1 / \"Préréglage de l'égaliseur\"")};
+}
+
+void TestAccessibility::focusReportedOnce() {
+  // Only the control with the keyboard reports the focus, with the item
+  // chosen in it when it is a list; not a list elsewhere, nor a closed pop-up.
+  QFETCH(QString, start);
+  QFETCH(QList<Qt::Key>, keys);
+  QFETCH(QStringList, focus);
+  SettingsWindow& form = w_->window();
+  QWidget* control = form.findChild<QWidget*>(start);
+  form.showPage(form.equalizer.page->isAncestorOf(control) ? Page::Equalizer : Page::Fm);
+  control->setFocus(Qt::TabFocusReason);
+  press(keys);
+  QCOMPARE(reportingFocus(form), focus);
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {
@@ -415,6 +558,41 @@ void TestAccessibility::hintLineNamedAsSuch() {
   QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
   QTest::mouseMove(form.statusLine);
   QCOMPARE(hint->text(QAccessible::Description), QString());
+}
+
+void TestAccessibility::hintFollowsTheKeyboard_data() {
+  QTest::addColumn<QString>("start");  // the control the keyboard is in, on the home page
+  QTest::addColumn<QList<Qt::Key>>("keys");
+  QTest::addColumn<QString>("hint");  // the hint line afterwards
+  QTest::newRow("Tab to Fin") << "Command8" << QList<Qt::Key>{Qt::Key_Tab} << text::kQuitHint;
+  QTest::newRow("Shift+Tab to lire ovaro") << "enreg_ovaro" << QList<Qt::Key>{Qt::Key_Backtab} << text::kReloadHint;
+  QTest::newRow("an arrow to the next page") << "Command5" << QList<Qt::Key>{Qt::Key_Right} << text::kFmPageHint;
+  // An option has no hint: its pointer leaves none either, once past the window's background.
+  QTest::newRow("Tab on to an option") << "fin" << QList<Qt::Key>{Qt::Key_Tab} << QString();
+}
+
+void TestAccessibility::hintFollowsTheKeyboard() {
+  QFETCH(QString, start);
+  QFETCH(QList<Qt::Key>, keys);
+  QFETCH(QString, hint);
+  SettingsWindow& form = w_->window();
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(form.hintLine);
+  form.findChild<QWidget*>(start)->setFocus(Qt::OtherFocusReason);
+  press(keys);
+  QCOMPARE(form.hintLine->text(), hint);
+  QCOMPARE(line->text(QAccessible::Description), hint);
+  // The pointer still has its say; a click leaves the hint to it, and the
+  // focus that comes back with the window leaves the hint as it is.
+  const QPoint over = form.reloadButton->mapTo(&form, form.reloadButton->rect().center());
+  QTest::mouseMove(form.windowHandle(), over + QPoint(1, 1));
+  QTest::mouseMove(form.windowHandle(), over);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), form.writeBackupButton);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&form);
+  QCOMPARE(form.hintLine->text(), text::kReloadHint);
 }
 
 void TestAccessibility::tabOrderOfEachPage_data() {
@@ -488,11 +666,13 @@ void TestAccessibility::keysAct() {
   const int gain = form.equalizer.bandSliders[0]->level();
   QTest::keyClick(form.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
   QCOMPARE(form.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
-  // Enter in an FM box makes it the target; Enter on a station copies it there.
+  // Enter in an FM box makes it the target and goes on to the city list;
+  // Enter on a station copies it there.
   QTest::keyClick(form.fmPageButton, Qt::Key_Space);
   form.fm.boxes[3]->setFocus();
   QTest::keyClick(form.fm.boxes[3], Qt::Key_Return);
   QCOMPARE(form.nextFmBox(), qint16(3));
+  QCOMPARE(QApplication::focusWidget(), form.fm.cityList);
   form.fm.stationList->setFocus();
   form.fm.stationList->setCurrentRow(1);
   QTest::keyClick(form.fm.stationList, Qt::Key_Return);

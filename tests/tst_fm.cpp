@@ -55,6 +55,8 @@ class TestFm : public QObject {
   void rowsKToTLookDisabled();
   void choosingTheTargetBox();
   void loadingChangesNoColour();
+  void tabPassesThroughTheBoxes();
+  void keyboardChoosesTheTargetBox_data();
   void keyboardChoosesTheTargetBox();
 
  private:
@@ -364,58 +366,117 @@ void TestFm::loadingChangesNoColour() {
   QCOMPARE(boxColour(form.fm.boxes[4]), kBoxChosen);
 }
 
-void TestFm::keyboardChoosesTheTargetBox() {
-  // The keyboard's way, with no mouse: Tab to box "J", on to the station
-  // list, a station, Return: it lands in "J".
-  StartedWindow w(cleanSettingsFile(12), {},
-                  windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\n")));
-  SettingsWindow& form = w.window();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QApplication::setActiveWindow(&form);
-  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  form.fmPageButton->setFocus();
-  auto target = [&form] {
-    // The box a screen reader hears as the target, checked against nextFmBox.
+namespace {
+
+// The FM page of a window shown and active, with a one-city directory, for
+// the keyboard alone.
+struct KeyboardFm {
+  KeyboardFm()
+      : w(cleanSettingsFile(12), {}, windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\n"))) {
+    form().show();
+    QApplication::setActiveWindow(&form());
+    QTest::mouseClick(form().fmPageButton, Qt::LeftButton);
+    form().fmPageButton->setFocus();
+  }
+  SettingsWindow& form() { return w.window(); }
+  // The box a screen reader hears as the target, checked against nextFmBox.
+  int target() {
     QStringList described;
     for (int k = 0; k < kFmBoxes; ++k)
-      if (form.fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
-    return described.join(QLatin1Char(',')) == QString::number(form.nextFmBox()) ? int(form.nextFmBox()) : -1;
-  };
-  QCOMPARE(target(), 0);  // box "A" at first
-  auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
-  for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != form.fm.boxes[9]; ++tabs) {
-    press(Qt::Key_Tab);
-    // Each box Tab enters is chosen as a click chooses it, colour and all.
-    for (int k = 0; k < kFmSlots; ++k) {
-      if (QApplication::focusWidget() != form.fm.boxes[k]) continue;
-      QCOMPARE(target(), k);
-      QCOMPARE(boxColour(form.fm.boxes[k]), kBoxChosen);
-    }
+      if (form().fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
+    return described.join(QLatin1Char(',')) == QString::number(form().nextFmBox()) ? int(form().nextFmBox()) : -1;
   }
-  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[9]);
-  QCOMPARE(target(), 9);
-  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fm.stationList; ++tabs) press(Qt::Key_Tab);
-  QCOMPARE(QApplication::focusWidget(), form.fm.stationList);
-  QCOMPARE(target(), 9);  // passing on leaves the choice
-  press(Qt::Key_Down);    // a station chosen from the keyboard
-  QVERIFY(form.fm.stationList->currentItem() && form.fm.stationList->currentItem()->isSelected());
-  const QString station = form.fm.stationList->currentItem()->text();
-  press(Qt::Key_Return);
-  QCOMPARE(form.fm.boxes[9]->text(), station.section(QLatin1Char(' '), 0, 0));
-  QCOMPARE(target(), 10);  // the next box, as after a double-click
-  // Shift+Tab back into "J" chooses it again.
-  for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != form.fm.boxes[9]; ++tabs) press(Qt::Key_Backtab);
-  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[9]);
-  QCOMPARE(target(), 9);
-  press(Qt::Key_Backtab);
-  QCOMPARE(target(), 8);
+  // The boxes coloured as chosen.
+  QList<int> coloured() {
+    QList<int> out;
+    for (int k = 0; k < kFmBoxes; ++k)
+      if (boxColour(form().fm.boxes[k]) == kBoxChosen) out << k;
+    return out;
+  }
+  static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+  // Tab (or Shift+Tab) until the keyboard is in `to`, the boxes passed
+  // checked against the target they must leave alone.
+  bool tabTo(QWidget* to, Qt::Key key, int targetMeanwhile) {
+    for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != to; ++tabs) {
+      press(key);
+      if (target() != targetMeanwhile) return false;
+    }
+    return QApplication::focusWidget() == to;
+  }
+  // A station chosen from the keyboard, and Enter: its frequency.
+  QString transfer() {
+    press(Qt::Key_Down);
+    const QListWidgetItem* line = form().fm.stationList->currentItem();
+    if (!line || !line->isSelected()) return QStringLiteral("(no station chosen)");
+    press(Qt::Key_Return);
+    return line->text().section(QLatin1Char(' '), 0, 0);
+  }
+
+  StartedWindow w;
+};
+
+}  // namespace
+
+void TestFm::tabPassesThroughTheBoxes() {
+  // Tab goes through boxes "A" to "J" on its way to the station list: none
+  // of them is chosen for passing, so the station goes to the box chosen
+  // before ("A" at first); Shift+Tab back through them chooses none either.
+  KeyboardFm fm;
+  SettingsWindow& form = fm.form();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(fm.target(), 0);
+  QVERIFY(fm.tabTo(form.fm.boxes[9], Qt::Key_Tab, 0));
+  QVERIFY(fm.tabTo(form.fm.stationList, Qt::Key_Tab, 0));
+  QCOMPARE(fm.coloured(), QList<int>());  // as the window opened
+  const QString station = fm.transfer();
+  QCOMPARE(form.fm.boxes[0]->text(), station);
+  QCOMPARE(fm.target(), 1);  // the next box, as after a double-click
+  QVERIFY(fm.tabTo(form.fm.boxes[0], Qt::Key_Backtab, 1));
+  QVERIFY(fm.tabTo(form.fm.boxes[9], Qt::Key_Tab, 1));
   // Focus that comes back with the window, or from code, chooses nothing.
   QApplication::setActiveWindow(nullptr);
   form.fm.boxes[3]->setFocus();
   QApplication::setActiveWindow(&form);
   QCOMPARE(QApplication::focusWidget(), form.fm.boxes[3]);
-  QCOMPARE(target(), 8);
+  QCOMPARE(fm.target(), 1);
+}
+
+void TestFm::keyboardChoosesTheTargetBox_data() {
+  QTest::addColumn<QList<int>>("keys");  // pressed in box "C", reached with Tab
+  QTest::addColumn<QString>("text");     // box "C" afterwards; "(as loaded)": unchanged
+  QTest::addColumn<bool>("toCities");    // the keyboard goes on to the city list
+  QTest::newRow("Space") << QList<int>{Qt::Key_Space} << "(as loaded)" << false;
+  // Once the box is chosen, Space types a blank as any key types its character.
+  QTest::newRow("Space twice") << QList<int>{Qt::Key_Space, Qt::Key_Space} << " " << false;
+  QTest::newRow("a digit typed") << QList<int>{Qt::Key_9} << "9" << false;
+  QTest::newRow("Backspace") << QList<int>{Qt::Key_Backspace} << "" << false;
+  QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << "(as loaded)" << true;
+}
+
+void TestFm::keyboardChoosesTheTargetBox() {
+  // A key in a box chooses it as a click does, colour and all; the station
+  // chosen afterwards goes there, however many boxes Tab passes on the way.
+  QFETCH(QList<int>, keys);
+  QFETCH(QString, text);
+  QFETCH(bool, toCities);
+  KeyboardFm fm;
+  SettingsWindow& form = fm.form();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QLineEdit* c = form.fm.boxes[2];
+  const QString loaded = c->text();
+  QVERIFY(fm.tabTo(c, Qt::Key_Tab, 0));
+  QCOMPARE(c->selectedText(), loaded);  // Tab selects the whole text, which a blank typed would replace
+  for (int key : keys) fm.press(Qt::Key(key));
+  QCOMPARE(fm.target(), 2);
+  QCOMPARE(fm.coloured(), QList<int>{2});
+  QCOMPARE(c->text(), text == QStringLiteral("(as loaded)") ? loaded : text);
+  QCOMPARE(QApplication::focusWidget(), toCities ? static_cast<QWidget*>(form.fm.cityList) : c);
+  QVERIFY(fm.tabTo(form.fm.stationList, Qt::Key_Tab, 2));
+  const QString station = fm.transfer();
+  QCOMPARE(c->text(), station);
+  QCOMPARE(fm.target(), 3);
+  QCOMPARE(fm.coloured(), QList<int>{});  // the light cyan of a transfer's next box instead
+  QCOMPARE(boxColour(form.fm.boxes[3]), kBoxNextTarget);
 }
 
 QTEST_MAIN(TestFm)

@@ -201,6 +201,11 @@ void TestFollow::followsThePlayer() {
   QCOMPARE(form.statusLine->text(), expected);
   QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(root));
   QCOMPARE(form.writePlayerButton->isEnabled(), !writesTo.isEmpty());
+  // Off, its hint says why.
+  const QString why = status == QStringLiteral("cannot")
+                          ? text::writeOffWhileCannotTell(QDir::toNativeSeparators(root))
+                          : text::kWriteOffWhilePlayerAway;
+  QCOMPARE(form.writePlayerButton->accessibleDescription().contains(why), writesTo.isEmpty() && !badFile);
   QCOMPARE(m.platform.messages, startMessages);  // the coming and going is told in the status line only
   if (status == QStringLiteral("away") || status == QStringLiteral("cannot")) {
     // A change made meanwhile does not hide that the player is away.

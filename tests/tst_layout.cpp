@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QMap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -93,6 +94,8 @@ class TestLayout : public QObject {
   void centring();
   void everyControlReachable_data();
   void everyControlReachable();
+  void commandRowsStayInSight_data();
+  void commandRowsStayInSight();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -171,6 +174,7 @@ void TestLayout::everyTextWhole() {
     QApplication::setFont(QFont(family));
   }
   StartedWindow w(cleanSettingsFile(6));
+  StartedWindow noise(patternBytes(kFileSize, 7));  // many values refused: "Ecrire ovaro" says why it is off
   QApplication::setFont(desktop);
   SettingsWindow& form = w.window();
   qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
@@ -203,6 +207,21 @@ void TestLayout::everyTextWhole() {
                            text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
                            text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  // Why "Ecrire ovaro" is off, whole for one value or a file not taken; a
+  // hint longer than that shows what it has room for.
+  const QString repeat =
+      QStringLiteral("Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage");
+  for (const QString& t : {text::writePlayerOffHint({text::refusedValues({repeat})}),
+                           text::writePlayerOffHint({text::untilTheEnd(text::kPlayerNotRecognised),
+                                                     text::untilTheEnd(text::kReadFailed)})})
+    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+  noise->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&noise.window()));
+  const QPoint over = noise->writePlayerButton->mapTo(&noise.window(), noise->writePlayerButton->rect().center());
+  QTest::mouseMove(noise->windowHandle(), over + QPoint(1, 1));
+  QTest::mouseMove(noise->windowHandle(), over);
+  QVERIFY2(noise->hintLine->text().endsWith(text::kHintCut), qPrintable(noise->hintLine->text()));
+  if (const std::optional<QString> why = cutText(noise->hintLine, noise->hintLine->text())) cut << *why;
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
@@ -272,6 +291,7 @@ void TestLayout::everyControlReachable() {
   qInfo("window %dx%d, client area seen %dx%d of %dx%d", form.width(), form.height(), view.width(), view.height(),
         client.width(), client.height());
 
+  const int commands = twipsToPixels(1095);
   QStringList hidden;
   for (const auto& [button, page] : {std::pair{form.generalPageButton, Page::General},
                                      {form.fmPageButton, Page::Fm},
@@ -283,15 +303,84 @@ void TestLayout::everyControlReachable() {
       if (!control->isVisibleTo(&form) || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) continue;
       if (QWidget* before = QApplication::focusWidget()) before->clearFocus();
       control->setFocus(Qt::TabFocusReason);
-      const QRect seen = QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size())
-                             .intersected(form.clientScroll->viewport()->rect());
-      if (seen.width() < qMin(control->width(), view.width()) ||
-          seen.height() < qMin(control->height(), view.height()))
+      // Below the command rows, which cover the top of the view, unless it is one of them.
+      const QRect room = form.commandBand().contains(control)
+                             ? form.clientScroll->viewport()->rect()
+                             : form.clientScroll->viewport()->rect().adjusted(0, commands, 0, 0);
+      const QRect seen =
+          QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size()).intersected(room);
+      if (seen.width() < qMin(control->width(), room.width()) ||
+          seen.height() < qMin(control->height(), room.height()))
         hidden << pageCaption(page) + QStringLiteral(": ") + control->objectName() + QStringLiteral(" seen ") +
                       describe(seen);
     }
   }
   QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+}
+
+void TestLayout::commandRowsStayInSight_data() {
+  QTest::addColumn<QRect>("area");  // the screen's free area, in logical pixels
+  QTest::newRow("1920×1080, panel at the top") << QRect(0, 27, 1920, 1053);
+  QTest::newRow("1366×768 at scale 2") << QRect(0, 14, 683, 370);
+  QTest::newRow("smaller than the window both ways") << QRect(10, 20, 300, 200);
+}
+
+void TestLayout::commandRowsStayInSight() {
+  // However far down the client area is scrolled (to the FM rows, say), the
+  // two rows of command buttons and the status line stay at the top of the
+  // view, uncovered, and the rest scrolls under them; scrolled back, all is
+  // where the layout puts it, as in a window that fits.
+  QFETCH(QRect, area);
+  StartedWindow w(cleanSettingsFile(4));
+  w.platform().setScreenArea(area);
+  SettingsWindow form(w.platform());
+  QVERIFY(runStartup(form));
+  form.showPage(Page::Fm);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const int commands = twipsToPixels(1095);
+  QScrollBar* down = form.clientScroll->verticalScrollBar();
+  QWidget* view = form.clientScroll->viewport();
+  QMap<QWidget*, QRect> laidOut;
+  for (QWidget* control : form.commandBand()) laidOut[control] = control->geometry();
+  QCOMPARE(laidOut.value(form.statusLine), twipsRect(0, 720, 6855, 375));
+  QCOMPARE(laidOut.value(form.quitButton), twipsRect(5400, 360, 1455, 375));
+  if (down->isVisible()) QVERIFY(down->mapTo(&form, QPoint(0, 0)).y() >= commands);  // beside the rest only
+  qInfo("scrolls down by up to %d of %d", down->maximum(), form.clientArea->height());
+
+  QStringList faults;
+  for (int scrolled : {down->maximum() / 2, down->maximum(), 0}) {
+    down->setValue(scrolled);
+    QCoreApplication::processEvents();
+    const QString at = QStringLiteral("scrolled %1: ").arg(scrolled);
+    for (QWidget* control : form.commandBand()) {
+      // Its middle at the top of the view (across, it scrolls with the rest),
+      // and it is what shows there.
+      const QPoint middle = control->mapTo(view, control->rect().center());
+      QWidget* shown = form.childAt(view->mapTo(&form, middle));
+      if (middle.y() < 0 || middle.y() >= commands)
+        faults << at + control->objectName() + QStringLiteral(" out of the top of the view");
+      else if (view->rect().contains(middle) && shown != control && !control->isAncestorOf(shown))
+        faults << at + control->objectName() + QStringLiteral(" under ") + (shown ? shown->objectName() : QString());
+    }
+    // The rest scrolls under them: what shows just below them is the page.
+    const QPoint below(view->width() / 2, commands + 2);
+    QWidget* under = form.childAt(view->mapTo(&form, below));
+    if (scrolled > 0 && under && form.commandBand().contains(under))
+      faults << at + QStringLiteral("a command below the command rows: ") + under->objectName();
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  // Back at the top, nothing moved and nothing cut.
+  for (QWidget* control : form.commandBand()) QCOMPARE(control->geometry(), laidOut.value(control));
+  for (QWidget* control : controls(form)) QVERIFY2(control->mask().isEmpty(), qPrintable(control->objectName()));
+  // Scrolled to the last FM row, the box is in sight below the command rows.
+  form.fm.boxes[9]->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  QLineEdit* j = form.fm.boxes[9];
+  QCOMPARE(form.childAt(j->mapTo(&form, j->rect().center())), j);
+  QVERIFY(j->mapTo(view, QPoint(0, 0)).y() >= commands);
+  QCOMPARE(form.childAt(form.writePlayerButton->mapTo(&form, form.writePlayerButton->rect().center())),
+           form.writePlayerButton);
 }
 
 QTEST_MAIN(TestLayout)

@@ -200,6 +200,9 @@ void TestLoader::reportMarksWhatTheWindowRefuses() {
   messages.sort();
   QCOMPARE(marks, messages);
   QVERIFY(!marks.isEmpty());
+  // And "Ecrire ovaro" names them all, in the report's words.
+  QCOMPARE(w->writePlayerButton->accessibleDescription(),
+           text::writePlayerOffHint({text::refusedValues(report.refusedLines())}));
 }
 
 void TestLoader::badValues_data() {

@@ -425,6 +425,7 @@ void TestSettingsReport::files() {
       QFAIL(qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\nin:\n") +
                        report.lines().join(QLatin1Char('\n'))));
   QCOMPARE(::marked(report.lines()), marked);
+  QCOMPARE(report.refusedLines(), marked);
   QCOMPARE(report.status, status);
   QCOMPARE(report.error, QString());
   // Start-up's texts come first, and only for another length.

@@ -7,9 +7,12 @@
 #include "support/window_fixture.h"
 
 #include <QAbstractItemView>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace ovaro;
 using namespace ovaro::test;
@@ -68,6 +71,55 @@ class MeasureCounter : public QStyledItemDelegate {
   QAbstractItemDelegate* own_;
 };
 
+// A paint device that keeps the texts painted on it, as they are drawn.
+class DrawnTexts : public QPaintDevice {
+ public:
+  QStringList texts;
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+      case PdmHeight: return 1000;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      default: return QPaintDevice::metric(metric);
+    }
+  }
+
+ private:
+  class Engine : public QPaintEngine {
+   public:
+    explicit Engine(QStringList& texts) : texts_(texts) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { texts_ << item.text(); }
+    Type type() const override { return User; }
+
+   private:
+    QStringList& texts_;
+  };
+  mutable Engine engine_{texts};
+};
+
+// What a widget shows of its text: the texts it draws.
+QStringList drawnBy(QWidget* widget) {
+  DrawnTexts device;
+  QPainter painter(&device);
+  widget->render(&painter);
+  painter.end();
+  return device.texts;
+}
+
 }  // namespace
 
 class TestStationLists : public QObject {
@@ -90,6 +142,7 @@ class TestStationLists : public QObject {
   void doubleClickWithNoLineSelected();
   void theShippedDirectory();
   void openingTheCityListMeasuresOnlyWhatItShows();
+  void longCityNamesShowWhole();
 };
 
 void TestStationLists::stationLines_data() {
@@ -408,6 +461,48 @@ void TestStationLists::openingTheCityListMeasuresOnlyWhatItShows() {
   QCOMPARE(opened.width(), box.width());
   QCOMPARE(list->currentIndex().row(), 0);  // the chosen city, at the top
   w->fm.cityList->hidePopup();
+}
+
+void TestStationLists::longCityNamesShowWhole() {
+  // A name longer than the box is shown cut, with "…", and whole in the
+  // box's tooltip; in the list that opens, the entry under the pointer has
+  // its whole name as its tooltip. A short name is shown whole, with none.
+  StartedWindow w(cleanSettingsFile(), {},
+                  windows1252(QStringLiteral("SAINT-REMY-DE-PROVENCE1;Bouches-du-Rhône;90.2;Radio Une\r\n"
+                                             "PAU1;Béarn;102.5;Radio Deux\r\n")));
+  QComboBox* box = w->fm.cityList;
+  w->showPage(Page::Fm);
+  w->move(0, 0);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  const QString longName = QStringLiteral("SAINT-REMY-DE-PROVENCE (Bouches-du-Rhône)");
+  QCOMPARE(test::cityEntries(w.window()), (QStringList{longName, QStringLiteral("PAU (Béarn)")}));
+  QVERIFY(box->fontMetrics().horizontalAdvance(longName) > box->width());
+  QCOMPARE(box->currentText(), longName);
+  const QStringList drawn = drawnBy(box);
+  QCOMPARE(drawn.size(), 1);
+  QVERIFY2(drawn.first().endsWith(QChar(0x2026)) && longName.startsWith(drawn.first().chopped(1)),
+           qPrintable(drawn.first()));
+  QVERIFY(box->fontMetrics().horizontalAdvance(drawn.first()) < box->width());
+  QCOMPARE(box->toolTip(), longName);
+  box->setCurrentIndex(1);
+  QCOMPARE(drawnBy(box), QStringList{QStringLiteral("PAU (Béarn)")});
+  QCOMPARE(box->toolTip(), QString());
+
+  box->showPopup();
+  QCoreApplication::processEvents();
+  QAbstractItemView* list = box->view();
+  auto tipOver = [list](int row) {
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  QCOMPARE(tipOver(1), QString());
+  QCOMPARE(tipOver(0), longName);
+  tipOver(1);
+  QTRY_VERIFY(!QToolTip::isVisible());  // the tooltip goes, after its delay
+  box->hidePopup();
 }
 
 QTEST_MAIN(TestStationLists)

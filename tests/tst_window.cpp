@@ -3,6 +3,8 @@
 #include "editor/layout.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "settings_text/frequency_text.h"
+#include "settings_text/settings_report.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 
@@ -38,6 +40,15 @@ void pointAtBackground(SettingsWindow& form) {
   QTest::mouseMove(form.windowHandle(), gap);
 }
 
+// Whether the hint line shows this hint: whole, or its first words and
+// " …" where it has no room for all of them (tst_layout checks the room).
+bool shows(const QLabel* line, const QString& hint) {
+  const QString shown = line->text();
+  if (shown == hint) return true;
+  const QString start = shown.chopped(text::kHintCut.size());
+  return shown.endsWith(text::kHintCut) && hint.startsWith(start + QLatin1Char(' '));
+}
+
 }  // namespace
 
 class TestWindow : public QObject {
@@ -48,6 +59,9 @@ class TestWindow : public QObject {
   void pageSwitching_data();
   void pageSwitching();
   void hintLine();
+  void writeButtonSaysWhyItIsOff_data();
+  void writeButtonSaysWhyItIsOff();
+  void reasonsAddUpForTheRun();
   void statusLineRules();
   void writeCommands();
   void writtenButNotProtectedIsSaid();
@@ -180,6 +194,77 @@ void TestWindow::hintLine() {
   QTest::mouseClick(w->equalizerPageButton, Qt::LeftButton);
   pointAt(w.window(), w->equalizer.bandSliders[2]);
   QCOMPARE(w->hintLine->text(), text::kEqualizerPageHint);
+}
+
+void TestWindow::writeButtonSaysWhyItIsOff_data() {
+  QTest::addColumn<QByteArray>("file");  // the player's, at start-up
+  QTest::addColumn<QStringList>("reasons");
+  const QByteArray clean = cleanSettingsFile(5);
+  QTest::newRow("repeat mode 9") << edited(clean, {{213, 9}})
+                                 << QStringList{text::refusedValues({QStringLiteral(
+                                        "Paramètres, Modes répétition : 9 — indice de mode de répétition en "
+                                        "dehors de la plage")})};
+  // All of the file's refused values, as --print names them: a gain on a
+  // preset the page does not show yet too, and a level code it says nothing of.
+  QTest::newRow("a level code, and a gain of another preset")
+      << edited(clean, {{267 + 45, 45}, {599, 65}})
+      << QStringList{text::refusedValues(
+             {QStringLiteral(
+                  "Egaliseur, rock, 62 : 45 — gain de l'égaliseur rock bande 62 en dehors de la plage (45)"),
+              QStringLiteral("WOW-SRS-3D, True bass : 0x41666A — code de niveau inconnu")})};
+  QTest::newRow("620 bytes") << clean.left(620) << QStringList{text::untilTheEnd(text::kPlayerNotRecognised)};
+  QTest::newRow("801 bytes") << clean + QByteArray(180, '\x07')
+                             << QStringList{text::untilTheEnd(text::kPlayerNotRecognised),
+                                            text::untilTheEnd(text::kReadFailed)};
+}
+
+void TestWindow::writeButtonSaysWhyItIsOff() {
+  // Once the messages are closed, "Ecrire ovaro" says why it is off: its
+  // hint under the pointer, its description to a screen reader, its tooltip.
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, reasons);
+  StartedWindow w(file);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  QVERIFY(!w->writePlayerButton->isEnabled());
+  const QString hint = text::writePlayerOffHint(reasons);
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->writePlayerButton)->text(QAccessible::Description), hint);
+  QCOMPARE(w->writePlayerButton->toolTip(), hint);
+  pointAt(w.window(), w->quitButton);
+  pointAt(w.window(), w->writePlayerButton);
+  QVERIFY2(shows(w->hintLine, hint), qPrintable(w->hintLine->text()));
+  QCOMPARE(QAccessible::queryAccessibleInterface(w->hintLine)->text(QAccessible::Description), hint);
+  // A clean window's button says what it does, and has no tooltip.
+  StartedWindow clean(cleanSettingsFile(5));
+  QCOMPARE(clean->writePlayerButton->accessibleDescription(), text::kWritePlayerHint);
+  QCOMPARE(clean->writePlayerButton->toolTip(), QString());
+}
+
+void TestWindow::reasonsAddUpForTheRun() {
+  // Off for the whole run: a clean file read later keeps the reasons, another
+  // bad one adds its own, the same file read again none.
+  const QByteArray clean = cleanSettingsFile(5);
+  StartedWindow w(edited(clean, {{213, 9}}));
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  const QString repeat =
+      text::refusedValues(reportSettings(edited(clean, {{213, 9}}), fmBoxSeparator()).refusedLines());
+  pointAt(w.window(), w->writePlayerButton);
+  w.reload(clean);
+  QCOMPARE(w->writePlayerButton->accessibleDescription(), text::writePlayerOffHint({repeat}));
+  QVERIFY2(shows(w->hintLine, text::writePlayerOffHint({repeat})), qPrintable(w->hintLine->text()));
+  w.reload(edited(clean, {{240, 7}, {213, 9}}));
+  const QString two = text::refusedValues(
+      {QStringLiteral("Paramètres, Modes répétition : 9 — indice de mode de répétition en dehors de la plage"),
+       QStringLiteral("Paramètres, USB : 7 — indice mode usb ovaro en dehors de la plage")});
+  QCOMPARE(w->writePlayerButton->accessibleDescription(), text::writePlayerOffHint({repeat, two}));
+  // The hint line, which the pointer is over, follows (two reasons and three
+  // values are more than it has room for in most fonts).
+  QVERIFY2(shows(w->hintLine, text::writePlayerOffHint({repeat, two})), qPrintable(w->hintLine->text()));
+  QCOMPARE(w->hintLine->accessibleDescription(), text::writePlayerOffHint({repeat, two}));
+  w.reload(edited(clean, {{213, 9}}));
+  QCOMPARE(w->writePlayerButton->accessibleDescription(), text::writePlayerOffHint({repeat, two}));
+  QVERIFY(!w->writePlayerButton->isEnabled());
 }
 
 void TestWindow::statusLineRules() {

@@ -5,9 +5,13 @@
 #include "controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 namespace ovaro {
@@ -186,6 +190,45 @@ class MemberButtonInterface : public QAccessibleWidget {
   QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// See currentItemOnlyWithFocus. The current item is set aside once the
+// event at hand is served: a combo box closes its list, which takes the
+// focus from it, before it reads the entry chosen there; and it sets its
+// closed list's current entry itself to search it for a letter typed into
+// the box, and leaves it so.
+class CurrentItemWithFocus : public QObject {
+ public:
+  explicit CurrentItemWithFocus(QAbstractItemView* view) : QObject(view), view_(view) {
+    view->installEventFilter(this);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now) {
+      const QWidget* popup = view_->window();
+      if (now.isValid() && popup->windowType() == Qt::Popup && !popup->isVisible()) setAsideLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) setAsideLater();
+    if (event->type() == QEvent::FocusIn && !view_->currentIndex().isValid() && aside_.isValid())
+      view_->selectionModel()->setCurrentIndex(aside_, QItemSelectionModel::NoUpdate);
+    return false;
+  }
+
+ private:
+  void setAsideLater() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (view_->hasFocus() || !view_->currentIndex().isValid()) return;
+          aside_ = view_->currentIndex();
+          view_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        },
+        Qt::QueuedConnection);
+  }
+
+  QAbstractItemView* view_;
+  QPersistentModelIndex aside_;  // the current item, while the view has not the focus
+};
+
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object) {
   if (QObject* group = groupOf(object)) {
     if (auto* button = qobject_cast<QAbstractButton*>(object)) {
@@ -215,6 +258,8 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object) {
 }  // namespace
 
 void installAccessibleInterfaces() { QAccessible::installFactory(interfaceFor); }
+
+void currentItemOnlyWithFocus(QAbstractItemView* view) { new CurrentItemWithFocus(view); }
 
 void presentAsGroup(QObject* group, const QList<QAbstractButton*>& members, QAccessible::Role role,
                     const QString& name) {

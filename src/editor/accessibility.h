@@ -10,12 +10,21 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QObject;
 
 namespace ovaro {
 
 // Makes Qt use these descriptions; calling it again changes nothing.
 void installAccessibleInterfaces();
+
+// Qt reports the current item of a list as having the focus whether the
+// list has it or not, and a combo box's closed list keeps the entry last
+// chosen there as its current item: a screen reader would find two objects
+// with the focus. The view's current item is set aside while the view has
+// not the focus (and put back when it takes it again); a closed pop-up's
+// list, which the combo box sets on its own, has none.
+void currentItemOnlyWithFocus(QAbstractItemView* view);
 
 // The buttons stand on one container (a window or a frame) beside other
 // controls, with no frame of their own: a screen reader hears them inside a

@@ -5,6 +5,8 @@
 #include "settings_window.h"
 
 #include "messages.h"
+#include "settings_text/frequency_text.h"
+#include "settings_text/settings_report.h"
 
 namespace ovaro {
 
@@ -27,13 +29,14 @@ bool SettingsWindow::readNextFile() {
     return true;
   }
   // The pages keep showing what they showed; the image holds what it held.
-  rejectFile();
+  switchWriteOff(text::untilTheEnd(text::kReadFailed));
   platform_.message(text::kReadFailed);
   return false;
 }
 
 void SettingsWindow::loadControlsFromImage() {
   if (!readNextFile()) return;
+  bytesRead_ = image_.fileBytes();
   builtInGainsKnown_ = true;
   loadFmBoxes();
   loadOptionGroups();
@@ -61,7 +64,16 @@ void SettingsWindow::loadOptionGroups() {
 }
 
 void SettingsWindow::rejectFile() {
+  // The values refused as the settings report names them: all of the file's,
+  // also those on presets the equalizer page has not shown yet.
+  const QStringList refused = reportSettings(bytesRead_, fmBoxSeparator()).refusedLines();
+  Q_ASSERT(!refused.isEmpty());
+  switchWriteOff(text::refusedValues(refused));
+}
+
+void SettingsWindow::switchWriteOff(const QString& reason) {
   writeSwitchedOff_ = true;
+  if (!fileRefusals_.contains(reason)) fileRefusals_ << reason;
   updateWriteButton();
 }
 

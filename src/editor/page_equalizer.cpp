@@ -21,6 +21,7 @@ void SettingsWindow::buildEqualizerPage() {
   equalizer.presetList->setAccessibleDescription(
       QStringLiteral("Préréglage de l'égaliseur dont les curseurs montrent les gains"));
   equalizer.presetList->lineEdit()->setAccessibleName(equalizer.presetList->accessibleName());
+  currentItemOnlyWithFocus(equalizer.presetList->view());
 
   for (int b = 0; b < kBands; ++b) {
     const int left = 240 + 480 * b;

@@ -3,6 +3,7 @@
 // next station goes to, and the station directory.
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "layout.h"
 #include "messages.h"
 #include "settings_text/frequency_text.h"
@@ -13,35 +14,39 @@
 #include <QListView>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionComboBox>
+#include <QToolTip>
 
 namespace ovaro {
 namespace {
 
 constexpr int kFmBoxesWhitenedOnChoice = 15;
 
-// Chooses the target box on a click or double-click in an FM box, and when
-// Tab or Shift+Tab enters it (the keyboard's way to reach a box).
+// Chooses the target box on a click or double-click in an FM box, and on
+// Space in a box not chosen yet: a deliberate choice, that types no blank
+// over the text Tab selected (in the box chosen, Space types as any key
+// does). Tab and Shift+Tab only pass through the boxes on their way to the
+// station list, after them.
 class BoxChoice : public QObject {
  public:
-  BoxChoice(QObject* parent, std::function<void(QObject*)> chosen) : QObject(parent), chosen_(std::move(chosen)) {}
+  // choose: makes the box the chosen target; false when it already was.
+  BoxChoice(QObject* parent, std::function<bool(QObject*)> choose) : QObject(parent), choose_(std::move(choose)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: chosen_(watched); break;
-      case QEvent::FocusIn: {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) chosen_(watched);
+      case QEvent::MouseButtonDblClick: choose_(watched); break;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) return choose_(watched);
         break;
-      }
       default: break;
     }
     return false;
   }
 
  private:
-  std::function<void(QObject*)> chosen_;
+  std::function<bool(QObject*)> choose_;
 };
 
 // Runs an action when Enter (or Return) is pressed in the watched widget.
@@ -62,10 +67,19 @@ class EnterAction : public QObject {
   std::function<void()> action_;
 };
 
+// The text a combo box shows of its entry, in the edit field the style
+// draws it in (one pixel in at each side, as Qt's styles draw it): the
+// whole entry, or as much as fits and "…".
+QString shownEntry(const QStyle* style, const QStyleOptionComboBox& box, const QWidget* widget) {
+  const QRect field = style->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, widget);
+  return box.fontMetrics.elidedText(box.currentText, Qt::ElideRight, field.width() - 2);
+}
+
 // The application's style, but a combo box's list drops down below the box
 // with as many entries as it shows at once, as on Windows, instead of opening
 // as a menu over it. A menu measures the text of every entry at each opening
 // to be as wide as the widest one: seconds for a directory of a million cities.
+// An entry too long for the box is shown cut, with "…", rather than clipped.
 class DropDownListStyle : public QProxyStyle {
  public:
   DropDownListStyle() : QProxyStyle(QApplication::style()->name()) {}
@@ -74,6 +88,44 @@ class DropDownListStyle : public QProxyStyle {
     if (hint == SH_ComboBox_Popup) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (element != CE_ComboBoxLabel || box == nullptr || box->editable)
+      return QProxyStyle::drawControl(element, option, painter, widget);
+    QStyleOptionComboBox cut = *box;
+    cut.currentText = shownEntry(this, *box, widget);
+    QProxyStyle::drawControl(element, &cut, painter, widget);
+  }
+};
+
+// The whole text of a list's entry as its tooltip, where the list cuts it:
+// only the entry under the pointer is measured.
+class CutEntryTip : public QObject {
+ public:
+  explicit CutEntryTip(QAbstractItemView* view) : QObject(view), view_(view) {
+    view->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex entry = view_->indexAt(help->pos());
+    const QString text = entry.data().toString();
+    const QRect shown = view_->visualRect(entry);
+    // The room the list's delegate gives the text (QItemDelegate's margins).
+    const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    if (!entry.isValid() || view_->fontMetrics().horizontalAdvance(text) <= shown.width() - 2 * margin) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, view_->viewport(), shown);
+    }
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
 };
 
 // One for the program's life: a widget does not own its style, and uses it
@@ -92,8 +144,14 @@ QStyle* dropDownListStyle() {
 void SettingsWindow::buildFmPage() {
   fm.presetGroup = new OptionArray(QStringLiteral("Option2"), fm.page);
   auto* choice = new BoxChoice(this, [this](QObject* box) {
-    for (int k = 0; k < kFmBoxes; ++k)
-      if (fm.boxes[k] == box) chooseTargetBox(k);
+    for (int k = 0; k < kFmBoxes; ++k) {
+      if (fm.boxes[k] != box) continue;
+      // Chosen by the user, and no transfer since: the box has the colour of a choice.
+      const bool chosen = k == nextFmBox_ && fm.boxes[k]->palette().color(QPalette::Base) == kBoxChosen;
+      chooseTargetBox(k);
+      return !chosen;
+    }
+    return false;
   });
   for (int k = 0; k < kFmBoxes; ++k) {
     const int top = kPageTop + 240 * k;
@@ -103,8 +161,14 @@ void SettingsWindow::buildFmPage() {
                         twipsRect(480, top, 975, 285));
     fm.boxes[k]->setAlignment(Qt::AlignRight);
     fm.boxes[k]->setAccessibleName(QStringLiteral("Fréquence ") + QChar(u'A' + k));
-    // From the keyboard, Enter in a box makes it the target, as a click does.
-    connect(fm.boxes[k], &QLineEdit::returnPressed, this, [this, k] { chooseTargetBox(k); });
+    // From the keyboard, typing in a box makes it the target, as a click
+    // does; Enter does too, and takes the keyboard on to the city list, on
+    // the way to the station list.
+    connect(fm.boxes[k], &QLineEdit::textEdited, this, [this, k] { chooseTargetBox(k); });
+    connect(fm.boxes[k], &QLineEdit::returnPressed, this, [this, k] {
+      chooseTargetBox(k);
+      fm.cityList->setFocus(Qt::OtherFocusReason);
+    });
     fm.boxes[k]->setEnabled(k < kFmSlots);
     if (k >= kFmSlots) fm.boxes[k]->setFocusPolicy(Qt::NoFocus);  // nor announced as taking it
     fm.boxes[k]->installEventFilter(choice);
@@ -144,9 +208,21 @@ void SettingsWindow::buildFmPage() {
   // when loaded.
   fm.cityList->setStyle(dropDownListStyle());
   if (auto* cities = qobject_cast<QListView*>(fm.cityList->view())) cities->setUniformItemSizes(true);
+  // A city's whole name, where the box shows it cut, in its tooltip; the
+  // list's entries in theirs.
+  connect(fm.cityList, &QComboBox::currentIndexChanged, this, [this] {
+    QStyleOptionComboBox box;
+    box.initFrom(fm.cityList);
+    box.currentText = fm.cityList->currentText();
+    const bool cut = shownEntry(fm.cityList->style(), box, fm.cityList) != box.currentText;
+    fm.cityList->setToolTip(cut ? box.currentText : QString());
+  });
+  new CutEntryTip(fm.cityList->view());
   fm.cityList->setAccessibleName(QStringLiteral("Ville"));
   fm.cityList->setAccessibleDescription(QStringLiteral("Ville dont la liste montre les stations"));
   fm.stationList->setAccessibleName(QStringLiteral("Stations de la ville"));
+  currentItemOnlyWithFocus(fm.stationList);
+  currentItemOnlyWithFocus(fm.cityList->view());
   connect(fm.cityList, &QComboBox::currentIndexChanged, this, &SettingsWindow::selectCity);
   connect(fm.stationList, &QListWidget::itemDoubleClicked, this, &SettingsWindow::transferStation);
   fm.stationList->installEventFilter(new EnterAction(this, [this] { transferStation(); }));

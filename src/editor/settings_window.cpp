@@ -9,11 +9,15 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace ovaro {
@@ -29,6 +33,51 @@ const QString kUpdatesAddress = QStringLiteral(OVARO_HOMEPAGE);
 // line and the pages span, and tall enough for the whole hint line.
 constexpr int kClientWidth = 6855;
 constexpr int kClientHeight = 6840 + 615;
+// Its top, which stays in sight: the two rows of command buttons and the status line.
+constexpr int kCommandBandHeight = 720 + 375;
+
+// Calls reached(control) when the watched control takes the focus from the
+// keyboard (Tab, Shift+Tab, the arrows, a key that sends it on), not when a
+// click gives it (the pointer is the pointer's business) nor when the
+// window or a closing pop-up gives it back.
+class KeyboardFocus : public QObject {
+ public:
+  KeyboardFocus(QObject* parent, std::function<void(QWidget*)> reached)
+      : QObject(parent), reached_(std::move(reached)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn) return false;
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+      case Qt::MouseFocusReason:
+      case Qt::ActiveWindowFocusReason:
+      case Qt::PopupFocusReason: break;
+      default: reached_(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> reached_;
+};
+
+// Calls moved(control) when the pointer moves over the watched control while
+// it is disabled: a disabled button takes such moves itself (Qt lets no click
+// through it) and passes none on to the window.
+class DisabledHover : public QObject {
+ public:
+  DisabledHover(QObject* parent, std::function<void(QWidget*)> moved) : QObject(parent), moved_(std::move(moved)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* control = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove && !control->isEnabled()) moved_(control);
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> moved_;
+};
 
 }  // namespace
 
@@ -61,11 +110,17 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   connectCommands();
   setUpHints();
   // The page frames lie over the home page's labels and hide them.
-  for (QWidget* page : {static_cast<QWidget*>(parameters.page), static_cast<QWidget*>(fm.page),
-                        static_cast<QWidget*>(equalizer.page), static_cast<QWidget*>(srs.page)}) {
+  const std::array<QWidget*, 4> pageFrames = {parameters.page, fm.page, equalizer.page, srs.page};
+  for (QWidget* page : pageFrames) {
     page->raise();
     page->hide();
   }
+  // The home page: whatever stands on the client area within the pages'
+  // frame, but the other pages' frames.
+  for (QWidget* w : clientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (fm.page->geometry().contains(w->geometry()) &&
+        std::find(pageFrames.cbegin(), pageFrames.cend(), w) == pageFrames.cend())
+      homePage_ << w;
   hintLine->raise();
   // Enter acts on a command button as Space does; a disabled one ("Ecrire
   // ovaro" after a bad value, "Lire sauvegarde" with no backup) is not
@@ -96,17 +151,65 @@ void SettingsWindow::buildClientArea() {
   // Pointer moves reach the window through the client area (hint line).
   for (QWidget* w : {static_cast<QWidget*>(clientScroll), clientScroll->viewport(), clientArea})
     w->setMouseTracking(true);
-  // The control that takes the keyboard is scrolled into sight, whole
-  // (ensureWidgetVisible would show a text box's cursor only).
+  // The two rows of command buttons and the status line stay in sight at
+  // the top while the rest scrolls under them; the vertical scroll bar runs
+  // beside the rest only.
+  auto* besideCommands = new QWidget;
+  besideCommands->setFixedHeight(twipsToPixels(kCommandBandHeight));
+  clientScroll->addScrollBarWidget(besideCommands, Qt::AlignTop);
+  connect(clientScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SettingsWindow::keepCommandsInSight);
+  // The control that takes the keyboard is scrolled into sight, whole, and
+  // clear of the command rows (ensureWidgetVisible would show a text box's
+  // cursor only); one larger than the view is centred in it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!now || !clientArea->isAncestorOf(now)) return;
-    // One larger than the view is centred in it.
     const QRect control(now->mapTo(clientArea, QPoint(0, 0)), now->size());
     const QSize view = clientScroll->viewport()->size();
-    clientScroll->ensureVisible(control.center().x(), control.center().y(),
-                                qMin(control.width() / 2 + 4, view.width() / 2),
-                                qMin(control.height() / 2 + 4, view.height() / 2));
+    const int commands = twipsToPixels(kCommandBandHeight);
+    auto inSight = [](int value, int start, int length, int clear, int room) {
+      constexpr int kMargin = 4;
+      if (length + 2 * kMargin > room) return start + length / 2 - clear - room / 2;
+      if (start - kMargin < value + clear) return start - kMargin - clear;
+      if (start + length + kMargin > value + clear + room) return start + length + kMargin - clear - room;
+      return value;
+    };
+    QScrollBar* across = clientScroll->horizontalScrollBar();
+    QScrollBar* down = clientScroll->verticalScrollBar();
+    across->setValue(inSight(across->value(), control.left(), control.width(), 0, view.width()));
+    if (!commandBand().contains(now))  // in sight whatever the scroll down
+      down->setValue(inSight(down->value(), control.top(), control.height(), commands, view.height() - commands));
   });
+}
+
+QList<QWidget*> SettingsWindow::commandBand() const {
+  QList<QWidget*> band{statusLine};
+  for (QPushButton* button :
+       {generalPageButton, fmPageButton, parametersPageButton, equalizerPageButton, srsPageButton, reloadButton,
+        writePlayerButton, readBackupButton, writeBackupButton, quitButton})
+    band << button;
+  return band;
+}
+
+void SettingsWindow::keepCommandsInSight(int scrolled) {
+  // The command rows move down as far as the client area scrolls up; the
+  // widgets below, later on the client area and so drawn over them, are cut
+  // where they pass under them. Scrolled back to the top, nothing is moved
+  // or cut.
+  const QList<QWidget*> band = commandBand();
+  for (QWidget* w : band) w->move(w->x(), w->y() - commandsMoved_ + scrolled);
+  commandsMoved_ = scrolled;
+  const QRect under(0, scrolled, clientArea->width(), twipsToPixels(kCommandBandHeight));
+  for (QObject* child : clientArea->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w || band.contains(w)) continue;
+    const QRect covered = w->geometry().intersected(under);
+    if (covered.isEmpty()) {
+      if (!w->mask().isEmpty()) w->clearMask();
+      continue;
+    }
+    // All of the client area but the command rows, wherever the widget grows.
+    w->setMask(QRegion(clientArea->rect().translated(-w->pos())) - QRegion(covered.translated(-w->pos())));
+  }
 }
 
 void SettingsWindow::fitInto(const QRect& area) {
@@ -168,6 +271,7 @@ void SettingsWindow::buildHomeLabels() {
   playerRootLabel->setPath(QStringLiteral("Label11"));
   playerRootCaption =
       makeLabel(clientArea, "Label12", QStringLiteral("Disque ovaro trouvé :"), twipsRect(120, 2880, 1935, 255));
+  playerRootCaption->setBuddy(playerRootLabel);  // a screen reader hears the path labelled by its caption
   // Under them, where the home page has room, only while several players are plugged in.
   playersFoundLabel = makeLabel(clientArea, "playersFound", QString(), twipsRect(120, 3270, 2235, 255));
   playerChoice = place(new QComboBox(clientArea), "playerChoice", twipsRect(2400, 3225, 4395, 345));
@@ -250,8 +354,9 @@ std::array<std::pair<QPushButton*, Page>, 5> SettingsWindow::pageButtons() const
 void SettingsWindow::showPage(Page page) {
   for (const auto& [button, shows] : pageButtons())
     if (shows == page) button->setChecked(true);
-  general.abRecFrame->setVisible(page == Page::General);
-  general.contrastFrame->setVisible(page == Page::General);
+  // The home page's widgets, under the other pages' frames, go too: a
+  // screen reader would report them as showing there.
+  for (QWidget* w : homePage_) w->setVisible(page == Page::General);
   fm.page->setVisible(page == Page::Fm);
   parameters.page->setVisible(page == Page::Parameters);
   equalizer.page->setVisible(page == Page::Equalizer);
@@ -281,14 +386,34 @@ void SettingsWindow::attachPlayer(const PlayerFile& found, const QList<PlayerFil
   player_.record(found, onVolumes);
   if (!recognised) {
     platform_.message(text::kPlayerNotRecognised);
-    rejectFile();
+    switchWriteOff(text::untilTheEnd(text::kPlayerNotRecognised));
   }
   readingBackup_ = false;
   showPlayersFound();
 }
 
+QStringList SettingsWindow::writeOffReasons() const {
+  QStringList reasons = fileRefusals_;
+  switch (player_.presence()) {
+    case Presence::kPresent: break;
+    case Presence::kAway: reasons << text::kWriteOffWhilePlayerAway; break;
+    case Presence::kCannotTell: reasons << text::writeOffWhileCannotTell(player_.root()); break;
+  }
+  return reasons;
+}
+
 void SettingsWindow::updateWriteButton() {
+  // Off for good after a bad file; and while the player is away, or while a
+  // disk at its place cannot be told to be it.
+  const QStringList reasons = writeOffReasons();
   writePlayerButton->setEnabled(!writeSwitchedOff_ && player_.presence() == Presence::kPresent);
+  const QString hint = reasons.isEmpty() ? text::kWritePlayerHint : text::writePlayerOffHint(reasons);
+  const bool shown = hintLine->accessibleDescription() == hints_.value(writePlayerButton);
+  hints_[writePlayerButton] = hint;
+  writePlayerButton->setAccessibleDescription(hint);
+  // The hint line may have no room for the whole of it.
+  writePlayerButton->setToolTip(reasons.isEmpty() ? QString() : hint);
+  if (shown) showHint(hint);
 }
 
 void SettingsWindow::setBackupAvailable(bool available) { readBackupButton->setEnabled(available); }
@@ -314,12 +439,22 @@ void SettingsWindow::setUpHints() {
   // the hint controls and the status line track it (and pass it up to the
   // window), while every other control swallows it and leaves the hint alone.
   for (QWidget* control : hints_.keys()) control->setMouseTracking(true);
+  // A disabled one ("Ecrire ovaro" off, "Lire sauvegarde" with no backup)
+  // shows its hint all the same: the one that says why it is off.
+  auto* disabled = new DisabledHover(this, [this](QWidget* control) { hoverOver(control); });
+  for (QWidget* control : hints_.keys()) control->installEventFilter(disabled);
   // A screen reader tells the hint with its control.
   for (auto hint = hints_.cbegin(); hint != hints_.cend(); ++hint) hint.key()->setAccessibleDescription(hint.value());
   // The hint line is named as such, and tells its text as its description
   // (its first text, a blank, would be a name of nothing).
   hintLine->setAccessibleName(text::kHintLineName);
   statusLine->setMouseTracking(true);
+  // It follows the keyboard too: a control the keyboard reaches shows its
+  // hint, as the pointer over it would (and a control without one none).
+  auto* keyboard =
+      new KeyboardFocus(this, [this](QWidget* control) { showHint(hintOf(control).value_or(QString())); });
+  for (QWidget* control : clientArea->findChildren<QWidget*>())
+    if (control->focusPolicy() != Qt::NoFocus) control->installEventFilter(keyboard);
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {
@@ -340,17 +475,43 @@ void SettingsWindow::hoverOver(QWidget* control) {
     showHint(QString());
     return;
   }
+  if (const std::optional<QString> hint = hintOf(control)) showHint(*hint);
+}
+
+std::optional<QString> SettingsWindow::hintOf(QWidget* control) const {
   for (QWidget* w = control; w && w != this; w = w->parentWidget()) {
     const auto hint = hints_.constFind(w);
-    if (hint != hints_.cend()) {
-      showHint(*hint);
-      return;
-    }
+    if (hint != hints_.cend()) return *hint;
   }
+  return std::nullopt;
 }
 
 void SettingsWindow::showHint(const QString& hint) {
-  hintLine->setText(hint);
+  // A hint taller than the line shows the words it has room for, and says
+  // that more follows; a screen reader hears the whole of it.
+  const QRect room = hintLine->contentsRect();
+  const int flags = int(hintLine->alignment()) | Qt::TextWordWrap;
+  auto fits = [&](const QString& text) {
+    return room.contains(hintLine->fontMetrics().boundingRect(room, flags, text));
+  };
+  const QStringList words = hint.split(QLatin1Char(' '));
+  auto firstWords = [&words](qsizetype n) {
+    return QStringList(words.mid(0, n)).join(QLatin1Char(' ')) + text::kHintCut;
+  };
+  QString shown = hint;
+  if (!fits(hint)) {
+    // The most words that fit, found by halves: a hint may run to hundreds.
+    qsizetype most = 1;
+    for (qsizetype fewer = words.size() - 1; most < fewer;) {
+      const qsizetype n = (most + fewer + 1) / 2;
+      if (fits(firstWords(n)))
+        most = n;
+      else
+        fewer = n - 1;
+    }
+    shown = firstWords(most);
+  }
+  hintLine->setText(shown);
   hintLine->setAccessibleDescription(hint);
 }
 

@@ -33,6 +33,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace ovaro {
@@ -109,6 +110,9 @@ class SettingsWindow : public QWidget {
   // Every control stands on clientArea, which clientScroll shows.
   QScrollArea* clientScroll = nullptr;
   QWidget* clientArea = nullptr;
+  // The two rows of command buttons and the status line: scrolled, the
+  // client area keeps them in sight at its top.
+  QList<QWidget*> commandBand() const;
 
   // --- Controls directly on the window -----------------------------------------
   QPushButton* generalPageButton = nullptr;     // "Général"
@@ -211,6 +215,8 @@ class SettingsWindow : public QWidget {
 
   // Building, each page in its own file with its part of the loading.
   void buildClientArea();
+  // The client area scrolled this far down: the command band moves with it.
+  void keepCommandsInSight(int scrolled);
   void buildCommandButtons();
   void buildHomeLabels();
   void buildPageFrames();
@@ -228,7 +234,17 @@ class SettingsWindow : public QWidget {
   void loadOptionGroups();
   void loadContrast();
   void loadSrsLevels();
-  void rejectFile();  // a bad value: "Ecrire ovaro" goes off for good
+  // A value of the file read is refused: "Ecrire ovaro" goes off for good,
+  // its hint naming the refused values of that file.
+  void rejectFile();
+  // "Ecrire ovaro" goes off for good, for this reason (a text of messages.h).
+  void switchWriteOff(const QString& reason);
+  // Why "Ecrire ovaro" is off, one text of messages.h per reason, the
+  // oldest first: as yet the files a load refused, for the whole run. A
+  // reason of another kind joins here; the player away switches it off too,
+  // for now without one (the status line says it).
+  QStringList writeOffReasons() const;
+  // "Ecrire ovaro" on or off, its hint and description saying why it is off.
   void updateWriteButton();
 
   // Following the player (player_follow.cpp).
@@ -247,6 +263,8 @@ class SettingsWindow : public QWidget {
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
+  // The hint of a control (or of the control it is part of); none for the others.
+  std::optional<QString> hintOf(QWidget* control) const;
   void showHint(const QString& hint);  // into the hint line
 
   // Commands.
@@ -290,7 +308,11 @@ class SettingsWindow : public QWidget {
   std::array<OptionArray*, kOptionGroupCount> optionGroups_{};  // in the order of optionGroups()
   bool builtInGainsKnown_ = false;                              // a file has been read
   bool writeSwitchedOff_ = false;                               // a bad file: off until the program ends
+  QStringList fileRefusals_;  // why: the files' values refused, or the files themselves, as said
+  QByteArray bytesRead_;      // the last file read, as read: before a page's fallback changed a value
   QHash<QWidget*, QString> hints_;
+  QList<QWidget*> homePage_;  // shown with the home page only: its labels, its two frames
+  int commandsMoved_ = 0;     // how far down the command band stands from its place
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;
 };

@@ -110,6 +110,13 @@ QStringList SettingsReport::lines() const {
   return lines;
 }
 
+QStringList SettingsReport::refusedLines() const {
+  QStringList lines;
+  for (const SettingEntry& entry : entries)
+    if (entry.refused()) lines << entry.line();
+  return lines;
+}
+
 const SettingEntry* SettingsReport::find(const SettingKey& key) const {
   for (const SettingEntry& entry : entries)
     if (entry.page == key.page && entry.label == key.label) return &entry;

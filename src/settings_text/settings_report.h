@@ -85,6 +85,9 @@ struct SettingsReport {
 
   // The warnings, then one line per entry: what --print writes.
   QStringList lines() const;
+  // The lines of the values the window refuses, in their order: what
+  // "Ecrire ovaro" tells of a file that switched it off.
+  QStringList refusedLines() const;
   // The entry of this key; null when there is none.
   const SettingEntry* find(const SettingKey& key) const;
 };
