@@ -111,8 +111,8 @@ class TestVolumeFaults : public QObject {
   void backupToAFullFolder();
   void pulledOutBeforeStartup();
   void unmountedBeforeTheWrite();
-  void pulledOutBeforeTheWrite();
-  void pulledOutDuringTheWrite();
+  void pulledOut_data();
+  void pulledOut();
   void programFolderReadOnly();
   void strangeSettingsFile_data();
   void strangeSettingsFile();
@@ -450,9 +450,16 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
 
-void TestVolumeFaults::pulledOutBeforeTheWrite() {
-  // The driver goes away with the volume still mounted: every access to it
-  // fails from then on, as when a mounted player is pulled out.
+void TestVolumeFaults::pulledOut_data() {
+  // The player's FUSE driver goes away with the volume still mounted: every
+  // access to it fails from then on, as when a mounted player is pulled out.
+  QTest::addColumn<bool>("duringTheWrite");  // else before "Ecrire ovaro", which "lire ovaro" follows
+  QTest::newRow("before the write") << false;
+  QTest::newRow("during the write, once the old bytes are read") << true;
+}
+
+void TestVolumeFaults::pulledOut() {
+  QFETCH(bool, duringTheWrite);
   const QByteArray original = cleanSettingsFile(24);
   QString image;
   Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
@@ -461,44 +468,30 @@ void TestVolumeFaults::pulledOutBeforeTheWrite() {
   SettingsWindow form(platform);
   QVERIFY(startOn(player, platform, form));
   test::WindowAccess::image(form).encodeFrequency(2, 99900);
-  player->killDriver();
-
+  if (duringTheWrite)
+    platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
+      player->killDriver();
+      return write(bytes);
+    };
+  else
+    player->killDriver();
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" on a pulled-out player"));
     QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-    QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
+    if (!duringTheWrite) QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
-  // Every access fails, even to the file's name: the player is gone, and
-  // "lire ovaro" says so rather than blame the file.
   const QString root = player->point() + QStringLiteral("/");
-  QCOMPARE(platform.messages, (QStringList{text::playerGone(root, false), text::playerNotPlugged(root)}));
-  QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
-  QVERIFY(player->unmount());
-  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
-}
-
-void TestVolumeFaults::pulledOutDuringTheWrite() {
-  // Pulled out once the program has read the old bytes, as the new ones go:
-  // nothing can be read back, and the program says it cannot tell.
-  const QByteArray original = cleanSettingsFile(25);
-  QString image;
-  Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
-  QVERIFY(player);
-  FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(startOn(player, platform, form));
-  test::WindowAccess::image(form).encodeFrequency(5, 104500);
-  platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
-    player->killDriver();
-    return write(bytes);
-  };
-  {
-    const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" while the player is pulled out"));
-    QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  if (duringTheWrite) {
+    // Nothing can be read back: the program says it cannot tell what the player holds.
+    QCOMPARE(platform.messages,
+             QStringList{playerWriteFailed(root + QStringLiteral("SETTINGS.DAT"), text::kDeviceGone) + kUnknownLeft});
+    QVERIFY(form.statusLine->text() != text::kWrittenToPlayer);
+  } else {
+    // Every access fails, even to the file's name: the player is gone, and
+    // "lire ovaro" says so rather than blame the file.
+    QCOMPARE(platform.messages, (QStringList{text::playerGone(root, false), text::playerNotPlugged(root)}));
+    QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
   }
-  const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
-  QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kDeviceGone) + kUnknownLeft});
-  QVERIFY(form.statusLine->text() != text::kWrittenToPlayer);
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
 }
