@@ -305,14 +305,16 @@ class WindowsHeldFile : public HeldFile {
   FileResult setAttributes(int attributes) override {
     // Exactly these: an archive bit or any other one goes. No attribute at
     // all is written FILE_ATTRIBUTE_NORMAL. Times of 0 are left as they are.
-    FILE_BASIC_INFO info{};
-    info.FileAttributes = attributes ? static_cast<DWORD>(attributes) : FILE_ATTRIBUTE_NORMAL;
-    if (SetFileInformationByHandle(handle_.get(), FileBasicInfo, &info, sizeof info)) return FileResult::success();
-    // A volume that keeps no attributes is left alone, as on Linux. Wine
-    // tells a file system without chmod (a FUSE FAT) by ERROR_GEN_FAILURE.
-    const DWORD err = GetLastError();
-    if (notSupported(err) || (err == ERROR_GEN_FAILURE && underWine())) return FileResult::success();
-    return failure(err);
+    // Read-only comes last, on its own: Wine keeps hidden and system in an
+    // extended attribute of the Unix file and read-only as its write bits,
+    // which it clears first; once they are off, a user (not root) may no
+    // longer change that extended attribute, and Wine says nothing of it.
+    const DWORD wanted = static_cast<DWORD>(attributes);
+    if (wanted & FILE_ATTRIBUTE_READONLY) {
+      if (const FileResult others = setBasicAttributes(wanted & ~DWORD(FILE_ATTRIBUTE_READONLY)); !others)
+        return others;
+    }
+    return setBasicAttributes(wanted);
   }
 
   FileResult write(const QByteArray& bytes) override {
@@ -336,6 +338,17 @@ class WindowsHeldFile : public HeldFile {
   }
 
  private:
+  FileResult setBasicAttributes(DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    if (SetFileInformationByHandle(handle_.get(), FileBasicInfo, &info, sizeof info)) return FileResult::success();
+    // A volume that keeps no attributes is left alone, as on Linux. Wine
+    // tells a file system without chmod (a FUSE FAT) by ERROR_GEN_FAILURE.
+    const DWORD err = GetLastError();
+    if (notSupported(err) || (err == ERROR_GEN_FAILURE && underWine())) return FileResult::success();
+    return failure(err);
+  }
+
   FileResult readCached(qint64 maxBytes, QByteArray& bytes) {
     QByteArray buffer(static_cast<qsizetype>(maxBytes), Qt::Uninitialized);
     qint64 total = 0;
@@ -554,10 +567,16 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
 std::unique_ptr<HeldFile> SystemPlatform::openFile(const QString& path, FileResult& failure) {
   // Read access for the reads, and FILE_WRITE_ATTRIBUTES for the attributes:
   // a read-only file can be opened so, and lifted through the handle before
-  // the write opens it again for writing.
+  // the write opens it again for writing. Wine asks the Unix file for write
+  // permission when FILE_WRITE_ATTRIBUTES is asked, so that a user (not root)
+  // cannot open a read-only file so; but Wine sets the attributes through
+  // any handle of the file (its own SetFileAttributesW opens the file with
+  // no access right at all for it): there the file is held for reading alone.
   Handle file;
-  if (const DWORD err = openRegular(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file)) {
-    failure = openFailure(err);
+  DWORD opened = openRegular(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, file);
+  if (opened == ERROR_ACCESS_DENIED && underWine()) opened = openRegular(path, GENERIC_READ, file);
+  if (opened) {
+    failure = openFailure(opened);
     return nullptr;
   }
   FileIdentity identity;
