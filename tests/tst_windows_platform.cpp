@@ -7,6 +7,7 @@
 #include "image/storage.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "platform/windows_error_text.h"
 #include "support/fake_platform.h"
 
 #include <QAbstractEventDispatcher>
