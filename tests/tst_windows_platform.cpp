@@ -7,6 +7,7 @@
 #include "image/storage.h"
 #include "messages.h"
 #include "platform/system_platform.h"
+#include "platform/windows_error_text.h"
 #include "player/player.h"
 #include "support/fake_platform.h"
 
@@ -36,7 +37,38 @@ DWORD attributesOf(const QString& path) {
 }
 
 bool setAttributesTo(const QString& path, DWORD attributes) {
-  return SetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), attributes);
+  const QString native = QDir::toNativeSeparators(path);
+  const auto* name = reinterpret_cast<const wchar_t*>(native.utf16());
+  // Read-only last, as the program does: under Wine a user can no longer
+  // change hidden and system once the Unix file's write bits are off.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) && attributes != FILE_ATTRIBUTE_READONLY &&
+      !SetFileAttributesW(name, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
+    return false;
+  return SetFileAttributesW(name, attributes);
+}
+
+// 0 when the file at path opens for writing now, as another program would
+// open it; else why not (ERROR_ACCESS_DENIED for a read-only file).
+DWORD writerRefused(const QString& path) {
+  const HANDLE h =
+      CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(h);
+  return 0;
+}
+
+// Whether a read-only file refuses a writer here, tried on a file of its
+// own beside path. It does on Windows, and under Wine for a user, whose file
+// has lost its write bits; Wine run by root opens it all the same.
+bool readOnlyStopsWriters(const QString& beside) {
+  const QString probe = beside + QStringLiteral(".probe");
+  writeBytes(probe, QByteArray("p"));
+  const bool stops = setAttributesTo(probe, FILE_ATTRIBUTE_READONLY) && writerRefused(probe) == ERROR_ACCESS_DENIED;
+  setAttributesTo(probe, FILE_ATTRIBUTE_NORMAL);
+  QFile::remove(probe);
+  if (!stops) qInfo("a read-only file opens for writing here (Wine run by root): its refusal is not checked");
+  return stops;
 }
 
 // The hidden, system and read-only bits and the archive bit: Wine always
@@ -175,6 +207,8 @@ void TestWindowsPlatform::writeToThePlayerSetsTheAttributesAgain() {
   // Anything else is cleared (Wine shows every file on a Linux file system as archived).
   const DWORD others = after & ~kKept & ~(underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0));
   QCOMPARE(others, DWORD(0));
+  // Protected again: no other program opens it for writing.
+  if (readOnlyStopsWriters(path)) QCOMPARE(writerRefused(path), DWORD(ERROR_ACCESS_DENIED));
 }
 
 void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
@@ -186,15 +220,28 @@ void TestWindowsPlatform::attributesSetExactlyThroughTheHandle() {
   FileResult failure;
   const std::unique_ptr<ovaro::HeldFile> file = platform.openFile(path, failure);
   QVERIFY2(file, qPrintable(failure.reason));  // a read-only file opens
+  const bool stops = readOnlyStopsWriters(path);
+  if (stops) QCOMPARE(writerRefused(path), DWORD(ERROR_ACCESS_DENIED));
   const DWORD archive = underWine() ? DWORD(FILE_ATTRIBUTE_ARCHIVE) : DWORD(0);
+  // Lifted through the handle: the file opens for writing (under Wine, run
+  // by a user, the Unix file has its write bits back).
   QVERIFY(file->setAttributes(kHidden | kSystem));
   QCOMPARE(attributesOf(path) & ~archive, DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  QCOMPARE(writerRefused(path), DWORD(0));
+  QVERIFY(file->write(QByteArray(621, 'w')));
   QVERIFY(file->setAttributes(kReadOnly));
   QCOMPARE(attributesOf(path) & ~archive, DWORD(FILE_ATTRIBUTE_READONLY));
+  if (stops) QCOMPARE(writerRefused(path), DWORD(ERROR_ACCESS_DENIED));
+  // All three, as the player keeps them, from a plain file.
+  QVERIFY(file->setAttributes(0));
+  QVERIFY(file->setAttributes(kHidden | kSystem | kReadOnly));
+  QCOMPARE(attributesOf(path) & ~archive, kKept);
   // None at all: a plain file.
   QVERIFY(file->setAttributes(0));
   const DWORD plain = attributesOf(path);
   QVERIFY2((plain & kKept) == 0, qPrintable(QString::number(plain, 16)));
+  QCOMPARE(writerRefused(path), DWORD(0));
+  QCOMPARE(readBytes(path), QByteArray(621, 'w'));
 }
 
 void TestWindowsPlatform::writesNeverTruncateNorCreateThePlayersFile() {

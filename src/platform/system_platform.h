@@ -8,13 +8,6 @@
 
 namespace ovaro {
 
-#ifdef Q_OS_WIN
-// A Win32 error code (GetLastError()) told in French, in the same words as
-// the errors of the other systems; codes without a text of ours in the
-// system's words.
-QString windowsErrorText(unsigned long code);
-#endif
-
 class SystemPlatform : public Platform {
  public:
   // programFolder: where the program is; by default the folder of its executable.
