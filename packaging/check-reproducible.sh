@@ -20,6 +20,11 @@ scratch=$3
 for tool in cpack faketime diffoscope; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (tools/setup --tests installs it)" >&2; exit 1; }
 done
+# The second build compiles every file itself: an object taken from a
+# compiler cache (tools/test's ccache) would hide a compiler output that is
+# not the same twice.
+unset CMAKE_CXX_COMPILER_LAUNCHER
+export CCACHE_DISABLE=1
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 configure=(-G "$(cache CMAKE_GENERATOR)" -DCMAKE_BUILD_TYPE="$(cache CMAKE_BUILD_TYPE)" -DOVARO_BUILD_TESTS=OFF)
