@@ -65,6 +65,7 @@ class TestFollow : public QObject {
   void followsThePlayer_data();
   void followsThePlayer();
   void changedFileIsShownBeforeTheWrite();
+  void loadersRewritesAreNoChange();
   void writeFollowsAMoveNotYetHeard();
   void choosingAmongSeveralPlayers();
   void changedFileQuestion_data();
@@ -250,6 +251,29 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.image().fileBytes(), saved);
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+}
+
+void TestFollow::loadersRewritesAreNoChange() {
+  // The loader rewrites a level's code in its usual three bytes and the
+  // contrast to a multiple of 10 as it sets their sliders: the settings
+  // shown are still the player's, and the status line says nothing of
+  // unwritten changes when the player goes.
+  const int trubass = field::trubassLevel.offset;
+  const QByteArray file =
+      edited(cleanSettingsFile(4), {{trubass, 55}, {trubass + 1, 52}, {trubass + 2, 51}, {field::contrast, 31}});
+  Machine m(file);
+  m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.srs.trubassSlider->level(), 4);
+  QVERIFY(form.image().fileBytes() != file);
+  QVERIFY(!form.hasUnwrittenChanges());
+  m.unplug(QStringLiteral("OVARO"));
+  m.platform.volumesChanged();
+  QCOMPARE(form.statusLine->text(), text::playerAway(false));
+  // A setting changed is one.
+  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
+  QVERIFY(form.hasUnwrittenChanges());
 }
 
 void TestFollow::writeFollowsAMoveNotYetHeard() {

@@ -18,7 +18,9 @@ void SettingsWindow::followPlayer() {
 
 bool SettingsWindow::hasUnwrittenChanges() const {
   const std::optional<QByteArray>& onPlayer = player_.lastBytes();
-  return !onPlayer || *onPlayer != image_.fileBytes();
+  if (!onPlayer) return true;
+  const QByteArray image = image_.fileBytes();
+  return *onPlayer != image && !compareSettings(*onPlayer, image, fmBoxSeparator()).sameSettings();
 }
 
 void SettingsWindow::lookForPlayer() {
@@ -65,7 +67,7 @@ void SettingsWindow::showPlayersFound() {
 void SettingsWindow::choosePlayer(int index) {
   const QList<PlayerFile> found = player_.found();
   if (index < 0 || index >= found.size() || found[index].path() == player_.filePath()) return;
-  const PlayerFile chosen = found[index];
+  const PlayerFile& chosen = found[index];
   // Read as "lire ovaro" reads, once the owner agrees to leave unwritten changes.
   // Enter gives the answer that loses nothing.
   if (hasUnwrittenChanges() && platform_.ask(text::readOtherPlayer(chosen.root), text::readOtherPlayerAnswers(),

@@ -93,7 +93,10 @@ class SettingsWindow : public QWidget {
   int builtInGain(int preset, int band) const { return builtInGainsKnown_ ? kBuiltInGains[preset][band] : 0; }
   // The option group that edits this field.
   OptionArray* optionGroup(IndexField field) const;
-  // Whether the player's file, as last read or written, differs from the image.
+  // Whether the player's file, as last read or written, differs from the
+  // image in a setting or in a byte that no setting covers (the bytes that
+  // the window rewrites without changing a value, such as a level's two low
+  // bytes, are no change).
   bool hasUnwrittenChanges() const;
   // The player's volume went away and has not come back (or a disk is in its
   // place that cannot be told to be it): "Ecrire ovaro" waits.
