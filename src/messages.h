@@ -305,6 +305,9 @@ inline const QString kQuitHint =
     QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+// After an edit that Ctrl+Z can undo.
+inline const QString kUndoHint =
+    QStringLiteral("Ctrl+Z annule la dernière modification, Ctrl+Maj+Z ou Ctrl+Y la rétablit");
 inline const QString kPlayerChoiceHint = QStringLiteral(
     "Plusieurs disques ovaro sont branchés : choisissez celui dont vous voulez lire et modifier les réglages");
 

@@ -201,7 +201,8 @@ void TestLayout::everyTextWhole() {
     if (const std::optional<QString> why = cutText(form.statusLine, t)) cut << *why;
   for (const QString& t : {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint,
                            text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
-                           text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
+                           text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint,
+                           text::kUndoHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }

@@ -47,9 +47,11 @@ void SettingsWindow::writeToPlayer() {
   switch (outcome.kind) {
     case WriteOutcome::Kind::kWritten:
       statusLine->setText(outcome.moved ? text::writtenToPlayerAt(player_.root()) : text::kWrittenToPlayer);
+      lastFileStatus_ = statusLine->text();
       break;
     case WriteOutcome::Kind::kWrittenUnprotected:
       statusLine->setText(text::writtenButNotProtected(outcome.reason));
+      lastFileStatus_ = statusLine->text();
       break;
     case WriteOutcome::Kind::kNotThePlayer:
       platform_.message(text::playerGone(player_.root(), player_.recognisable()));

@@ -60,6 +60,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   bindOptionGroups();
   connectCommands();
   setUpHints();
+  setUpUndo();
   // The page frames lie over the home page's labels and hide them.
   for (QWidget* page : {static_cast<QWidget*>(parameters.page), static_cast<QWidget*>(fm.page),
                         static_cast<QWidget*>(equalizer.page), static_cast<QWidget*>(srs.page)}) {
@@ -226,6 +227,7 @@ void SettingsWindow::bindOptionGroups() {
       qFatal("option group %s: not on its page, or not one button per index", info.name);
     optionGroups_[i] = group;
     connect(group, &OptionArray::chosen, this, [this, info](int index) {
+      const EditStep step(*this);
       if (info.warns) warnUnsaved();
       image_.setIndex(info.field, index);
     });
