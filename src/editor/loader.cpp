@@ -44,6 +44,12 @@ void SettingsWindow::loadControlsFromImage() {
   if (!readingBackup_) lastFileStatus_ = text::kFileLoaded;
 }
 
+void SettingsWindow::showFileBytes(const QByteArray& bytes) {
+  if (!image_.load(bytes)) return;
+  loadFmBoxes();
+  showSettings();
+}
+
 void SettingsWindow::showSettings() {
   loadOptionGroups();
   loadContrast();

@@ -294,6 +294,9 @@ class SettingsWindow : public QWidget {
   // The loader's steps, in its order: the FM boxes, then every other control (showSettings).
   void loadFmBoxes();
   void showSettings();
+  // A settings file's bytes into the image, and every control set from
+  // them, as the loader sets them.
+  void showFileBytes(const QByteArray& bytes);
   void loadOptionGroups();
   void loadContrast();
   void loadSrsLevels();
@@ -309,8 +312,10 @@ class SettingsWindow : public QWidget {
   // failure told, when it could not.
   bool readNextFile();
   // Before writing over a player's file that changed since it was read:
-  // what differs, and whether to write anyway, read it, or cancel.
-  ChangedFileAnswer askAboutChangedFile(const QByteArray& onPlayer);
+  // what differs, and whether to write anyway, to write only the owner's
+  // changes into it (the merged bytes go with the reply), to read it, or
+  // to cancel.
+  ChangedFileReply askAboutChangedFile(const QByteArray& onPlayer);
 
   // Each page button and the page it shows.
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
