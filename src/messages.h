@@ -182,14 +182,23 @@ inline QString readOtherPlayer(const QString& root) {
 inline QStringList readOtherPlayerAnswers() { return {QStringLiteral("Lire cet ovaro"), QStringLiteral("Annuler")}; }
 
 // --- Writing over a player's file that changed since it was read --------------------
-// One setting that differs: "Paramètres, Modes répétition : Répéter un sur l'ovaro, Répéter tout à écrire".
-inline QString changedSetting(const QString& setting, const QString& onPlayer, const QString& toWrite) {
-  return QStringLiteral("%1 : %2 sur l'ovaro, %3 à écrire").arg(setting, onPlayer, toWrite);
+// Who changed a setting that differs, since the program last read or wrote the player's file.
+enum class ChangedBy { kPlayer, kOwner, kBoth };
+// One setting that differs: "Paramètres, Modes répétition : Répéter un sur l'ovaro, Répéter tout à écrire",
+// followed, for one the owner changed, by what "Écrire seulement mes modifications" does with it.
+inline QString changedSetting(const QString& setting, const QString& onPlayer, const QString& toWrite,
+                              ChangedBy by = ChangedBy::kPlayer) {
+  QString said = QStringLiteral("%1 : %2 sur l'ovaro, %3 à écrire").arg(setting, onPlayer, toWrite);
+  if (by == ChangedBy::kOwner) said += QStringLiteral(" (votre modification)");
+  if (by == ChangedBy::kBoth) said += QStringLiteral(" (modifié ici et sur l'ovaro : votre valeur est écrite)");
+  return said;
 }
-// settings: changedSetting of each; unshownBytes: how many of the bytes that
-// differ the program does not show (those no setting covers, and those of a
-// setting that it does not read).
-inline QString playerFileChanged(const QStringList& settings, int unshownBytes) {
+// settings: changedSetting of each, the owner's first; unshownBytes: how
+// many of the bytes that differ the program does not show (those no setting
+// covers, and those of a setting that it does not read); ownerChanges: how
+// many of the settings the owner changed ("Écrire seulement mes
+// modifications" writes those alone).
+inline QString playerFileChanged(const QStringList& settings, int unshownBytes, qsizetype ownerChanges) {
   constexpr qsizetype kShown = 12;
   QString said = QStringLiteral(
       "Le fichier de l'ovaro a changé depuis qu'il a été lu ou écrit ici (l'ovaro a peut-être enregistré ses "
@@ -207,14 +216,35 @@ inline QString playerFileChanged(const QStringList& settings, int unshownBytes) 
     if (unshownBytes > 1)
       said += QStringLiteral("\nDe plus, %1 octets que le programme ne montre pas diffèrent.").arg(unshownBytes);
   }
+  said += ownerChanges == 0
+              ? QStringLiteral(
+                    "\n\n« Écrire seulement mes modifications » laisse le fichier de l'ovaro tel qu'il est : aucun "
+                    "de ces réglages n'a été modifié ici.")
+          : ownerChanges == 1
+              ? QStringLiteral(
+                    "\n\n« Écrire seulement mes modifications » n'écrit que votre modification et laisse tout le "
+                    "reste du fichier de l'ovaro tel qu'il est.")
+              : QStringLiteral(
+                    "\n\n« Écrire seulement mes modifications » n'écrit que vos %1 modifications et laisse tout le "
+                    "reste du fichier de l'ovaro tel qu'il est.")
+                    .arg(ownerChanges);
   return said + QStringLiteral("\n\nÉcrire vos réglages par-dessus ?");
 }
-// The answers, in this order: write anyway, read the player's file instead,
-// cancel; the last, which writes nothing, is the default.
+// The answers, in this order: write anyway, write only the owner's changes
+// into the player's file, read the player's file instead, cancel; the
+// last, which writes nothing, is the default.
 inline QStringList playerFileChangedAnswers() {
-  return {QStringLiteral("Écrire quand même"), QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
+  return {QStringLiteral("Écrire quand même"), QStringLiteral("Écrire seulement mes modifications"),
+          QStringLiteral("lire ovaro"), QStringLiteral("Annuler")};
 }
-inline constexpr int kPlayerFileChangedDefault = 2;  // "Annuler"
+inline constexpr int kPlayerFileChangedWrite = 0;      // "Écrire quand même"
+inline constexpr int kPlayerFileChangedWriteMine = 1;  // "Écrire seulement mes modifications"
+inline constexpr int kPlayerFileChangedRead = 2;       // "lire ovaro"
+inline constexpr int kPlayerFileChangedDefault = 3;    // "Annuler"
+// After "Écrire seulement mes modifications", after what the status line
+// says of a write: the player kept its other settings (which the window
+// shows now).
+inline const QString kMergedIntoPlayer = QStringLiteral(", ses autres réglages gardés");
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
@@ -324,6 +354,9 @@ inline const QString kQuitHint =
     QStringLiteral("En appuyant sur ce bouton, vous mettez fin au programme de paramétrage de votre OVARO");
 inline const QString kContactHint =
     QStringLiteral("Vous pouvez envoyer toutes remarques ou suggestions à cette adresse");
+// After an edit that Ctrl+Z can undo.
+inline const QString kUndoHint =
+    QStringLiteral("Ctrl+Z annule la dernière modification, Ctrl+Maj+Z ou Ctrl+Y la rétablit");
 inline const QString kPlayerChoiceHint = QStringLiteral(
     "Plusieurs disques ovaro sont branchés : choisissez celui dont vous voulez lire et modifier les réglages");
 // After the last word of a hint that the hint line has no room for.

@@ -65,10 +65,13 @@ class TestFollow : public QObject {
   void followsThePlayer_data();
   void followsThePlayer();
   void changedFileIsShownBeforeTheWrite();
+  void loadersRewritesAreNoChange();
   void writeFollowsAMoveNotYetHeard();
   void choosingAmongSeveralPlayers();
   void changedFileQuestion_data();
   void changedFileQuestion();
+  void writingOnlyMyChanges_data();
+  void writingOnlyMyChanges();
 };
 
 void TestFollow::followsThePlayer_data() {
@@ -246,7 +249,7 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   saved[field::autoOff.offset] = saved[field::autoOff.offset] == 0 ? 1 : 0;
   m.plug(QStringLiteral("OVARO1"), kPlayerSerial, saved);
   m.platform.volumesChanged();
-  m.platform.answerQueue << 2;  // "Annuler"
+  m.platform.answerQueue << text::kPlayerFileChangedDefault;  // "Annuler"
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.questions.size(), 1);
   const QString question = m.platform.questions.first();
@@ -255,10 +258,33 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   QCOMPARE(question.count(QStringLiteral(" sur l'ovaro, ")), 2);
   QCOMPARE(readBytes(m.path(QStringLiteral("OVARO1")) + QStringLiteral("/SETTINGS.DAT")), saved);
   // "lire ovaro" instead: the player's own settings are shown.
-  m.platform.answerQueue << 1;
+  m.platform.answerQueue << text::kPlayerFileChangedRead;
   QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
   QCOMPARE(form.image().fileBytes(), saved);
   QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+}
+
+void TestFollow::loadersRewritesAreNoChange() {
+  // The loader rewrites a level's code in its usual three bytes and the
+  // contrast to a multiple of 10 as it sets their sliders: the settings
+  // shown are still the player's, and the status line says nothing of
+  // unwritten changes when the player goes.
+  const int trubass = field::trubassLevel.offset;
+  const QByteArray file =
+      edited(cleanSettingsFile(4), {{trubass, 55}, {trubass + 1, 52}, {trubass + 2, 51}, {field::contrast, 31}});
+  Machine m(file);
+  m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
+  SettingsWindow form(m.platform);
+  QVERIFY(runStartup(form));
+  QCOMPARE(form.srs.trubassSlider->level(), 4);
+  QVERIFY(form.image().fileBytes() != file);
+  QVERIFY(!form.hasUnwrittenChanges());
+  m.unplug(QStringLiteral("OVARO"));
+  m.platform.volumesChanged();
+  QCOMPARE(form.statusLine->text(), text::playerAway(false));
+  // A setting changed is one.
+  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
+  QVERIFY(form.hasUnwrittenChanges());
 }
 
 void TestFollow::writeFollowsAMoveNotYetHeard() {
@@ -376,11 +402,84 @@ void TestFollow::changedFileQuestion() {
   w.setPlayerBytes(onPlayer);
   w.platform().unqueuedAnswer = -1;  // Escape
   QTest::mouseClick(w->writePlayerButton, Qt::LeftButton);
-  QCOMPARE(w.platform().questions, QStringList{text::playerFileChanged(settings, unshownBytes)});
+  // Nothing was changed here: writing only the owner's changes would change nothing.
+  QCOMPARE(w.platform().questions, QStringList{text::playerFileChanged(settings, unshownBytes, 0)});
   QCOMPARE(w.platform().offeredAnswers, text::playerFileChangedAnswers());
   // Enter gives the answer that writes nothing.
   QCOMPARE(w.platform().offeredAnswers.value(w.platform().offeredDefault), QStringLiteral("Annuler"));
   QCOMPARE(w.playerBytes(), onPlayer);
+}
+
+void TestFollow::writingOnlyMyChanges_data() {
+  // The repeat mode the owner chooses (-1: none), what the player saved
+  // meanwhile (repeat mode, power-off), and the question's lines.
+  QTest::addColumn<int>("mine");
+  QTest::addColumn<int>("theirRepeat");
+  QTest::addColumn<int>("theirPowerOff");
+  QTest::addColumn<QStringList>("settings");
+  QTest::addColumn<int>("ownerChanges");
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition");
+  const QString powerOff = QStringLiteral("Paramètres, extinction automatique");
+  // The file read: "Répéter 1", "désactivé".
+  QTest::newRow("different settings") << 2 << 1 << 4
+                                      << QStringList{text::changedSetting(repeat, QStringLiteral("Répéter 1"),
+                                                                          QStringLiteral("Répéter tout"),
+                                                                          text::ChangedBy::kOwner),
+                                                     text::changedSetting(powerOff, QStringLiteral("10 mn"),
+                                                                          QStringLiteral("désactivé"))}
+                                      << 1;
+  QTest::newRow("the same setting") << 2 << 3 << 0
+                                    << QStringList{text::changedSetting(repeat, QStringLiteral("Shuffle"),
+                                                                        QStringLiteral("Répéter tout"),
+                                                                        text::ChangedBy::kBoth)}
+                                    << 1;
+  QTest::newRow("nothing of mine") << -1 << 1 << 4
+                                   << QStringList{text::changedSetting(powerOff, QStringLiteral("10 mn"),
+                                                                       QStringLiteral("désactivé"))}
+                                   << 0;
+}
+
+void TestFollow::writingOnlyMyChanges() {
+  // "Écrire seulement mes modifications": the player's file with the owner's
+  // changes put into it is written, the window shows it, and Ctrl+Z gives
+  // back what the window showed before (the player's file stays written).
+  QFETCH(int, mine);
+  QFETCH(int, theirRepeat);
+  QFETCH(int, theirPowerOff);
+  QFETCH(QStringList, settings);
+  QFETCH(int, ownerChanges);
+  const QByteArray read = edited(cleanSettingsFile(6), {{field::repeatMode.offset, 1}, {field::autoOff.offset, 0}});
+  StartedWindow w(read);
+  SettingsWindow& form = w.window();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
+  if (mine >= 0) choose(form.parameters.repeatModeGroup->button(mine));
+  const QByteArray shown = form.image().fileBytes();
+  // The player saved its own settings, and bytes no setting covers.
+  const QByteArray theirs = edited(
+      read,
+      {{field::repeatMode.offset, theirRepeat}, {field::autoOff.offset, theirPowerOff}, {0, uchar(read[0]) ^ 0xFF}});
+  w.setPlayerBytes(theirs);
+  w.platform().answerQueue << text::kPlayerFileChangedWriteMine;
+  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(w.platform().questions, QStringList{text::playerFileChanged(settings, 1, ownerChanges)});
+  const QByteArray merged = mine >= 0 ? edited(theirs, {{field::repeatMode.offset, mine}}) : theirs;
+  QCOMPARE(w.playerBytes(), merged);
+  QCOMPARE(form.image().fileBytes(), merged);
+  QCOMPARE(form.parameters.autoOffGroup->selected(), theirPowerOff);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
+  QCOMPARE(w.platform().messages, QStringList());
+  // Undone: what the window showed before, which the player does not hold.
+  QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(form.image().fileBytes(), shown);
+  QCOMPARE(form.parameters.autoOffGroup->selected(), 0);
+  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(w.playerBytes(), merged);
+  QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(form.image().fileBytes(), merged);
+  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
 }
 
 QTEST_MAIN(TestFollow)

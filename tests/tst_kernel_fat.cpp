@@ -283,18 +283,27 @@ int guestMain(int argc, char** argv) {
     editOneByte(form);
     if (!changeOnTheVolume(form.player().filePath(), first))
       notes.append(QStringLiteral("the file could not be changed"));
-    platform.answerQueue << 2;  // "Annuler"
+    platform.answerQueue << text::kPlayerFileChangedDefault;  // "Annuler"
     click(form.writePlayerButton);
     result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.player().filePath()).toBase64());
-    platform.answerQueue << 1;  // "lire ovaro"
+    platform.answerQueue << text::kPlayerFileChangedRead;  // "lire ovaro"
     click(form.writePlayerButton);
     result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     editOneByte(form);
     if (!changeOnTheVolume(form.player().filePath(), second))
       notes.append(QStringLiteral("the file could not be changed"));
-    platform.answerQueue << 0;  // "Écrire quand même"
+    platform.answerQueue << text::kPlayerFileChangedWrite;  // "Écrire quand même"
     result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     click(form.writePlayerButton);
+    result[QStringLiteral("afterWrite")] = QString::fromLatin1(readBytes(form.player().filePath()).toBase64());
+    // "Écrire seulement mes modifications": the third file, with the edit.
+    editOneByte(form);
+    result[QStringLiteral("mine")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    if (!changeOnTheVolume(form.player().filePath(), readBytes(folder + QStringLiteral("/changed3.dat"))))
+      notes.append(QStringLiteral("the file could not be changed"));
+    platform.answerQueue << text::kPlayerFileChangedWriteMine;
+    click(form.writePlayerButton);
+    result[QStringLiteral("shownAfterMerge")] = QString::fromLatin1(form.image().fileBytes().toBase64());
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
     result[QStringLiteral("questions")] = questions;
@@ -337,7 +346,7 @@ int guestMain(int argc, char** argv) {
       if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0)
         notes.append(QStringLiteral("rename: ") + QString::fromLocal8Bit(std::strerror(errno)));
     };
-    platform.answerQueue << 0 << 0;
+    platform.answerQueue << text::kPlayerFileChangedWrite << text::kPlayerFileChangedWrite;
     click(form.writePlayerButton);
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
@@ -919,21 +928,29 @@ void TestKernelFat::writeOverAChangedFile() {
   const QByteArray original = cleanSettingsFile(78);
   const QByteArray first = cleanSettingsFile(79);
   const QByteArray second = cleanSettingsFile(80);
+  const QByteArray third = cleanSettingsFile(81);
   QCOMPARE(makeImage(image, kPlayerLabel, &original, QStringLiteral("hsr")), QString());
   writeBytes(scratch_->filePath(QStringLiteral("changed1.dat")), first);
   writeBytes(scratch_->filePath(QStringLiteral("changed2.dat")), second);
+  writeBytes(scratch_->filePath(QStringLiteral("changed3.dat")), third);
   const Boot guest = boot(QStringLiteral("changed"), {image}, {QStringLiteral("ubda:PLAYER")});
   QVERIFY2(guest.ok, qPrintable(guest.why));
   const QJsonObject r = guest.result;
   QCOMPARE(r[QStringLiteral("notes")].toArray(), QJsonArray());
-  QCOMPARE(r[QStringLiteral("questions")].toArray().size(), 3);  // once per write over a changed file
+  QCOMPARE(r[QStringLiteral("questions")].toArray().size(), 4);  // once per write over a changed file
   // "Annuler": the player keeps its own file; "lire ovaro": the window shows
-  // it; "Écrire quand même": the window's settings replace it.
+  // it; "Écrire quand même": the window's settings replace it; "Écrire
+  // seulement mes modifications": the player's file, with the one setting
+  // changed since in it, which the window then shows.
   QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("afterCancel")].toString().toLatin1()), first);
   QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("afterRead")].toString().toLatin1()), first);
-  QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer);
-  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")),
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("afterWrite")].toString().toLatin1()),
            QByteArray::fromBase64(r[QStringLiteral("edited")].toString().toLatin1()));
+  const QByteArray mine = QByteArray::fromBase64(r[QStringLiteral("mine")].toString().toLatin1());
+  const QByteArray merged = edited(third, {{kEditedOffset, uchar(mine[kEditedOffset])}});
+  QCOMPARE(r[QStringLiteral("status")].toString(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
+  QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), merged);
+  QCOMPARE(QByteArray::fromBase64(r[QStringLiteral("shownAfterMerge")].toString().toLatin1()), merged);
   QCOMPARE(attributesOf(image, QStringLiteral("settings.dat")), QStringLiteral("SHR"));
   const QString problems = fsck(image);
   QVERIFY2(problems.isEmpty(), qPrintable(problems));

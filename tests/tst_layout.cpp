@@ -200,12 +200,13 @@ void TestLayout::everyTextWhole() {
     fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
   qInfo("%s", qPrintable(fitted.join(QStringLiteral(", "))));
   const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,
-                                text::kFileLoaded};
+                                text::kFileLoaded, text::kWrittenToPlayer + text::kMergedIntoPlayer};
   for (const QString& t : statusTexts)
     if (const std::optional<QString> why = cutText(form.statusLine, t)) cut << *why;
-  for (const QString& t : {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint,
-                           text::kEqualizerPageHint, text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint,
-                           text::kReadBackupHint, text::kWriteBackupHint, text::kQuitHint, text::kContactHint})
+  for (const QString& t :
+       {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint, text::kEqualizerPageHint,
+        text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint, text::kReadBackupHint, text::kWriteBackupHint,
+        text::kQuitHint, text::kContactHint, text::kUndoHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
   // Why "Ecrire ovaro" is off, whole for one value or a file not taken; a
   // hint longer than that shows what it has room for.

@@ -321,6 +321,9 @@ void TestPlayer::writesOnlyToThePlayersFile() {
 void TestPlayer::asksBeforeWritingOverAChangedFile_data() {
   QTest::addColumn<QString>("answer");
   QTest::newRow("write anyway") << "write";
+  // Other bytes than the image (the player's file with the owner's changes in it).
+  QTest::newRow("write the bytes of the answer") << "merged";
+  QTest::newRow("... but no whole settings file: nothing") << "merged, cut short";
   QTest::newRow("read it instead") << "read";
   QTest::newRow("cancel") << "cancel";
 }
@@ -337,9 +340,12 @@ void TestPlayer::asksBeforeWritingOverAChangedFile() {
   // Unchanged on the player: no question.
   int asked = 0;
   QByteArray seen;
-  const auto ask = [&](const QByteArray& onPlayer) {
+  const QByteArray merged = patternBytes(621, 11);
+  const auto ask = [&](const QByteArray& onPlayer) -> ChangedFileReply {
     ++asked;
     seen = onPlayer;
+    if (answer == QStringLiteral("merged")) return {ChangedFileAnswer::kWriteMerged, merged};
+    if (answer == QStringLiteral("merged, cut short")) return {ChangedFileAnswer::kWriteMerged, merged.left(620)};
     return answer == QStringLiteral("write")  ? ChangedFileAnswer::kWrite
            : answer == QStringLiteral("read") ? ChangedFileAnswer::kRead
                                               : ChangedFileAnswer::kCancel;
@@ -353,13 +359,18 @@ void TestPlayer::asksBeforeWritingOverAChangedFile() {
   const WriteOutcome outcome = player.write(image, ask);
   QCOMPARE(asked, 1);
   QCOMPARE(seen, theirs);
-  const WriteOutcome::Kind expected = answer == QStringLiteral("write")  ? WriteOutcome::Kind::kWritten
+  const bool written = answer == QStringLiteral("write") || answer == QStringLiteral("merged");
+  const WriteOutcome::Kind expected = written                            ? WriteOutcome::Kind::kWritten
                                       : answer == QStringLiteral("read") ? WriteOutcome::Kind::kReadInstead
                                                                          : WriteOutcome::Kind::kCancelled;
   QCOMPARE(outcome.kind, expected);
-  QCOMPARE(readBytes(volume.file), answer == QStringLiteral("write") ? image : theirs);
-  if (answer != QStringLiteral("write"))
-    QCOMPARE(volume.platform.attributeCalls.size(), 2);  // only the first write's
+  QCOMPARE(outcome.merged, answer == QStringLiteral("merged"));
+  const QByteArray onPlayer = answer == QStringLiteral("write")    ? image
+                              : answer == QStringLiteral("merged") ? merged
+                                                                   : theirs;
+  QCOMPARE(readBytes(volume.file), onPlayer);
+  if (written) QCOMPARE(*player.lastBytes(), onPlayer);
+  if (!written) QCOMPARE(volume.platform.attributeCalls.size(), 2);  // only the first write's
 }
 
 void TestPlayer::fileReplacedWhileTheQuestionIsOpen_data() {

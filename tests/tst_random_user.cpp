@@ -1,18 +1,23 @@
 // A randomized user: from a seed, a few hundred actions on the real widgets
 // as a user does them (pages, option buttons, sliders, the preset list and
 // typing into it, the FM boxes, validating, cities and station transfers,
-// "lire ovaro", "Sauvegarde ", "Lire sauvegarde", now and then "Ecrire ovaro"),
-// then "Ecrire ovaro". Every byte that no field covers must still be the byte
-// read from the player, and every field must hold a valid value, in the image
-// after each action and in the player's file after each write.
+// "lire ovaro", "Sauvegarde ", "Lire sauvegarde", now and then "Ecrire ovaro",
+// Ctrl+Z, Ctrl+Maj+Z and Ctrl+Y), then "Ecrire ovaro". Every byte that no
+// field covers must still be the byte read from the player, and every field
+// must hold a valid value, in the image after each action and in the
+// player's file after each write; undone and redone at once, edits leave
+// the image and every control as they were.
 //
 // The seed comes from OVARO_SEED, or else from the clock; it is printed at the
 // start and in every failure: OVARO_SEED=<seed> repeats the run.
 #include "messages.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ovaro;
@@ -119,59 +124,6 @@ QByteArray sameNoiseOtherFields(const QByteArray& base, unsigned seed) {
   return other;
 }
 
-// Where the controls do not show what the image holds, or empty.
-QString controlsDisagree(const SettingsWindow& form) {
-  const SettingsImage& image = form.image();
-  for (const OptionGroupInfo& info : optionGroups()) {
-    const OptionArray* group = form.optionGroup(info.field);
-    if (group->selected() != image.index(info.field))
-      return QStringLiteral("%1 shows %2, the image holds %3")
-          .arg(group->objectName())
-          .arg(group->selected())
-          .arg(image.index(info.field));
-  }
-  const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
-      {form.general.contrastSlider, image.contrast()},
-      {form.srs.trubassSlider, image.level(field::trubassLevel)},
-      {form.srs.sound3dSlider, image.level(field::sound3dLevel)}};
-  for (const auto& [slider, stored] : levels)
-    if (!stored || slider->level() != *stored)
-      return QStringLiteral("%1 shows %2, the image holds %3")
-          .arg(slider->objectName())
-          .arg(slider->level())
-          .arg(stored.value_or(-1));
-  const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
-      {form.general.contrastSlider, form.general.contrastValue},
-      {form.srs.trubassSlider, form.srs.trubassValue},
-      {form.srs.sound3dSlider, form.srs.sound3dValue}};
-  for (const auto& [slider, label] : labelled)
-    if (label->text() != QString::number(slider->level()))
-      return QStringLiteral("%1 says %2 beside %3 at %4")
-          .arg(label->objectName(), label->text(), slider->objectName())
-          .arg(slider->level());
-  // With no preset named there is nothing to edit: the band controls are off.
-  const bool bandsUsable = form.chosenPreset() >= 0;
-  for (const QWidget* control : {static_cast<const QWidget*>(form.equalizer.builtInGainsButton),
-                                 static_cast<const QWidget*>(form.equalizer.flatGainsButton),
-                                 static_cast<const QWidget*>(form.equalizer.bandSliders[0])})
-    if (control->isEnabled() != bandsUsable)
-      return QStringLiteral("%1 is %2 while the preset list says \"%3\"")
-          .arg(control->objectName(), control->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
-               form.equalizer.presetList->currentText());
-  if (const int preset = form.chosenPreset(); preset >= 0)
-    for (int b = 0; b < kBands; ++b) {
-      const int shown = form.equalizer.bandSliders[size_t(b)]->level();
-      if (shown != image.gain(preset, b) || form.equalizer.bandValues[size_t(b)]->text() != QString::number(shown))
-        return QStringLiteral("band %1 of preset %2 shows %3 (label %4), the image holds %5")
-            .arg(b)
-            .arg(preset)
-            .arg(shown)
-            .arg(form.equalizer.bandValues[size_t(b)]->text())
-            .arg(image.gain(preset, b));
-    }
-  return {};
-}
-
 const QByteArray kStations =
     "Paris1;Paris;87.8;France Inter;104.3;RTL;108.1;Trop haute\r\n"
     "Lyon1;Rhone;88.4;Radio Une;abc;Sans frequence;101,3;Virgule\r\n"
@@ -202,6 +154,8 @@ class TestRandomUser : public QObject {
   void useFileCommand(SettingsWindow& form);  // "lire ovaro", "Sauvegarde ", "Lire sauvegarde"
   void writeNowAndThen(SettingsWindow& form);
   void pointAtControl(SettingsWindow& form);  // the hint line
+  void undoOrRedo(SettingsWindow& form);      // one key, wherever the focus is
+  void undoThenRedo(SettingsWindow& form);    // as many undone as redone: nothing changed
   void showPage(SettingsWindow& form, Page page, const QString& forWhat);
   QString failure(const QString& what) const;
   int pick(int n) { return int(rng_.bounded(quint32(n))); }
@@ -210,6 +164,7 @@ class TestRandomUser : public QObject {
   quint32 seed_ = 0;
   QRandomGenerator rng_;
   QStringList log_;
+  QString problem_;  // found by an action, checked after it
 };
 
 void TestRandomUser::initTestCase() {
@@ -238,11 +193,12 @@ void TestRandomUser::act(StartedWindow& w) {
   using Action = void (TestRandomUser::*)(SettingsWindow&);
   // The more common actions twice.
   static const Action kActions[] = {
-      &TestRandomUser::choosePage,          &TestRandomUser::chooseOption,  &TestRandomUser::chooseOption,
-      &TestRandomUser::moveSlider,          &TestRandomUser::moveSlider,    &TestRandomUser::usePresetList,
-      &TestRandomUser::useBandButtons,      &TestRandomUser::typeFrequency, &TestRandomUser::typeFrequency,
-      &TestRandomUser::validateFrequencies, &TestRandomUser::useStations,   &TestRandomUser::useFileCommand,
-      &TestRandomUser::writeNowAndThen,     &TestRandomUser::pointAtControl};
+      &TestRandomUser::choosePage,          &TestRandomUser::chooseOption,   &TestRandomUser::chooseOption,
+      &TestRandomUser::moveSlider,          &TestRandomUser::moveSlider,     &TestRandomUser::usePresetList,
+      &TestRandomUser::useBandButtons,      &TestRandomUser::typeFrequency,  &TestRandomUser::typeFrequency,
+      &TestRandomUser::validateFrequencies, &TestRandomUser::useStations,    &TestRandomUser::useFileCommand,
+      &TestRandomUser::writeNowAndThen,     &TestRandomUser::pointAtControl, &TestRandomUser::undoOrRedo,
+      &TestRandomUser::undoOrRedo,          &TestRandomUser::undoThenRedo};
   (this->*kActions[pick(int(std::size(kActions)))])(form);
 }
 
@@ -381,6 +337,44 @@ void TestRandomUser::pointAtControl(SettingsWindow& form) {
   QTest::mouseMove(form.windowHandle(), at);
 }
 
+void TestRandomUser::undoOrRedo(SettingsWindow& form) {
+  const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y};
+  const QKeyCombination key = keys[pick(3)];
+  QWidget* focus = QApplication::focusWidget();
+  log_ << QStringLiteral("key %1 on %2")
+              .arg(QKeySequence(key).toString(), focus ? focus->objectName() : QStringLiteral("the window"));
+  QTest::keyClick(focus ? focus : &form, key.key(), key.keyboardModifiers());
+}
+
+void TestRandomUser::undoThenRedo(SettingsWindow& form) {
+  // Away from the text boxes, whose own typing the keys would undo first.
+  form.generalPageButton->setFocus();
+  // No more than there are: once none is left, Ctrl+Z does nothing and
+  // redo would redo what was undone before.
+  const int n = qMin(pick(3) + 1, WindowAccess::stepsToUndo(form));
+  log_ << QStringLiteral("Ctrl+Z %1 times, then redo as many").arg(n);
+  // What the user made (the settings, the FM boxes and the target box), not
+  // where undo took the eye meanwhile (the page, the preset shown).
+  const auto made = [&form] {
+    QStringList boxes = shownControls(form).filter(QRegularExpression(QStringLiteral("^(Text1_|target box)")));
+    return boxes;
+  };
+  const QByteArray image = form.image().fileBytes();
+  const QStringList shown = made();
+  for (int i = 0; i < n; ++i) QTest::keyClick(form.generalPageButton, Qt::Key_Z, Qt::ControlModifier);
+  for (int i = 0; i < n; ++i) {
+    if (chance(50))
+      QTest::keyClick(form.generalPageButton, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+      QTest::keyClick(form.generalPageButton, Qt::Key_Y, Qt::ControlModifier);
+  }
+  if (form.image().fileBytes() != image) problem_ = QStringLiteral("undone and redone, the image is not as it was");
+  const QStringList now = made();
+  for (qsizetype i = 0; i < now.size() && problem_.isEmpty(); ++i)
+    if (now[i] != shown[i])
+      problem_ = QStringLiteral("undone and redone, the window shows %1 where it showed %2").arg(now[i], shown[i]);
+}
+
 // Fails the test with the seed and the last actions when problem is not empty.
 #define CHECK(problem)                                         \
   do {                                                         \
@@ -394,7 +388,8 @@ void TestRandomUser::randomSession() {
   StartedWindow w(read, backup, kStations);
   SettingsWindow& form = w.window();
   form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();  // the undo keys are the window's
+  QVERIFY(QTest::qWaitForWindowActive(&form));
   FakePlatform& platform = w.platform();
   CHECK(platform.messages.isEmpty()
             ? QString()
@@ -405,6 +400,7 @@ void TestRandomUser::randomSession() {
     act(w);
     for (int m = messages; m < platform.messages.size(); ++m)
       log_ << QStringLiteral("  message: ") + platform.messages[m];
+    CHECK(std::exchange(problem_, QString()));
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
     CHECK(problemWith(QStringLiteral("the image"), form.image().fileBytes(), read));
     CHECK(problemWith(QStringLiteral("the player's file"), w.playerBytes(), read));

@@ -3,6 +3,7 @@
 #include "image/settings_image.h"
 #include "messages.h"
 #include "settings_text/settings_comparison.h"
+#include "settings_text/settings_merge.h"
 #include "settings_text/settings_report.h"
 #include "support/fake_platform.h"
 
@@ -221,6 +222,8 @@ class TestSettingsReport : public QObject {
   void comparison_data();
   void comparison();
   void comparisonOfEverySetting();
+  void merge_data();
+  void merge();
 
  private:
   SettingsReport reportOf(const QByteArray& bytes, const QString& separator = QStringLiteral(","));
@@ -705,6 +708,115 @@ void TestSettingsReport::comparisonOfEverySetting() {
   QVERIFY(!tooLong.same());
   QCOMPARE(tooLong.b.error, text::kReadFailed);
   QVERIFY(tooLong.differences.isEmpty());
+}
+
+void TestSettingsReport::merge_data() {
+  // What the program last read or wrote on the player (base), the window's
+  // image (mine), the player's file now (theirs); the merge's bytes, the
+  // settings it changes on the player and those changed on both sides.
+  QTest::addColumn<QByteArray>("base");
+  QTest::addColumn<QByteArray>("mine");
+  QTest::addColumn<QByteArray>("theirs");
+  QTest::addColumn<QByteArray>("merged");
+  QTest::addColumn<QStringList>("written");
+  QTest::addColumn<QStringList>("conflicts");
+  const QString repeat = QStringLiteral("Paramètres, Modes répétition");
+  const QByteArray base = edited(cleanSettingsFile(5), {{213, 1}, {222, 0}});
+  const QByteArray theirs = edited(base, {{222, 3}});  // the player changed its power-off
+  QTest::newRow("nothing of mine") << base << base << theirs << theirs << QStringList() << QStringList();
+  QTest::newRow("different settings") << base << edited(base, {{213, 2}}) << theirs << edited(theirs, {{213, 2}})
+                                      << QStringList{repeat} << QStringList();
+  QTest::newRow("the same setting, another value")
+      << base << edited(base, {{213, 2}}) << edited(theirs, {{213, 3}}) << edited(theirs, {{213, 2}})
+      << QStringList{repeat} << QStringList{repeat};
+  QTest::newRow("the same setting, the same value") << base << edited(base, {{213, 2}}) << edited(theirs, {{213, 2}})
+                                                    << edited(theirs, {{213, 2}}) << QStringList() << QStringList();
+  // Per setting: one FM box, one band of one preset.
+  const Edits boxA{{120, 0x8C}, {121, 0x5D}, {122, 0x01}};  // 89,5
+  const Edits boxB{{126, 0xCC}, {127, 0x55}, {128, 0x01}};  // 87,5
+  QTest::newRow("two FM boxes") << base << edited(base, boxA) << edited(base, boxB)
+                                << edited(edited(base, boxB), boxA) << QStringList{QStringLiteral("Fréquences FM, A")}
+                                << QStringList();
+  const int jazz62 = gainOffset(1, 0);
+  const int jazz250 = gainOffset(1, 1);
+  QTest::newRow("two bands of one preset")
+      << base << edited(base, {{jazz62, 7}, {jazz62 + 1, 0}, {jazz62 + 2, 0}})
+      << edited(base, {{jazz250, 0xFE}, {jazz250 + 1, 0xFF}, {jazz250 + 2, 0xFF}})
+      << edited(base, {{jazz250, 0xFE},
+                       {jazz250 + 1, 0xFF},
+                       {jazz250 + 2, 0xFF},
+                       {jazz62, 7},
+                       {jazz62 + 1, 0},
+                       {jazz62 + 2, 0}})
+      << QStringList{QStringLiteral("Egaliseur, jazz, 62")} << QStringList();
+  // The bytes no setting covers are the player's, an FM slot's three others included.
+  const Edits noise{{0, 0x11}, {123, 0x22}, {500, 0x33}, {620, 0x44}};
+  QTest::newRow("unknown bytes, theirs kept")
+      << base << edited(edited(base, {{213, 2}}), {{0, 0x55}, {124, 0x66}}) << edited(base, noise)
+      << edited(edited(base, noise), {{213, 2}}) << QStringList{repeat} << QStringList();
+  QTest::newRow("a player's file of 620 bytes")
+      << base << edited(base, {{213, 2}}) << edited(base, {{620, 0}}).left(620) << edited(base, {{213, 2}, {620, 0}})
+      << QStringList{repeat} << QStringList();
+  // What the window rewrites when it loads a file, keeping the value, is no
+  // change of the owner's: the player's bytes stay.
+  const int trubass = field::trubassLevel.offset;
+  const Edits odd{{trubass, 7}, {trubass + 1, 9}, {jazz62 + 1, 5}, {field::contrast, 53}};
+  const Edits rewritten{{trubass, 2}, {trubass + 1, 0}, {jazz62 + 1, 0}, {field::contrast, 50}};
+  const QByteArray oddBase = edited(edited(base, {{trubass + 2, 64}}), odd);  // level 5, a gain, contrast 5
+  QTest::newRow("the window's rewriting") << oddBase << edited(oddBase, rewritten) << edited(oddBase, {{222, 3}})
+                                          << edited(oddBase, {{222, 3}}) << QStringList() << QStringList();
+  QTest::newRow("the window's rewriting, and the owner's level")
+      << oddBase << edited(oddBase, {{trubass, 54}, {trubass + 1, 51}, {trubass + 2, 51}}) << oddBase
+      << edited(oddBase, {{trubass, 54}, {trubass + 1, 51}, {trubass + 2, 51}})
+      << QStringList{QStringLiteral("WOW-SRS-3D, True bass")} << QStringList();
+  // Every setting changed on both sides: the owner's everywhere, the
+  // player's bytes between them (an FM slot's three other bytes among them).
+  const QByteArray everyOther = contrastingSettingsFile(1);
+  SettingsImage third;
+  for (const IndexField& f : kIndexFields) third.setIndex(f, 200);  // refused: a value all the same
+  for (int k = 0; k < kFmSlots; ++k) third.encodeFrequency(k, 95000 + 300 * k);
+  for (int p = 0; p < kPresets; ++p)
+    for (int b = 0; b < kBands; ++b)
+      third.encodeGain(p, b, kMinGain + (3 * p + 7 * b + 11) % (kMaxGain - kMinGain + 1));
+  third.encodeLevel(field::sound3dLevel, 5);
+  third.encodeLevel(field::trubassLevel, 1);
+  third.encodeContrast(6);
+  for (int offset = 0; offset < kFileSize; ++offset)
+    if (!coveredByField(offset)) third[offset] = quint8(offset * 7 + 1);
+  const QByteArray theirsEverywhere = third.fileBytes();
+  QByteArray expected = theirsEverywhere;
+  for (int offset = 0; offset < kFileSize; ++offset)
+    if (coveredByField(offset)) expected[offset] = everyOther[offset];
+  QStringList everySetting;
+  for (const SettingEntry& entry : reportSettings(everyOther, QStringLiteral(",")).entries)
+    everySetting << entry.key().name();
+  QTest::newRow("every setting, on both sides")
+      << contrastingSettingsFile(0) << everyOther << theirsEverywhere << expected << everySetting << everySetting;
+}
+
+void TestSettingsReport::merge() {
+  QFETCH(QByteArray, base);
+  QFETCH(QByteArray, mine);
+  QFETCH(QByteArray, theirs);
+  QFETCH(QByteArray, merged);
+  QFETCH(QStringList, written);
+  QFETCH(QStringList, conflicts);
+  const SettingsMerge merge = mergeSettings(base, mine, theirs);
+  QCOMPARE(merge.bytes.size(), kFileSize);
+  QCOMPARE(merge.bytes, merged);
+  const auto names = [](const QList<SettingKey>& keys) {
+    QStringList out;
+    for (const SettingKey& key : keys) out << key.name();
+    return out;
+  };
+  QCOMPARE(names(merge.written), written);
+  QCOMPARE(names(merge.conflicts), conflicts);
+  // What the merge changes on the player is what it says it changes.
+  const SettingsComparison change = compareSettings(theirs, merge.bytes, QStringLiteral(","));
+  QStringList changed;
+  for (const SettingDifference& d : change.differences) changed << d.key.name();
+  QCOMPARE(changed, written);
+  QCOMPARE(change.uncoveredBytes, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsReport)

@@ -44,12 +44,22 @@ void SettingsWindow::writeToPlayer() {
   const WriteOutcome outcome =
       player_.write(image_.fileBytes(), [this](const QByteArray& onPlayer) { return askAboutChangedFile(onPlayer); });
   if (outcome.moved) showPlayerRoot(player_.root());
+  if (outcome.merged && outcome.left == FileLeft::kNewBytes) {
+    // The player holds its own file with the owner's changes put into it:
+    // the window shows it, one step that undo takes back.
+    const EditStep step(*this, EditStep::Kind::kLoad);
+    showFileBytes(*player_.lastBytes());
+  }
+  const QString merged = outcome.merged ? text::kMergedIntoPlayer : QString();
   switch (outcome.kind) {
     case WriteOutcome::Kind::kWritten:
-      statusLine->setText(outcome.moved ? text::writtenToPlayerAt(player_.root()) : text::kWrittenToPlayer);
+      statusLine->setText((outcome.moved ? text::writtenToPlayerAt(player_.root()) : text::kWrittenToPlayer) +
+                          merged);
+      lastFileStatus_ = statusLine->text();
       break;
     case WriteOutcome::Kind::kWrittenUnprotected:
-      statusLine->setText(text::writtenButNotProtected(outcome.reason));
+      statusLine->setText(text::writtenButNotProtected(outcome.reason) + merged);
+      lastFileStatus_ = statusLine->text();
       break;
     case WriteOutcome::Kind::kNotThePlayer:
       platform_.message(text::playerGone(player_.root(), player_.recognisable()));

@@ -35,16 +35,30 @@ bool SettingsWindow::readNextFile() {
 }
 
 void SettingsWindow::loadControlsFromImage() {
+  // A load over the settings shown is one step: undone, it gives back what
+  // the window showed, unsaved changes included.
+  const EditStep step(*this, EditStep::Kind::kLoad);
   if (!readNextFile()) return;
   bytesRead_ = image_.fileBytes();
   builtInGainsKnown_ = true;
   loadFmBoxes();
+  showSettings();
+  statusLine->setText(text::kFileLoaded);
+  if (!readingBackup_) lastFileStatus_ = text::kFileLoaded;
+}
+
+void SettingsWindow::showFileBytes(const QByteArray& bytes) {
+  if (!image_.load(bytes)) return;
+  loadFmBoxes();
+  showSettings();
+}
+
+void SettingsWindow::showSettings() {
   loadOptionGroups();
   loadContrast();
   loadSrsLevels();
   showPresetGains();
   general.contrastValue->setText(QString::number(general.contrastSlider->level()));
-  statusLine->setText(text::kFileLoaded);
 }
 
 void SettingsWindow::loadOptionGroups() {
@@ -57,8 +71,7 @@ void SettingsWindow::loadOptionGroups() {
       optionGroups_[i]->select(stored);
     } else {
       optionGroups_[i]->select(0);
-      platform_.message(info.outOfRange);
-      rejectFile();
+      refuseValue(info.outOfRange);
     }
   }
 }

@@ -91,6 +91,7 @@ void SettingsWindow::onPresetTyped(const QString& text) {
 }
 
 void SettingsWindow::onBandChanged(int band, int gain) {
+  const EditStep step(*this);
   equalizer.bandValues[band]->setText(QString::number(gain));
   const int preset = chosenPreset();
   if (preset < 0) return;  // no preset to edit (the sliders are disabled then): the image stays as it is
@@ -99,12 +100,14 @@ void SettingsWindow::onBandChanged(int band, int gain) {
 }
 
 void SettingsWindow::setBandsFromBuiltIn() {
+  const EditStep step(*this);  // the five bands, one step
   const int preset = chosenPreset();
   if (preset < 0) return;
   for (int b = 0; b < kBands; ++b) equalizer.bandSliders[b]->setLevel(builtInGain(preset, b));
 }
 
 void SettingsWindow::setBandsFlat() {
+  const EditStep step(*this);
   if (chosenPreset() < 0) return;
   for (int b = 0; b < kBands; ++b) equalizer.bandSliders[b]->setLevel(0);
 }
@@ -128,8 +131,7 @@ void SettingsWindow::showPresetGains() {
       equalizer.bandSliders[b]->setLevel(gain);
     }
     equalizer.bandValues[b]->setText(QString::number(gain));
-    platform_.message(text::gainOutOfRange(equalizer.presetList->itemText(preset), ovaro::bandNames()[b], gain));
-    rejectFile();
+    refuseValue(text::gainOutOfRange(equalizer.presetList->itemText(preset), ovaro::bandNames()[b], gain));
   }
 }
 

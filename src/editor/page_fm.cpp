@@ -229,6 +229,7 @@ void SettingsWindow::buildFmPage() {
 }
 
 void SettingsWindow::validateFrequencies() {
+  const EditStep step(*this);
   // Boxes "A" to "J" in order; an accepted frequency goes into its slot at
   // once, a refused one is told and the run goes on, an unreadable one ends it.
   for (int k = 0; k < kFmSlots; ++k) {

@@ -18,6 +18,7 @@ void SettingsWindow::buildGeneralPage() {
   general.contrastSlider->setAccessibleName(kContrastCaption);
   general.contrastValue = makeValueLabel(general.contrastFrame, "Label1", twipsRect(240, 2520, 375, 255));
   connect(general.contrastSlider, &LevelScrollBar::levelChanged, this, [this](int value) {
+    const EditStep step(*this);
     general.contrastValue->setText(QString::number(value));
     warnUnsaved();
     image_.encodeContrast(value);
@@ -30,8 +31,7 @@ void SettingsWindow::loadContrast() {
     return;
   }
   general.contrastSlider->setLevel(kMiddleLevel);
-  platform_.message(text::kContrastOutOfRange);
-  rejectFile();
+  refuseValue(text::kContrastOutOfRange);
 }
 
 }  // namespace ovaro

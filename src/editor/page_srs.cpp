@@ -17,6 +17,7 @@ void SettingsWindow::buildSrsPage() {
     label = makeValueLabel(frame, labelName, twipsRect(left, 3120, 375, 255));
     QLabel* value = label;
     connect(slider, &LevelScrollBar::levelChanged, this, [this, value, field](int level) {
+      const EditStep step(*this);
       value->setText(QString::number(level));
       image_.encodeLevel(field, level);
     });

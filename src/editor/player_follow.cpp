@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "settings_text/frequency_text.h"
 #include "settings_text/settings_comparison.h"
+#include "settings_text/settings_merge.h"
 
 namespace ovaro {
 
@@ -18,7 +19,9 @@ void SettingsWindow::followPlayer() {
 
 bool SettingsWindow::hasUnwrittenChanges() const {
   const std::optional<QByteArray>& onPlayer = player_.lastBytes();
-  return !onPlayer || *onPlayer != image_.fileBytes();
+  if (!onPlayer) return true;
+  const QByteArray image = image_.fileBytes();
+  return *onPlayer != image && !compareSettings(*onPlayer, image, fmBoxSeparator()).sameSettings();
 }
 
 void SettingsWindow::lookForPlayer() {
@@ -82,19 +85,30 @@ void SettingsWindow::choosePlayer(int index) {
   showPlayersFound();
 }
 
-ChangedFileAnswer SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer) {
+ChangedFileReply SettingsWindow::askAboutChangedFile(const QByteArray& onPlayer) {
   // The settings that differ, matched by page and label, in the words of
   // the settings report: the value on the player, then the one about to be
   // written; and how many bytes the pages do not show differ besides. The
   // player's file is compared as the window would load it, whatever its length.
-  const SettingsComparison comparison = compareSettings(onPlayer, image_.fileBytes(), fmBoxSeparator());
-  QStringList differences;
-  for (const SettingDifference& d : comparison.differences)
-    differences << text::changedSetting(d.key.name(), d.inA, d.inB);
-  switch (platform_.ask(text::playerFileChanged(differences, comparison.unshownBytes()),
+  const QByteArray image = image_.fileBytes();
+  const SettingsComparison comparison = compareSettings(onPlayer, image, fmBoxSeparator());
+  // What "Écrire seulement mes modifications" would write: the player's
+  // file with the settings changed here since it was last read or written
+  // put into it. Those it changes on the player come first, marked.
+  const SettingsMerge merge = mergeSettings(player_.lastBytes().value_or(QByteArray()), image, onPlayer);
+  QStringList owners;
+  QStringList players;
+  for (const SettingDifference& d : comparison.differences) {
+    const text::ChangedBy by = !merge.written.contains(d.key)    ? text::ChangedBy::kPlayer
+                               : merge.conflicts.contains(d.key) ? text::ChangedBy::kBoth
+                                                                 : text::ChangedBy::kOwner;
+    (by == text::ChangedBy::kPlayer ? players : owners) << text::changedSetting(d.key.name(), d.inA, d.inB, by);
+  }
+  switch (platform_.ask(text::playerFileChanged(owners + players, comparison.unshownBytes(), merge.written.size()),
                         text::playerFileChangedAnswers(), text::kPlayerFileChangedDefault)) {
-    case 0: return ChangedFileAnswer::kWrite;
-    case 1: return ChangedFileAnswer::kRead;
+    case text::kPlayerFileChangedWrite: return ChangedFileAnswer::kWrite;
+    case text::kPlayerFileChangedWriteMine: return {ChangedFileAnswer::kWriteMerged, merge.bytes};
+    case text::kPlayerFileChangedRead: return ChangedFileAnswer::kRead;
     default: return ChangedFileAnswer::kCancel;
   }
 }

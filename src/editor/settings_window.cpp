@@ -109,6 +109,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   bindOptionGroups();
   connectCommands();
   setUpHints();
+  setUpUndo();
   // The page frames lie over the home page's labels and hide them.
   const std::array<QWidget*, 4> pageFrames = {parameters.page, fm.page, equalizer.page, srs.page};
   for (QWidget* page : pageFrames) {
@@ -331,6 +332,7 @@ void SettingsWindow::bindOptionGroups() {
       qFatal("option group %s: not on its page, or not one button per index", info.name);
     optionGroups_[i] = group;
     connect(group, &OptionArray::chosen, this, [this, info](int index) {
+      const EditStep step(*this);
       if (info.warns) warnUnsaved();
       image_.setIndex(info.field, index);
     });
@@ -472,9 +474,11 @@ void SettingsWindow::mouseMoveEvent(QMouseEvent* event) {
 void SettingsWindow::hoverOver(QWidget* control) {
   // Where no control is, the window's bare background shows.
   if (control == nullptr || control == statusLine || control == clientArea || !clientArea->isAncestorOf(control)) {
+    pointedAt_ = nullptr;
     showHint(QString());
     return;
   }
+  pointedAt_ = control;
   if (const std::optional<QString> hint = hintOf(control)) showHint(*hint);
 }
 
@@ -485,6 +489,8 @@ std::optional<QString> SettingsWindow::hintOf(QWidget* control) const {
   }
   return std::nullopt;
 }
+
+bool SettingsWindow::pointerOnHintedControl() const { return pointedAt_ && hintOf(pointedAt_); }
 
 void SettingsWindow::showHint(const QString& hint) {
   // A hint taller than the line shows the words it has room for, and says

@@ -28,8 +28,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QUndoStack>
 #include <QWidget>
 
 #include <array>
@@ -94,7 +96,10 @@ class SettingsWindow : public QWidget {
   int builtInGain(int preset, int band) const { return builtInGainsKnown_ ? kBuiltInGains[preset][band] : 0; }
   // The option group that edits this field.
   OptionArray* optionGroup(IndexField field) const;
-  // Whether the player's file, as last read or written, differs from the image.
+  // Whether the player's file, as last read or written, differs from the
+  // image in a setting or in a byte that no setting covers (the bytes that
+  // the window rewrites without changing a value, such as a level's two low
+  // bytes, are no change).
   bool hasUnwrittenChanges() const;
   // The player's volume went away and has not come back (or a disk is in its
   // place that cannot be told to be it): "Ecrire ovaro" waits.
@@ -213,6 +218,68 @@ class SettingsWindow : public QWidget {
   // The tests' one way to set the run state up as a user cannot (tests/support/window_fixture.h).
   friend struct test::WindowAccess;
 
+  // --- Undo and redo (edit_steps.cpp) ---------------------------------------
+  // What a step of the undo stack puts back: the image and the FM boxes'
+  // texts, and with them where the user was (the preset whose gains the
+  // sliders show, the target box and the boxes' colours).
+  struct WindowState {
+    SettingsImage image;
+    std::array<QString, kFmBoxes> boxes;
+    int preset = -1;
+    qint16 targetBox = 0;
+    std::array<QColor, kFmBoxes> boxColours;
+  };
+  // One user action, made one step of the undo stack: opened when the
+  // action starts (an option chosen, a slider step, a preset's cascade, the
+  // FM boxes validated, a station transferred, a file loaded), it takes the
+  // window's state; at its end, the outermost one pushes a step when the
+  // action changed a setting's value, a byte no setting covers or an FM
+  // box's text. The handlers that the action runs in cascade open their own,
+  // which are part of the outermost one. Nothing is a step before a file
+  // has been read (start-up), nor while a step is undone or redone.
+  class EditStep {
+   public:
+    enum class Kind {
+      kEdit,  // on the page shown, which undo and redo show again
+      kLoad,  // the whole image: the page shown stays
+    };
+    explicit EditStep(SettingsWindow& window, Kind kind = Kind::kEdit);
+    ~EditStep();
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+   private:
+    SettingsWindow& window_;
+    bool active_;
+    std::optional<Page> page_;
+    WindowState before_;
+  };
+  class UndoStep;  // the step on the stack
+  // Which FM boxes' texts and colours, and whether the target box, a step
+  // put back when it was last undone: redone, it sets those alone again.
+  struct FmPutBack {
+    std::array<bool, kFmBoxes> boxes{};
+    std::array<bool, kFmBoxes> colours{};
+    bool targetBox = false;
+  };
+  void setUpUndo();
+  WindowState state() const;
+  // Puts back what differs between from and to, as to has it (undoing: to
+  // is the state before the step); every control is set from the image,
+  // the handlers kept from writing back.
+  void restoreState(const WindowState& to, const WindowState& from, std::optional<Page> page, bool undoing,
+                    FmPutBack& fmPutBack);
+  void undoStep();
+  void redoStep();
+  // The status line after an undo or a redo: the unsaved-change warning
+  // when the image (or an FM box) differs from the player's file as last
+  // read or written, else what it said when that file was read or written.
+  void tellUnsavedState();
+  Page shownPage() const;
+  // A value the controls cannot show (a bad file's): told, and "Ecrire
+  // ovaro" goes off for good; said once, not again when undo shows it.
+  void refuseValue(const QString& message);
+
   // Building, each page in its own file with its part of the loading.
   void buildClientArea();
   // The client area scrolled this far down: the command band moves with it.
@@ -229,8 +296,12 @@ class SettingsWindow : public QWidget {
   void buildFmPage();
   void bindOptionGroups();
 
-  // The loader's steps, in its order.
+  // The loader's steps, in its order: the FM boxes, then every other control (showSettings).
   void loadFmBoxes();
+  void showSettings();
+  // A settings file's bytes into the image, and every control set from
+  // them, as the loader sets them.
+  void showFileBytes(const QByteArray& bytes);
   void loadOptionGroups();
   void loadContrast();
   void loadSrsLevels();
@@ -256,13 +327,17 @@ class SettingsWindow : public QWidget {
   // failure told, when it could not.
   bool readNextFile();
   // Before writing over a player's file that changed since it was read:
-  // what differs, and whether to write anyway, read it, or cancel.
-  ChangedFileAnswer askAboutChangedFile(const QByteArray& onPlayer);
+  // what differs, and whether to write anyway, to write only the owner's
+  // changes into it (the merged bytes go with the reply), to read it, or
+  // to cancel.
+  ChangedFileReply askAboutChangedFile(const QByteArray& onPlayer);
 
   // Each page button and the page it shows.
   std::array<std::pair<QPushButton*, Page>, 5> pageButtons() const;
   void warnUnsaved();
   void hoverOver(QWidget* control);
+  // The pointer is on a control whose hint the hint line shows.
+  bool pointerOnHintedControl() const;
   // The hint of a control (or of the control it is part of); none for the others.
   std::optional<QString> hintOf(QWidget* control) const;
   void showHint(const QString& hint);  // into the hint line
@@ -311,10 +386,15 @@ class SettingsWindow : public QWidget {
   QStringList fileRefusals_;  // why: the files' values refused, or the files themselves, as said
   QByteArray bytesRead_;      // the last file read, as read: before a page's fallback changed a value
   QHash<QWidget*, QString> hints_;
-  QList<QWidget*> homePage_;  // shown with the home page only: its labels, its two frames
-  int commandsMoved_ = 0;     // how far down the command band stands from its place
+  QPointer<QWidget> pointedAt_;  // the control the pointer last moved over, none over the bare window
+  QList<QWidget*> homePage_;     // shown with the home page only: its labels, its two frames
+  int commandsMoved_ = 0;        // how far down the command band stands from its place
   bool cityFillRunning_ = false;
   bool cityFillRestart_ = false;
+  QUndoStack* undoStack_ = nullptr;
+  int openSteps_ = 0;       // EditSteps open now, nested
+  bool restoring_ = false;  // a step is being undone or redone
+  QString lastFileStatus_;  // what the status line said when the player's file was last read or written
 };
 
 // The FM page's light cyan, and the box colours of that page.

@@ -178,6 +178,7 @@ void SettingsWindow::fillStationList() {
 }
 
 void SettingsWindow::transferStation() {
+  const EditStep step(*this);
   const QListWidgetItem* line = fm.stationList->currentItem();
   if (line == nullptr || !line->isSelected()) return;  // nothing chosen: nothing to copy
   const int filled = nextFmBox_;

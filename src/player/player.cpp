@@ -160,9 +160,19 @@ WriteOutcome Player::write(const QByteArray& image, const ChangedFileQuestion& c
     if (const FileResult read = file.read(kFileSize, before); !read)
       return {WriteOutcome::Kind::kFailed, read.reason, FileLeft::kOldBytes, moved};
     // 2. Ask, when the file changed since it was last read or written here.
+    QByteArray wanted = image;
+    bool merged = false;
     if (changed && lastBytes_ && before != *lastBytes_ && before != image) {
-      switch (changed(before)) {
+      ChangedFileReply reply = changed(before);
+      switch (reply.answer) {
         case ChangedFileAnswer::kWrite: break;
+        case ChangedFileAnswer::kWriteMerged:
+          // Nothing but a whole settings file is written.
+          if (reply.merged.size() != kFileSize)
+            return {WriteOutcome::Kind::kCancelled, {}, FileLeft::kOldBytes, moved};
+          wanted = std::move(reply.merged);
+          merged = true;
+          break;
         case ChangedFileAnswer::kRead: return {WriteOutcome::Kind::kReadInstead, {}, FileLeft::kOldBytes, moved};
         case ChangedFileAnswer::kCancel: return {WriteOutcome::Kind::kCancelled, {}, FileLeft::kOldBytes, moved};
       }
@@ -170,8 +180,9 @@ WriteOutcome Player::write(const QByteArray& image, const ChangedFileQuestion& c
     // 3. Write and check, through the file held, once it is checked to be
     // still the one at the player's place; and again after.
     if (!stillAtItsPlace(file)) continue;
-    WriteOutcome outcome = writeThrough(file, image, before);
+    WriteOutcome outcome = writeThrough(file, wanted, before);
     outcome.moved = moved;
+    outcome.merged = merged;
     // A success is believed only of a file that still has its name: one
     // replaced meanwhile took the bytes with it. (A disk mounted over the
     // player's folder since the check hides the player's file, which holds
@@ -179,7 +190,7 @@ WriteOutcome Player::write(const QByteArray& image, const ChangedFileQuestion& c
     const bool landed =
         outcome.kind == WriteOutcome::Kind::kWritten || outcome.kind == WriteOutcome::Kind::kWrittenUnprotected;
     if (landed && file.unlinked()) continue;
-    if (outcome.left == FileLeft::kNewBytes) lastBytes_ = image;
+    if (outcome.left == FileLeft::kNewBytes) lastBytes_ = wanted;
     if (outcome.left == FileLeft::kOldBytes) lastBytes_ = before;
     return outcome;
   }

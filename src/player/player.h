@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ovaro {
 
@@ -58,14 +59,21 @@ struct WriteOutcome {
   Kind kind = Kind::kFailed;
   QString reason;
   FileLeft left = FileLeft::kOldBytes;
-  bool moved = false;  // written at another place than before, where it was found first (root() says where)
+  bool moved = false;   // written at another place than before, where it was found first (root() says where)
+  bool merged = false;  // what was written is the question's merged bytes, not the image
 };
 
 // What to do with a player's file that is no longer what the program last
 // read or wrote there (the player saved its own settings, another program
-// wrote it).
-enum class ChangedFileAnswer { kWrite, kRead, kCancel };
-using ChangedFileQuestion = std::function<ChangedFileAnswer(const QByteArray& onPlayer)>;
+// wrote it): write the image over it, write other bytes instead (the
+// player's file with the owner's changes put into it), read it, or cancel.
+enum class ChangedFileAnswer { kWrite, kWriteMerged, kRead, kCancel };
+struct ChangedFileReply {
+  ChangedFileReply(ChangedFileAnswer answer, QByteArray merged = {}) : answer(answer), merged(std::move(merged)) {}
+  ChangedFileAnswer answer;
+  QByteArray merged;  // for kWriteMerged: the 621 bytes written instead of the image
+};
+using ChangedFileQuestion = std::function<ChangedFileReply(const QByteArray& onPlayer)>;
 
 // What a read of the player's file came to.
 struct PlayerRead {
@@ -117,7 +125,8 @@ class Player {
   // Writes the image's 621 bytes to the player, in three steps: open the
   // player's file and check it is the player's (looking for it elsewhere
   // first when it is not where it was); when the file no longer holds what
-  // was last read or written there, ask; then, once the file is checked to
+  // was last read or written there, ask (and write the bytes the answer
+  // gives instead, when it gives some); then, once the file is checked to
   // be still the one at the player's place, write and check what landed.
   WriteOutcome write(const QByteArray& image, const ChangedFileQuestion& changed = {});
 

@@ -43,6 +43,9 @@ struct SettingsComparison {
   int unshownBytes() const { return uncoveredBytes + unreadSettingBytes; }
   // Nothing differs: the window loads both to the same 621 bytes.
   bool same() const { return comparable() && differences.isEmpty() && unshownBytes() == 0; }
+  // The window shows both the same and every byte no setting covers is the
+  // same: they differ at most in bytes that the window does not read.
+  bool sameSettings() const { return comparable() && differences.isEmpty() && uncoveredBytes == 0; }
 };
 
 // A's and B's bytes compared as the window would load each. decimalSeparator
