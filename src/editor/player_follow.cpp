@@ -65,7 +65,7 @@ void SettingsWindow::showPlayersFound() {
 void SettingsWindow::choosePlayer(int index) {
   const QList<PlayerFile> found = player_.found();
   if (index < 0 || index >= found.size() || found[index].path() == player_.filePath()) return;
-  const PlayerFile chosen = found[index];
+  const PlayerFile& chosen = found[index];  // found is a copy: record() changes the player's own list
   // Read as "lire ovaro" reads, once the owner agrees to leave unwritten changes.
   // Enter gives the answer that loses nothing.
   if (hasUnwrittenChanges() && platform_.ask(text::readOtherPlayer(chosen.root), text::readOtherPlayerAnswers(),
