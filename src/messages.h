@@ -165,13 +165,19 @@ inline QString otherPlayer(const QString& root, bool unsaved) {
 
 // --- Several players plugged in ------------------------------------------------------
 inline QString playersFound(qsizetype count) { return QStringLiteral("%1 disques ovaro trouvés :").arg(count); }
-// One of them: its root, its label and its serial, as Windows writes serials (1234-ABCD).
+// A volume's serial as Windows writes serials: "1234-ABCD".
+inline QString serialDigits(quint32 serial) {
+  const QString hex = QStringLiteral("%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();
+  return hex.left(4) + QLatin1Char('-') + hex.mid(4);
+}
+// A player's serial as the window shows it: "n° 1234-ABCD".
+inline QString playerSerial(std::optional<quint32> serial) {
+  return serial ? QStringLiteral("n° ") + serialDigits(*serial) : QStringLiteral("sans numéro de série");
+}
+// One of them: its root, its label and its serial.
 inline QString foundPlayer(const QString& root, const QString& label, std::optional<quint32> serial) {
-  const QString hex = serial ? QStringLiteral("%1").arg(*serial, 8, 16, QLatin1Char('0')).toUpper() : QString();
   return QStringLiteral("%1 — %2 — %3")
-      .arg(shownPath(root), label.isEmpty() ? QStringLiteral("sans nom") : label,
-           serial ? QStringLiteral("n° ") + hex.left(4) + QLatin1Char('-') + hex.mid(4)
-                  : QStringLiteral("sans numéro de série"));
+      .arg(shownPath(root), label.isEmpty() ? QStringLiteral("sans nom") : label, playerSerial(serial));
 }
 inline QString readOtherPlayer(const QString& root) {
   return QStringLiteral(
