@@ -34,6 +34,21 @@ bool SettingsWindow::readNextFile() {
 
 void SettingsWindow::loadControlsFromImage() {
   if (!readNextFile()) return;
+  setControlsFromImage();
+  statusLine->setText(text::kFileLoaded);
+}
+
+void SettingsWindow::loadSettingsAsEdit(const QByteArray& bytes) {
+  // Refused as a file that is too long is refused by a read.
+  if (!image_.load(bytes)) {
+    platform_.message(text::kReadFailed);
+    return;
+  }
+  setControlsFromImage();
+  warnUnsaved();
+}
+
+void SettingsWindow::setControlsFromImage() {
   builtInGainsKnown_ = true;
   loadFmBoxes();
   loadOptionGroups();
@@ -41,7 +56,6 @@ void SettingsWindow::loadControlsFromImage() {
   loadSrsLevels();
   showPresetGains();
   general.contrastValue->setText(QString::number(general.contrastSlider->level()));
-  statusLine->setText(text::kFileLoaded);
 }
 
 void SettingsWindow::loadOptionGroups() {

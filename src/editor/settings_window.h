@@ -80,6 +80,12 @@ class SettingsWindow : public QWidget {
   // --- Loading --------------------------------------------------------------
   // Reads nextReadPath into the image and sets every control from it.
   void loadControlsFromImage();
+  // Puts the bytes of a settings file (an entry of the history) into the
+  // image as the user's edit: every control set from it as a read sets them,
+  // the same checks and messages for a refused value included, and the
+  // unsaved-change warning. Nothing is written. The one way an edit of the
+  // whole file comes in.
+  void loadSettingsAsEdit(const QByteArray& bytes);
   // Sets the five band sliders from the gains of the preset chosen in presetList.
   void showPresetGains();
   // Reads the station directory into cityList and lists the first city's stations.
@@ -224,7 +230,8 @@ class SettingsWindow : public QWidget {
   void buildFmPage();
   void bindOptionGroups();
 
-  // The loader's steps, in its order.
+  // Every control from the image, the loader's steps in its order.
+  void setControlsFromImage();
   void loadFmBoxes();
   void loadOptionGroups();
   void loadContrast();
