@@ -181,6 +181,8 @@ void TestEndToEnd::startProgram(const QStringList& args) {
   env.insert(QStringLiteral("DISPLAY"), display_);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"),
              QStringLiteral("xcb"));  // the tests run offscreen; this one on the X server
+  // The user's data folder, where the program keeps the history of the player's file: the test's own.
+  env.insert(QStringLiteral("XDG_DATA_HOME"), scratch_->filePath(QStringLiteral("data")));
   program_->setProcessEnvironment(env);
   program_->setProcessChannelMode(QProcess::MergedChannels);
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
