@@ -174,6 +174,8 @@ int guestMain(int argc, char** argv) {
 
   FakePlatform platform;  // the real volumes and files; message boxes recorded
   platform.setProgramFolder(folder + QStringLiteral("/program"));
+  // The history of the player's file too, in a folder the guest's user may write in.
+  platform.setHistoryFolder(folder + QStringLiteral("/history"));
   platform.watchRealMounts = true;
   SettingsWindow form(platform);
   const bool started = runStartup(form);
@@ -557,7 +559,7 @@ void TestKernelFat::init() {
   QVERIFY(scratch_->isValid());
   // The guest's user reaches the folder through the host's permissions.
   QFile::setPermissions(scratch_->path(), QFileDevice::Permissions(0x7755));
-  for (const QString& sub : {QStringLiteral("program"), QStringLiteral("out")}) {
+  for (const QString& sub : {QStringLiteral("program"), QStringLiteral("out"), QStringLiteral("history")}) {
     QDir().mkpath(scratch_->filePath(sub));
     QFile::setPermissions(scratch_->filePath(sub), QFileDevice::Permissions(0x7777));
   }
