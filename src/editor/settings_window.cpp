@@ -60,6 +60,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   bindOptionGroups();
   connectCommands();
   setUpHints();
+  buildHistory();
   // The page frames lie over the home page's labels and hide them.
   for (QWidget* page : {static_cast<QWidget*>(parameters.page), static_cast<QWidget*>(fm.page),
                         static_cast<QWidget*>(equalizer.page), static_cast<QWidget*>(srs.page)}) {
@@ -251,6 +252,7 @@ void SettingsWindow::showPage(Page page) {
     if (shows == page) button->setChecked(true);
   general.abRecFrame->setVisible(page == Page::General);
   general.contrastFrame->setVisible(page == Page::General);
+  historyButton->setVisible(page == Page::General);
   fm.page->setVisible(page == Page::Fm);
   parameters.page->setVisible(page == Page::Parameters);
   equalizer.page->setVisible(page == Page::Equalizer);

@@ -128,6 +128,7 @@ class SettingsWindow : public QWidget {
   QPushButton* readBackupButton = nullptr;      // "Lire sauvegarde"
   QPushButton* writeBackupButton = nullptr;     // "Sauvegarde "
   QPushButton* quitButton = nullptr;            // "Fin"
+  QPushButton* historyButton = nullptr;         // "Historique", on the home page
   QLabel* statusLine = nullptr;
   PathLabel* playerRootLabel = nullptr;  // the root of the player's volume
   QLabel* playerRootCaption = nullptr;   // "Disque ovaro trouvé :"
@@ -229,6 +230,10 @@ class SettingsWindow : public QWidget {
   void buildEqualizerPage();
   void buildFmPage();
   void bindOptionGroups();
+  // The history of the player's file (history_window.cpp): kept by the
+  // player from now on, and the home page's button that shows it.
+  void buildHistory();
+  void showHistory();
 
   // Every control from the image, the loader's steps in its order.
   void setControlsFromImage();
@@ -291,6 +296,7 @@ class SettingsWindow : public QWidget {
   SettingsImage image_;
   Storage storage_{platform_, image_};
   Player player_{platform_};
+  PlayerHistory history_{platform_};
   bool readingBackup_ = false;  // the next load reads the backup, not the player's file
   qint16 nextFmBox_ = 0;        // the FM box the next station transfer fills
   QString stationFilePath_;     // station_fm2.csv
