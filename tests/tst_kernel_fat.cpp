@@ -760,6 +760,16 @@ void TestKernelFat::writeOnTheKernelDriver() {
   // nothing could be written.
   const QString attributesAfter = attributesOf(image, QStringLiteral("settings.dat"));
   QCOMPARE(attributesAfter, reason.isEmpty() ? QStringLiteral("SHR") : attributesBefore);
+  // The history: the first read and the file before the write (kept also
+  // when the write then fails), both what the player held, named by the
+  // serial the kernel's driver tells of the volume.
+  const QDir history(scratch_->filePath(QStringLiteral("history")));
+  const QStringList kept = history.entryList(QDir::Files, QDir::Name);
+  QCOMPARE(kept.size(), 2);
+  for (const QString& name : kept) {
+    QVERIFY2(name.contains(QStringLiteral("_0BA7-0001_")), qPrintable(name));
+    QCOMPARE(readBytes(history.filePath(name)), original);
+  }
   qInfo("seen: %s | status \"%s\" | bytes changed at %s | attributes %s -> %s | %lld ms",
         messages.isEmpty() ? "no message" : qPrintable(messages.join(QStringLiteral(" / "))),
         qPrintable(r[QStringLiteral("status")].toString()),
