@@ -28,6 +28,8 @@ struct Sizes {
   int bigCities = 1000000;    // cities of the directory whose city list is opened
   int bigRuns = 5;            // openings of that list
   int comparisonRuns = 2000;  // --compare of two files, and each of its references
+  int historyEntries = 1000;  // entries of the history the history window opens on
+  int historyRuns = 15;       // openings of the history window
 };
 
 // The median; the mean of the middle two for an even count.
@@ -85,6 +87,7 @@ qint64 peakResidentKb();
 void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile = {});
 void benchLoader(const Sizes& sizes, Report& report);
 void benchComparison(const Sizes& sizes, Report& report);
+void benchHistory(const Sizes& sizes, Report& report);
 void benchStartup(const Sizes& sizes, Report& report, const QString& program, const QString& bareWindow);
 
 // The child process that measures the directory's memory: loads the file at
