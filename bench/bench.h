@@ -29,6 +29,8 @@ struct Sizes {
   int bigRuns = 5;                         // openings of that list
   int comparisonRuns = 2000;               // --compare of two files, and each of its references
   qint64 longLineBytes = qint64(1) << 30;  // the line with no comma whose memory is measured
+  int historyEntries = 1000;               // entries of the history the history window opens on
+  int historyRuns = 15;                    // openings of the history window
 };
 
 // The median; the mean of the middle two for an even count.
@@ -86,6 +88,7 @@ qint64 peakResidentKb();
 void benchStationDirectory(const Sizes& sizes, Report& report, const QString& directoryFile = {});
 void benchLoader(const Sizes& sizes, Report& report);
 void benchComparison(const Sizes& sizes, Report& report);
+void benchHistory(const Sizes& sizes, Report& report);
 void benchStartup(const Sizes& sizes, Report& report, const QString& program, const QString& bareWindow);
 
 // The child process that measures the directory's memory: loads the file at

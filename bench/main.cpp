@@ -1,6 +1,6 @@
 // ovaro-bench: the program's figures, each beside its floor measured in the
 // same run, with its target.
-//   ovaro-bench [--smoke] [--only stations|loader|compare|startup] [--program PATH] [--bare-window PATH]
+//   ovaro-bench [--smoke] [--only stations|loader|compare|history|startup] [--program PATH] [--bare-window PATH]
 //               [--directory FILE]   (the station part on this station_fm2.csv)
 //   ovaro-bench --write-directory FILE   (the generated station_fm2.csv, to try the program on)
 // --smoke runs every part once at a tiny size, to show it still works; its
@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
   options.addHelpOption();
   const QCommandLineOption smoke(QStringLiteral("smoke"), QStringLiteral("Every part once, at a tiny size."));
   const QCommandLineOption only(QStringLiteral("only"),
-                                QStringLiteral("One part: stations, loader, compare or startup."),
+                                QStringLiteral("One part: stations, loader, compare, history or startup."),
                                 QStringLiteral("part"));
   const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."),
                                    QStringLiteral("path"), QStringLiteral(OVARO_BENCH_PROGRAM));
@@ -64,11 +64,11 @@ int main(int argc, char* argv[]) {
 
   Sizes sizes;
   if (options.isSet(smoke)) {
-    sizes = {true, 300, 15, 1, 1, 10, 1, 1000, 1, 1, 1 << 20};
+    sizes = {true, 300, 15, 1, 1, 10, 1, 1000, 1, 1, 1 << 20, 20, 1};
   }
   const QString part = options.value(only);
   if (!part.isEmpty() && part != QLatin1String("stations") && part != QLatin1String("loader") &&
-      part != QLatin1String("compare") && part != QLatin1String("startup")) {
+      part != QLatin1String("compare") && part != QLatin1String("history") && part != QLatin1String("startup")) {
     std::fprintf(stderr, "ovaro-bench: no part named %s\n", qPrintable(part));
     return 2;
   }
@@ -83,6 +83,7 @@ int main(int argc, char* argv[]) {
     benchStationDirectory(sizes, report, options.value(directory));
   if (part.isEmpty() || part == QLatin1String("loader")) benchLoader(sizes, report);
   if (part.isEmpty() || part == QLatin1String("compare")) benchComparison(sizes, report);
+  if (part.isEmpty() || part == QLatin1String("history")) benchHistory(sizes, report);
   if (part.isEmpty() || part == QLatin1String("startup"))
     benchStartup(sizes, report, options.value(program), options.value(bare));
   report.summary();

@@ -85,17 +85,20 @@ class CStrings {
   std::vector<char*> pointers_;
 };
 
-// The environment of the launched programs: ours, on the bench's display.
-QStringList childEnvironment(int display) {
+// The environment of the launched programs: ours, on the bench's display,
+// with a data folder of the bench's (the program keeps the history of the
+// player's file there).
+QStringList childEnvironment(int display, const QString& dataHome) {
   QStringList env;
   for (char** e = environ; *e != nullptr; ++e) {
     const QString entry = QString::fromLocal8Bit(*e);
     if (entry.startsWith(QLatin1String("DISPLAY=")) || entry.startsWith(QLatin1String("QT_QPA_PLATFORM=")) ||
-        entry.startsWith(QLatin1String("WAYLAND_DISPLAY=")))
+        entry.startsWith(QLatin1String("WAYLAND_DISPLAY=")) || entry.startsWith(QLatin1String("XDG_DATA_HOME=")))
       continue;
     env << entry;
   }
-  env << QStringLiteral("DISPLAY=:%1").arg(display) << QStringLiteral("QT_QPA_PLATFORM=xcb");
+  env << QStringLiteral("DISPLAY=:%1").arg(display) << QStringLiteral("QT_QPA_PLATFORM=xcb")
+      << QStringLiteral("XDG_DATA_HOME=") + dataHome;
   return env;
 }
 
@@ -239,13 +242,13 @@ struct ChildStart {
 // Launches programs, each in its own mount namespace with a player mounted.
 class Launcher {
  public:
-  Launcher(const QString& playerFolder, const QByteArray& settings, int display)
+  Launcher(const QString& playerFolder, const QByteArray& settings, int display, const QString& dataHome)
       : player_(playerFolder.toLocal8Bit().toStdString()),
         settingsPath_((playerFolder + QStringLiteral("/settings.dat")).toLocal8Bit().toStdString()),
         settings_(settings.toStdString()),
         uidMap_(QStringLiteral("%1 %1 1").arg(getuid()).toStdString()),
         gidMap_(QStringLiteral("%1 %1 1").arg(getgid()).toStdString()),
-        env_(childEnvironment(display)) {
+        env_(childEnvironment(display, dataHome)) {
     shared_ = static_cast<ChildStart*>(
         mmap(nullptr, sizeof(ChildStart), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   }
@@ -501,7 +504,7 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
   QTemporaryDir scratch;
   const QString player = scratch.filePath(QStringLiteral("OVARO"));
   QDir().mkpath(player);
-  Launcher launcher(player, test::contrastingSettingsFile(0), display);
+  Launcher launcher(player, test::contrastingSettingsFile(0), display, scratch.filePath(QStringLiteral("data")));
 
   // The namespace and the player, tried on a program that does nothing.
   const QString log = scratch.filePath(QStringLiteral("launches.log"));

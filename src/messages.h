@@ -165,13 +165,19 @@ inline QString otherPlayer(const QString& root, bool unsaved) {
 
 // --- Several players plugged in ------------------------------------------------------
 inline QString playersFound(qsizetype count) { return QStringLiteral("%1 disques ovaro trouvés :").arg(count); }
-// One of them: its root, its label and its serial, as Windows writes serials (1234-ABCD).
+// A volume's serial as Windows writes serials: "1234-ABCD".
+inline QString serialDigits(quint32 serial) {
+  const QString hex = QStringLiteral("%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();
+  return hex.left(4) + QLatin1Char('-') + hex.mid(4);
+}
+// A player's serial as the window shows it: "n° 1234-ABCD".
+inline QString playerSerial(std::optional<quint32> serial) {
+  return serial ? QStringLiteral("n° ") + serialDigits(*serial) : QStringLiteral("sans numéro de série");
+}
+// One of them: its root, its label and its serial.
 inline QString foundPlayer(const QString& root, const QString& label, std::optional<quint32> serial) {
-  const QString hex = serial ? QStringLiteral("%1").arg(*serial, 8, 16, QLatin1Char('0')).toUpper() : QString();
   return QStringLiteral("%1 — %2 — %3")
-      .arg(shownPath(root), label.isEmpty() ? QStringLiteral("sans nom") : label,
-           serial ? QStringLiteral("n° ") + hex.left(4) + QLatin1Char('-') + hex.mid(4)
-                  : QStringLiteral("sans numéro de série"));
+      .arg(shownPath(root), label.isEmpty() ? QStringLiteral("sans nom") : label, playerSerial(serial));
 }
 inline QString readOtherPlayer(const QString& root) {
   return QStringLiteral(
@@ -248,6 +254,75 @@ inline const QString kMergedIntoPlayer = QStringLiteral(", ses autres réglages 
 inline QString backupFailed(const QString& path, const QString& reason) {
   return QStringLiteral("La sauvegarde a échoué (%1) : %2.").arg(shownPath(path), reason);
 }
+
+// --- The history of the player's file ---------------------------------------------
+// What the player's file held could not be kept in the history folder: said
+// before the write goes on, or after the read.
+inline QString historyNotKeptBeforeWrite(const QString& folder, const QString& reason) {
+  return QStringLiteral(
+             "Ce que contenait le fichier de l'ovaro n'a pas pu être gardé dans l'historique (%1) : %2. "
+             "L'écriture se fait quand même.")
+      .arg(shownPath(folder), reason);
+}
+inline QString historyNotKeptAfterRead(const QString& folder, const QString& reason) {
+  return QStringLiteral("Ce que contient le fichier de l'ovaro n'a pas pu être gardé dans l'historique (%1) : %2.")
+      .arg(shownPath(folder), reason);
+}
+// The button on the home page, and the window it opens.
+inline const QString kHistoryButton = QStringLiteral("Historique");
+inline const QString kHistoryHint = QStringLiteral(
+    "En appuyant sur ce bouton, vous voyez ce que contenait le fichier de l'ovaro avant chaque écriture, "
+    "et vous pouvez le recharger dans la fenêtre");
+inline const QString kHistoryTitle = QStringLiteral("Historique du fichier de l'ovaro");
+inline const QString kHistoryIntro = QStringLiteral(
+    "Avant chaque écriture sur l'ovaro, et à la première lecture de chaque ovaro, le programme garde ce "
+    "que contient son fichier. Les entrées, les plus récentes d'abord :");
+inline const QString kHistoryEmpty =
+    QStringLiteral("L'historique est vide : il se remplit à chaque écriture sur l'ovaro.");
+// The columns of the entries, and of the settings that differ.
+inline QStringList historyEntryColumns() {
+  return {QStringLiteral("Date et heure"), QStringLiteral("Ovaro"), QStringLiteral("Différences avec la fenêtre")};
+}
+inline const QString kHistoryDifferencesCaption =
+    QStringLiteral("Réglages de l'entrée choisie qui diffèrent de la fenêtre :");
+inline QStringList historyDifferenceColumns() {
+  return {QStringLiteral("Page"), QStringLiteral("Réglage"), QStringLiteral("Valeur alors"),
+          QStringLiteral("Valeur maintenant")};
+}
+// How far an entry is from the window: its settings that differ, and the
+// bytes that differ that the program does not show.
+inline QString historyDifferenceCount(qsizetype settings, int unshownBytes) {
+  if (settings == 0 && unshownBytes == 0) return QStringLiteral("identique");
+  if (settings == 0)
+    return unshownBytes == 1 ? QStringLiteral("aucun réglage (1 octet non montré)")
+                             : QStringLiteral("aucun réglage (%1 octets non montrés)").arg(unshownBytes);
+  return settings == 1 ? QStringLiteral("1 réglage") : QStringLiteral("%1 réglages").arg(settings);
+}
+inline const QString kHistoryEntryUnreadable = QStringLiteral("illisible");
+// Under the settings that differ.
+inline const QString kHistoryNoneChosen = QStringLiteral("Choisissez une entrée de l'historique.");
+inline const QString kHistorySameAsWindow = QStringLiteral("Cette entrée est identique à la fenêtre.");
+inline QString historyUnshownBytes(int count) {
+  return count == 1 ? QStringLiteral("De plus, 1 octet que le programme ne montre pas diffère.")
+                    : QStringLiteral("De plus, %1 octets que le programme ne montre pas diffèrent.").arg(count);
+}
+inline QString historyEntryNotRead(const QString& reason) {
+  return QStringLiteral("Cette entrée ne peut pas être lue : %1.").arg(reason);
+}
+// Where the program keeps its files.
+inline QString historyKeptIn(const QString& folder) {
+  return QStringLiteral("L'historique est gardé dans : %1").arg(shownPath(folder));
+}
+inline QString backupKeptIn(const QString& path) {
+  return QStringLiteral("La copie de sauvegarde (« Sauvegarde ») est gardée dans : %1").arg(shownPath(path));
+}
+inline const QString kHistoryLoad = QStringLiteral("Charger dans la fenêtre");
+inline const QString kHistoryLoadDescription = QStringLiteral(
+    "Met les réglages de l'entrée choisie dans la fenêtre, sans rien écrire : « Ecrire ovaro » les écrit");
+inline const QString kHistoryClose = QStringLiteral("Fermer");
+// What a screen reader calls the list and the table.
+inline const QString kHistoryEntriesName = QStringLiteral("Entrées de l'historique");
+inline const QString kHistoryDifferencesName = QStringLiteral("Réglages qui diffèrent de la fenêtre");
 
 // --- Why a file operation failed (the reason in the two texts above) -----------
 inline const QString kNoSuchFile = QStringLiteral("le fichier n'existe pas");

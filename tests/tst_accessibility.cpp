@@ -1,5 +1,7 @@
 // What a screen reader announces, and using the whole window from the keyboard.
+#include "editor/history_window.h"
 #include "messages.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractSlider>
@@ -82,6 +84,7 @@ class TestAccessibility : public QObject {
   void tabOrderOfEachPage_data();
   void tabOrderOfEachPage();
   void keysAct();
+  void historyWindowToAScreenReader();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -232,7 +235,8 @@ void TestAccessibility::hintsDescribeTheirControls() {
                                                      {form.readBackupButton, text::kReadBackupHint},
                                                      {form.writeBackupButton, text::kWriteBackupHint},
                                                      {form.quitButton, text::kQuitHint},
-                                                     {form.contactLine, text::kContactHint}};
+                                                     {form.contactLine, text::kContactHint},
+                                                     {form.historyButton, text::kHistoryHint}};
   for (const auto& [control, hint] : hints)
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), hint);
 }
@@ -357,7 +361,7 @@ namespace {
 // Every object a screen reader can reach from the window: it knows its
 // parent and its place there, its name is not a blank, and a disabled
 // control does not say that it takes the focus. The faults found.
-QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
+QStringList faultsOfTheTree(QWidget& form, int* reachedOut = nullptr) {
   QStringList faults;
   int reached = 0;
   std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
@@ -382,7 +386,7 @@ QStringList faultsOfTheTree(SettingsWindow& form, int* reachedOut = nullptr) {
       walk(child, here);
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&form), QStringLiteral("Form1"));
+  walk(QAccessible::queryAccessibleInterface(&form), form.objectName());
   if (reachedOut) *reachedOut = reached;
   return faults;
 }
@@ -682,6 +686,75 @@ void TestAccessibility::keysAct() {
   form.fm.cityList->setFocus();
   QTest::keyClick(form.fm.cityList, Qt::Key_Down);
   QCOMPARE(form.fm.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
+}
+
+void TestAccessibility::historyWindowToAScreenReader() {
+  // The history window: a dialog named by its title; its entries a list
+  // whose columns are named, each cell telling its text; the settings that
+  // differ a table with named columns; each labelled by the text above it;
+  // its commands named and described; the whole tree sound; Tab round its
+  // controls without leaving it.
+  SettingsWindow& form = w_->window();
+  VolumeIdentity volume;
+  volume.serial = 0x1234ABCD;
+  QVERIFY(WindowAccess::history(form).keepBeforeWrite(cleanSettingsFile(24), volume));
+  QTest::mouseClick(form.historyButton, Qt::LeftButton);
+  HistoryWindow* shown = nullptr;
+  for (HistoryWindow* candidate : form.findChildren<HistoryWindow*>())
+    if (candidate->isVisible()) shown = candidate;
+  QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+  QApplication::setActiveWindow(shown);
+
+  QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(shown);
+  QCOMPARE(dialog->role(), QAccessible::Dialog);
+  QCOMPARE(dialog->text(QAccessible::Name), text::kHistoryTitle);
+
+  const auto checkColumns = [](QWidget* view, const QString& name, const QStringList& columns, int rows) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), int(columns.size()));
+    QCOMPARE(table->rowCount(), rows);
+    for (int c = 0; c < columns.size(); ++c) QCOMPARE(table->columnDescription(c), columns[c]);
+  };
+  QTreeWidget* list = shown->entryList;
+  checkColumns(list, text::kHistoryEntriesName, text::historyEntryColumns(), list->topLevelItemCount());
+  QAccessibleTableInterface* entries = QAccessible::queryAccessibleInterface(list)->tableInterface();
+  QCOMPARE(entries->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("n° 1234-ABCD"));
+  QCOMPARE(entries->cellAt(0, 0)->text(QAccessible::Name), list->topLevelItem(0)->text(0));
+  QVERIFY(entries->cellAt(0, 0)->state().selected);  // the newest, chosen
+  QTableWidget* table = shown->differenceTable;
+  QVERIFY(table->rowCount() > 0);
+  checkColumns(table, text::kHistoryDifferencesName, text::historyDifferenceColumns(), table->rowCount());
+  QCOMPARE(QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(0, 1)->text(QAccessible::Name),
+           table->item(0, 1)->text());
+  // The text above each is its label.
+  for (const auto& [view, label] : {std::pair<QWidget*, QLabel*>{list, shown->introText},
+                                    std::pair<QWidget*, QLabel*>{table, shown->differencesCaption}}) {
+    // (The relation says what the other object is to this one: labelled by it.)
+    const auto relations = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+    QVERIFY2(!relations.isEmpty() && relations.first().first->object() == view, qPrintable(view->objectName()));
+  }
+  QAccessibleInterface* load = QAccessible::queryAccessibleInterface(shown->loadButton);
+  QCOMPARE(load->text(QAccessible::Name), text::kHistoryLoad);
+  QCOMPARE(load->text(QAccessible::Description), text::kHistoryLoadDescription);
+  QCOMPARE(QAccessible::queryAccessibleInterface(shown->closeButton)->text(QAccessible::Name), text::kHistoryClose);
+  const QStringList faults = faultsOfTheTree(*shown);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+
+  // Tab goes round the list, the table and the two buttons, never out of it.
+  list->setFocus();
+  QList<QWidget*> cycle{list};
+  for (int i = 0; i < 10; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == list) break;
+    cycle << QApplication::focusWidget();
+  }
+  QCOMPARE(QApplication::focusWidget(), list);
+  QCOMPARE(QSet<QWidget*>(cycle.begin(), cycle.end()),
+           (QSet<QWidget*>{list, table, shown->loadButton, shown->closeButton}));
+  shown->reject();
 }
 
 QTEST_MAIN(TestAccessibility)

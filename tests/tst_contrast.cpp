@@ -13,6 +13,8 @@
 // the window is built or while it is shown) and, as tst_contrast_gtk_dark,
 // under Xvfb with Qt's GTK platform theme and GTK_THEME=Adwaita:dark, where
 // the palette is the desktop's own.
+#include "editor/history_window.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -85,8 +87,8 @@ struct TextContrast {
   QPoint at;
 };
 
-// For each control showing text on the window as it stands, its contrast.
-QMap<QString, TextContrast> measure(SettingsWindow& form) {
+// For each control showing text on a window as it stands, its contrast.
+QMap<QString, TextContrast> measure(QWidget& form) {
   QCoreApplication::processEvents();
   const QImage shown = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QList<QWidget*> all = form.findChildren<QWidget*>();
@@ -109,6 +111,27 @@ QMap<QString, TextContrast> measure(SettingsWindow& form) {
   return found;
 }
 
+// Every text measured at least 4.5:1: the faint ones, and the faintest for the log.
+QStringList faintTexts(const QMap<QString, TextContrast>& texts) {
+  QStringList faint;
+  QString worst;
+  double worstRatio = 1e9;
+  for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+    if (t->ratio < worstRatio) {
+      worstRatio = t->ratio;
+      worst = t.key();
+    }
+    if (t->ratio < 4.5)
+      faint << QStringLiteral("%1: %2:1 at (%3,%4)")
+                   .arg(t.key())
+                   .arg(t->ratio, 0, 'f', 2)
+                   .arg(t->at.x())
+                   .arg(t->at.y());
+  }
+  qInfo("%d texts, the faintest %s at %.2f:1", int(texts.size()), qPrintable(worst), worstRatio);
+  return faint;
+}
+
 }  // namespace
 
 class TestContrast : public QObject {
@@ -118,6 +141,8 @@ class TestContrast : public QObject {
   void initTestCase();
   void everyTextReadable_data();
   void everyTextReadable();
+  void historyWindowReadable_data();
+  void historyWindowReadable();
 
  private:
   QPalette desktopPalette_;
@@ -163,23 +188,41 @@ void TestContrast::everyTextReadable() {
   QApplication::setPalette(desktopPalette_);
   // The page's own texts are all there: its captions are measured.
   QVERIFY2(texts.size() > 12, qPrintable(QStringLiteral("%1 texts").arg(texts.size())));
-  QStringList faint;
-  QString worst;
-  double worstRatio = 1e9;
-  for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
-    if (t->ratio < worstRatio) {
-      worstRatio = t->ratio;
-      worst = t.key();
-    }
-    if (t->ratio < 4.5)
-      faint << QStringLiteral("%1: %2:1 at (%3,%4)")
-                   .arg(t.key())
-                   .arg(t->ratio, 0, 'f', 2)
-                   .arg(t->at.x())
-                   .arg(t->at.y());
-  }
-  qInfo("%d texts, the faintest %s at %.2f:1", int(texts.size()), qPrintable(worst), worstRatio);
+  const QStringList faint = faintTexts(texts);
   QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+}
+
+void TestContrast::historyWindowReadable_data() {
+  QTest::addColumn<QString>("palette");
+  const bool themed = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME");
+  for (const char* palette : {"desktop", "dark", "dark later"})
+    if (!themed || QLatin1String(palette) == QLatin1String("desktop"))
+      QTest::newRow(palette) << QString::fromLatin1(palette);
+}
+
+void TestContrast::historyWindowReadable() {
+  // The history window's texts, its list's chosen entry and its table
+  // included, keep the window's light colours under a dark desktop.
+  QFETCH(QString, palette);
+  QApplication::setPalette(palette == QLatin1String("dark") ? darkPalette() : desktopPalette_);
+  StartedWindow w(cleanSettingsFile(5));
+  VolumeIdentity volume;
+  volume.serial = 0x1234ABCD;
+  QVERIFY(WindowAccess::history(w.window()).keepBeforeWrite(cleanSettingsFile(6), volume));
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  QTest::mouseClick(w->historyButton, Qt::LeftButton);
+  auto* shown = w->findChild<HistoryWindow*>();
+  QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+  if (palette == QLatin1String("dark later")) QApplication::setPalette(darkPalette());
+  shown->differenceTable->selectRow(0);
+  const QMap<QString, TextContrast> texts = measure(*shown);
+  QApplication::setPalette(desktopPalette_);
+  // The labels, the list, the table and the buttons.
+  QVERIFY2(texts.size() >= 6, qPrintable(QStringList(texts.keys()).join(QStringLiteral(", "))));
+  const QStringList faint = faintTexts(texts);
+  QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
+  shown->reject();
 }
 
 QTEST_MAIN(TestContrast)

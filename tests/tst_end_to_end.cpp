@@ -181,6 +181,8 @@ void TestEndToEnd::startProgram(const QStringList& args) {
   env.insert(QStringLiteral("DISPLAY"), display_);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"),
              QStringLiteral("xcb"));  // the tests run offscreen; this one on the X server
+  // The user's data folder, where the program keeps the history of the player's file: the test's own.
+  env.insert(QStringLiteral("XDG_DATA_HOME"), scratch_->filePath(QStringLiteral("data")));
   program_->setProcessEnvironment(env);
   program_->setProcessChannelMode(QProcess::MergedChannels);
   program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
@@ -277,6 +279,13 @@ void TestEndToEnd::folderArgumentNamesThePlayer() {
   const QString window = waitForWindow(kWindowTitle, 60);
   QVERIFY2(!window.isEmpty(), program_->readAll().constData());
   QCOMPARE(windows(kMessageBoxTitle), QStringList());
+  // Its first read of the player is kept in the user's data folder, though
+  // the program runs from its build folder.
+  const QDir history(scratch_->filePath(QStringLiteral("data/ovaro-parametrage/history")));
+  const QStringList entries = history.entryList(QDir::Files);
+  QCOMPARE(entries.size(), 1);
+  QVERIFY2(entries.first().contains(QStringLiteral("_sans-serie_")), qPrintable(entries.first()));
+  QCOMPARE(readBytes(history.filePath(entries.first())), cleanSettingsFile(62));
 
   // A desktop ties the window to its menu entry by the class of WM_CLASS.
   if (const QString missing = missingTool({QStringLiteral("xprop")}); !missing.isEmpty())

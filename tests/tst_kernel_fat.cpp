@@ -174,6 +174,8 @@ int guestMain(int argc, char** argv) {
 
   FakePlatform platform;  // the real volumes and files; message boxes recorded
   platform.setProgramFolder(folder + QStringLiteral("/program"));
+  // The history of the player's file too, in a folder the guest's user may write in.
+  platform.setHistoryFolder(folder + QStringLiteral("/history"));
   platform.watchRealMounts = true;
   SettingsWindow form(platform);
   const bool started = runStartup(form);
@@ -566,7 +568,7 @@ void TestKernelFat::init() {
   QVERIFY(scratch_->isValid());
   // The guest's user reaches the folder through the host's permissions.
   QFile::setPermissions(scratch_->path(), QFileDevice::Permissions(0x7755));
-  for (const QString& sub : {QStringLiteral("program"), QStringLiteral("out")}) {
+  for (const QString& sub : {QStringLiteral("program"), QStringLiteral("out"), QStringLiteral("history")}) {
     QDir().mkpath(scratch_->filePath(sub));
     QFile::setPermissions(scratch_->filePath(sub), QFileDevice::Permissions(0x7777));
   }
@@ -767,6 +769,16 @@ void TestKernelFat::writeOnTheKernelDriver() {
   // nothing could be written.
   const QString attributesAfter = attributesOf(image, QStringLiteral("settings.dat"));
   QCOMPARE(attributesAfter, reason.isEmpty() ? QStringLiteral("SHR") : attributesBefore);
+  // The history: the first read and the file before the write (kept also
+  // when the write then fails), both what the player held, named by the
+  // serial the kernel's driver tells of the volume.
+  const QDir history(scratch_->filePath(QStringLiteral("history")));
+  const QStringList kept = history.entryList(QDir::Files, QDir::Name);
+  QCOMPARE(kept.size(), 2);
+  for (const QString& name : kept) {
+    QVERIFY2(name.contains(QStringLiteral("_0BA7-0001_")), qPrintable(name));
+    QCOMPARE(readBytes(history.filePath(name)), original);
+  }
   qInfo("seen: %s | status \"%s\" | bytes changed at %s | attributes %s -> %s | %lld ms",
         messages.isEmpty() ? "no message" : qPrintable(messages.join(QStringLiteral(" / "))),
         qPrintable(r[QStringLiteral("status")].toString()),

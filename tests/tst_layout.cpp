@@ -3,9 +3,11 @@
 // scrolled where the screen is too small for it. CTest runs this program at
 // scale 1, again with QT_SCALE_FACTOR=2, and at scale 2 on a 1366×768
 // screen (the offscreen platform's screen set by tests/screens/1366x768.json).
+#include "editor/history_window.h"
 #include "editor/layout.h"
 #include "messages.h"
 #include "startup/startup.h"
+#include "support/window_access.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>
@@ -96,6 +98,7 @@ class TestLayout : public QObject {
   void everyControlReachable();
   void commandRowsStayInSight_data();
   void commandRowsStayInSight();
+  void historyWindowWholeOnTheScreen();
 
  private:
   std::unique_ptr<StartedWindow> w_;
@@ -206,7 +209,7 @@ void TestLayout::everyTextWhole() {
   for (const QString& t :
        {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint, text::kEqualizerPageHint,
         text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint, text::kReadBackupHint, text::kWriteBackupHint,
-        text::kQuitHint, text::kContactHint, text::kUndoHint})
+        text::kQuitHint, text::kContactHint, text::kUndoHint, text::kPlayerChoiceHint, text::kHistoryHint})
     if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
   // Why "Ecrire ovaro" is off, whole for one value or a file not taken; a
   // hint longer than that shows what it has room for.
@@ -382,6 +385,67 @@ void TestLayout::commandRowsStayInSight() {
   QVERIFY(j->mapTo(view, QPoint(0, 0)).y() >= commands);
   QCOMPARE(form.childAt(form.writePlayerButton->mapTo(&form, form.writePlayerButton->rect().center())),
            form.writePlayerButton);
+}
+
+void TestLayout::historyWindowWholeOnTheScreen() {
+  // The history window on this screen (at scale 2 too, and on 1366×768 at
+  // scale 2): on the screen whole, every text whole, its dates and serials
+  // whole in their columns, and each control that takes the keyboard in
+  // sight, scrolled to where the screen is too small for all of it.
+  StartedWindow w(cleanSettingsFile(7));
+  QByteArray other = cleanSettingsFile(8);
+  VolumeIdentity volume;
+  volume.serial = 0x8888'8888u;  // the widest digits
+  QVERIFY(WindowAccess::history(w.window()).keepBeforeWrite(other, volume));
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w.window()));
+  QTest::mouseClick(w->historyButton, Qt::LeftButton);
+  HistoryWindow* shown = nullptr;
+  for (HistoryWindow* candidate : w->findChildren<HistoryWindow*>())
+    if (candidate->isVisible()) shown = candidate;
+  QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
+  const QRect screen = shown->screen()->availableGeometry();
+  QVERIFY2(screen.contains(shown->frameGeometry()),
+           qPrintable(describe(shown->frameGeometry()) + QStringLiteral(" on ") + describe(screen)));
+  qInfo("history window %dx%d on %dx%d", shown->width(), shown->height(), screen.width(), screen.height());
+
+  QStringList cut;
+  for (QWidget* control : {static_cast<QWidget*>(shown->introText), static_cast<QWidget*>(shown->differencesCaption),
+                           static_cast<QWidget*>(shown->placesText), static_cast<QWidget*>(shown->loadButton),
+                           static_cast<QWidget*>(shown->closeButton)}) {
+    const QString text = qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text()
+                                                        : qobject_cast<QPushButton*>(control)->text();
+    if (const std::optional<QString> why = cutText(control, text)) cut << *why;
+  }
+  for (const QString& t : {text::kHistorySameAsWindow, text::kHistoryEmpty, text::historyUnshownBytes(12)}) {
+    shown->summaryLine->setText(t);
+    if (const std::optional<QString> why = cutText(shown->summaryLine, t)) cut << *why;
+  }
+  QTreeWidget* list = shown->entryList;
+  for (int column : {0, 1}) {
+    const int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+    if (needed > list->columnWidth(column))
+      cut << QStringLiteral("column %1 of the entries: needs %2, has %3")
+                 .arg(column)
+                 .arg(needed)
+                 .arg(list->columnWidth(column));
+  }
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+
+  QStringList hidden;
+  QApplication::setActiveWindow(shown);
+  for (QWidget* control : {static_cast<QWidget*>(list), static_cast<QWidget*>(shown->differenceTable),
+                           static_cast<QWidget*>(shown->loadButton), static_cast<QWidget*>(shown->closeButton)}) {
+    control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QWidget* view = shown->scroll->viewport();
+    const QRect seen = QRect(control->mapTo(view, QPoint(0, 0)), control->size()).intersected(view->rect());
+    if (seen.width() < qMin(control->width(), view->width()) ||
+        seen.height() < qMin(control->height(), view->height()))
+      hidden << control->objectName() + QStringLiteral(" seen ") + describe(seen);
+  }
+  QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+  shown->reject();
 }
 
 QTEST_MAIN(TestLayout)

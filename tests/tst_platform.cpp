@@ -45,7 +45,11 @@ class TestPlatform : public QObject {
   void errnoTexts_data();
   void errnoTexts();
   void noErrnoInEnglish();
+  void newFileNeverOverAnEntry_data();
+  void newFileNeverOverAnEntry();
+  void namesAndRemovalOfFiles();
   void programFilesBesideABuild();
+  void historyInTheUsersDataFolderWherever();
   void programFilesOfAnInstalledProgram();
   void stationDirectoryOfTheUser();
   void unreadableUserStationDirectory_data();
@@ -336,12 +340,86 @@ void TestPlatform::noErrnoInEnglish() {
   }
 }
 
+void TestPlatform::newFileNeverOverAnEntry_data() {
+  // What stands at the path already; "" for nothing.
+  QTest::addColumn<QString>("there");
+  QTest::newRow("nothing") << "";
+  QTest::newRow("a file") << "file";
+  QTest::newRow("a link to nothing") << "link";
+  QTest::newRow("a folder") << "folder";
+}
+
+void TestPlatform::newFileNeverOverAnEntry() {
+  // Made whole, under its name only where no entry has it; nothing else
+  // is left in the folder either way.
+  QFETCH(QString, there);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("entry.dat"));
+  if (there == QStringLiteral("file")) writeBytes(path, "theirs");
+  if (there == QStringLiteral("link")) QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), path));
+  if (there == QStringLiteral("folder")) QVERIFY(QDir().mkpath(path));
+  SystemPlatform platform;
+  const QByteArray bytes = ovaro::test::patternBytes(621, 8);
+  const FileResult created = platform.createFile(path, bytes);
+  QCOMPARE(created.reason, there.isEmpty() ? QString() : text::kAlreadyExists);
+  if (there.isEmpty()) QCOMPARE(readBytes(path), bytes);
+  if (there == QStringLiteral("file")) QCOMPARE(readBytes(path), QByteArray("theirs"));
+  if (there == QStringLiteral("link"))
+    QCOMPARE(QFileInfo(path).symLinkTarget(), dir.filePath(QStringLiteral("nowhere")));
+  if (there == QStringLiteral("folder")) QVERIFY(QFileInfo(path).isDir());
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("entry.dat")});
+  // A folder that cannot be written in: why.
+  if (::geteuid() == 0) return;  // root writes in any
+  const QString locked = dir.filePath(QStringLiteral("locked"));
+  QVERIFY(QDir().mkpath(locked));
+  QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+  QCOMPARE(platform.createFile(locked + QStringLiteral("/entry.dat"), bytes).reason, text::kAccessDenied);
+  QVERIFY(QDir(locked).isEmpty());
+}
+
+void TestPlatform::namesAndRemovalOfFiles() {
+  // The regular files of a folder, hidden ones included; no folder, no link.
+  QTemporaryDir dir;
+  writeBytes(dir.filePath(QStringLiteral("a.dat")), "a");
+  writeBytes(dir.filePath(QStringLiteral(".hidden.dat")), "h");
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.dat"))));
+  QVERIFY(QFile::link(dir.filePath(QStringLiteral("a.dat")), dir.filePath(QStringLiteral("link.dat"))));
+  SystemPlatform platform;
+  QStringList names = platform.fileNames(dir.path());
+  names.sort();
+  QCOMPARE(names, (QStringList{QStringLiteral(".hidden.dat"), QStringLiteral("a.dat")}));
+  QCOMPARE(platform.fileNames(dir.filePath(QStringLiteral("missing"))), QStringList());
+  // A link goes itself, never its target.
+  QVERIFY(platform.removeFile(dir.filePath(QStringLiteral("link.dat"))));
+  QCOMPARE(readBytes(dir.filePath(QStringLiteral("a.dat"))), QByteArray("a"));
+  QVERIFY(platform.removeFile(dir.filePath(QStringLiteral("a.dat"))));
+  QCOMPARE(platform.fileNames(dir.path()), QStringList{QStringLiteral(".hidden.dat")});
+  QCOMPARE(platform.removeFile(dir.filePath(QStringLiteral("a.dat"))).reason, text::kNoSuchFile);
+}
+
 void TestPlatform::programFilesBesideABuild() {
   QTemporaryDir dir;
   writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
   SystemPlatform platform(dir.filePath(QStringLiteral("build")));
   QCOMPARE(platform.stationFolder(), dir.filePath(QStringLiteral("build/")));
   QCOMPARE(platform.backupFolder(), dir.filePath(QStringLiteral("build/")));
+}
+
+void TestPlatform::historyInTheUsersDataFolderWherever() {
+  // The history follows the player's file: in the user's data folder
+  // ($XDG_DATA_HOME), for a program run from its build folder as for one
+  // installed, whose backups go to different places.
+  QTemporaryDir dir;
+  const DataHome home(dir.filePath(QStringLiteral("home/.local/share")));
+  const QString history = dir.filePath(QStringLiteral("home/.local/share/ovaro-parametrage/history/"));
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  SystemPlatform built(dir.filePath(QStringLiteral("build")));
+  QCOMPARE(built.historyFolder(), history);
+  QCOMPARE(built.backupFolder(), dir.filePath(QStringLiteral("build/")));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("usr/bin"))));
+  SystemPlatform installed(dir.filePath(QStringLiteral("usr/bin")));
+  QCOMPARE(installed.historyFolder(), history);
 }
 
 void TestPlatform::programFilesOfAnInstalledProgram() {

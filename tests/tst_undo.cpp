@@ -134,6 +134,8 @@ void TestUndo::eachActionOneStep_data() {
   // what the player no longer holds.
   QTest::newRow("lire ovaro") << ""
                               << "read player" << load << unsaved << loaded;
+  QTest::newRow("a history entry loaded") << ""
+                                          << "history entry" << load << loaded << unsaved;
 }
 
 void TestUndo::eachActionOneStep() {
@@ -192,6 +194,9 @@ void TestUndo::eachActionOneStep() {
   } else if (action == QStringLiteral("read player")) {
     w.setPlayerBytes(contrastingSettingsFile(1));
     QTest::mouseClick(form.reloadButton, Qt::LeftButton);
+  } else if (action == QStringLiteral("history entry")) {
+    // "Charger dans la fenêtre" of the history window goes to this one call.
+    form.loadSettingsAsEdit(contrastingSettingsFile(1));
   }
   QCOMPARE(w.platform().messages, QStringList());
   const QStringList after = shownControls(form);

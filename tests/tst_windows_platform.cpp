@@ -109,6 +109,8 @@ class TestWindowsPlatform : public QObject {
   void win32CodesInFrench();
   void programFolderForTheBackup();
   void installedProgramKeepsItsBackupInTheUsersFolder();
+  void newFileNeverOverAnEntry();
+  void historyInTheUsersFolderWherever();
 
  private:
   static void needDrives();
@@ -610,6 +612,38 @@ void TestWindowsPlatform::installedProgramKeepsItsBackupInTheUsersFolder() {
   QVERIFY(platform.replaceFile(platform.backupFolder() + QStringLiteral("settings.dat"), QByteArray(621, 'x')));
   QCOMPARE(platform.fileLength(platform.backupFolder() + QStringLiteral("settings.dat")), 621);
   QVERIFY(QDir(userData).removeRecursively());
+}
+
+void TestWindowsPlatform::newFileNeverOverAnEntry() {
+  // Made whole, then moved to its name only where no entry has it (the
+  // entries of the history); nothing else is left in the folder.
+  QTemporaryDir dir;
+  SystemPlatform platform;
+  const QString path = dir.filePath(QStringLiteral("entry.dat"));
+  QVERIFY(platform.createFile(path, QByteArray(621, 'a')));
+  QCOMPARE(readBytes(path), QByteArray(621, 'a'));
+  QCOMPARE(platform.createFile(path, QByteArray(621, 'b')).reason, text::kAlreadyExists);
+  QCOMPARE(readBytes(path), QByteArray(621, 'a'));
+  QCOMPARE(platform.fileNames(dir.path()), QStringList{QStringLiteral("entry.dat")});
+  QVERIFY(platform.removeFile(path));
+  QCOMPARE(platform.fileNames(dir.path()), QStringList());
+  QCOMPARE(platform.removeFile(path).reason, text::kNoSuchFile);
+}
+
+void TestWindowsPlatform::historyInTheUsersFolderWherever() {
+  // %APPDATA%\ovaro-parametrage\history\, for a program beside its station
+  // directory (as unpacked from the zip, or built) and for one installed.
+  QStandardPaths::setTestModeEnabled(true);
+  QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));
+  const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QVERIFY2(userData.endsWith(QStringLiteral("/ovaro-parametrage")), qPrintable(userData));
+  QTemporaryDir dir;
+  writeBytes(dir.filePath(QStringLiteral("build/station_fm2.csv")), "Paris1;Paris;87.8;France Inter\r\n");
+  QCOMPARE(SystemPlatform(dir.filePath(QStringLiteral("build"))).historyFolder(),
+           userData + QStringLiteral("/history/"));
+  QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+  QCOMPARE(SystemPlatform(dir.filePath(QStringLiteral("bin"))).historyFolder(),
+           userData + QStringLiteral("/history/"));
 }
 
 QTEST_MAIN(TestWindowsPlatform)

@@ -47,6 +47,21 @@ void SettingsWindow::loadControlsFromImage() {
   if (!readingBackup_) lastFileStatus_ = text::kFileLoaded;
 }
 
+void SettingsWindow::loadSettingsAsEdit(const QByteArray& bytes) {
+  // One step, as a backup loaded; then the unsaved-change warning: nothing
+  // is written until "Ecrire ovaro". Refused as a read refuses a file too long.
+  const EditStep step(*this, EditStep::Kind::kLoad);
+  if (!image_.load(bytes)) {
+    platform_.message(text::kReadFailed);
+    return;
+  }
+  bytesRead_ = image_.fileBytes();
+  builtInGainsKnown_ = true;
+  loadFmBoxes();
+  showSettings();
+  warnUnsaved();
+}
+
 void SettingsWindow::showFileBytes(const QByteArray& bytes) {
   if (!image_.load(bytes)) return;
   loadFmBoxes();

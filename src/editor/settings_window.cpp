@@ -110,6 +110,7 @@ SettingsWindow::SettingsWindow(Platform& platform, QWidget* parent) : QWidget(pa
   connectCommands();
   setUpHints();
   setUpUndo();
+  buildHistory();
   // The page frames lie over the home page's labels and hide them.
   const std::array<QWidget*, 4> pageFrames = {parameters.page, fm.page, equalizer.page, srs.page};
   for (QWidget* page : pageFrames) {

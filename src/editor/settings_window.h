@@ -83,6 +83,12 @@ class SettingsWindow : public QWidget {
   // --- Loading --------------------------------------------------------------
   // Reads nextReadPath into the image and sets every control from it.
   void loadControlsFromImage();
+  // Puts the bytes of a settings file (an entry of the history) into the
+  // image as the user's edit: every control set from it as a read sets them,
+  // the same checks and messages for a refused value included, and the
+  // unsaved-change warning. Nothing is written. The one way an edit of the
+  // whole file comes in.
+  void loadSettingsAsEdit(const QByteArray& bytes);
   // Sets the five band sliders from the gains of the preset chosen in presetList.
   void showPresetGains();
   // Reads the station directory into cityList and lists the first city's stations.
@@ -130,6 +136,7 @@ class SettingsWindow : public QWidget {
   QPushButton* readBackupButton = nullptr;      // "Lire sauvegarde"
   QPushButton* writeBackupButton = nullptr;     // "Sauvegarde "
   QPushButton* quitButton = nullptr;            // "Fin"
+  QPushButton* historyButton = nullptr;         // "Historique", on the home page
   QLabel* statusLine = nullptr;
   PathLabel* playerRootLabel = nullptr;  // the root of the player's volume
   QLabel* playerRootCaption = nullptr;   // "Disque ovaro trouvé :"
@@ -295,6 +302,10 @@ class SettingsWindow : public QWidget {
   void buildEqualizerPage();
   void buildFmPage();
   void bindOptionGroups();
+  // The history of the player's file (history_window.cpp): kept by the
+  // player from now on, and the home page's button that shows it.
+  void buildHistory();
+  void showHistory();
 
   // The loader's steps, in its order: the FM boxes, then every other control (showSettings).
   void loadFmBoxes();
@@ -376,6 +387,7 @@ class SettingsWindow : public QWidget {
   SettingsImage image_;
   Storage storage_{platform_, image_};
   Player player_{platform_};
+  PlayerHistory history_{platform_};
   bool readingBackup_ = false;  // the next load reads the backup, not the player's file
   qint16 nextFmBox_ = 0;        // the FM box the next station transfer fills
   QString stationFilePath_;     // station_fm2.csv

@@ -174,10 +174,24 @@ class Platform {
   // and no new file is left behind. An entry at path that is not a regular
   // file (a link, a FIFO, a device, a folder) is refused and left alone.
   virtual FileResult replaceFile(const QString& path, const QByteArray& bytes) = 0;
-  // Opens a regular text file for reading (a link followed: the station
-  // directory may be the user's link to a file of theirs), without blocking
-  // on a FIFO; null when it cannot be opened.
+  // Opens a regular file of the program's own for reading (a link followed:
+  // the station directory may be the user's link to a file of theirs),
+  // without blocking on a FIFO, through the system's cache of the file (the
+  // station directory, an entry of the player's history); null when it
+  // cannot be opened.
   virtual std::unique_ptr<QIODevice> openForReading(const QString& path) = 0;
+  // Makes a new file at path holding bytes, whole or not at all, and never
+  // over an entry already there: the bytes go to a new file in the same
+  // folder, flushed to the medium, which then takes the name only where no
+  // entry has it (text::kAlreadyExists when one has). On failure nothing is
+  // left behind.
+  virtual FileResult createFile(const QString& path, const QByteArray& bytes) = 0;
+  // Removes the file at path (a link itself, never its target).
+  virtual FileResult removeFile(const QString& path) = 0;
+  // The names of the regular files in folder, hidden ones included, links
+  // and folders left out, in no particular order; none when the folder is
+  // missing or cannot be read.
+  virtual QStringList fileNames(const QString& folder) = 0;
   // Opens the regular file at path (never following a link at the last
   // step, never creating it) for a command that reads and writes it through
   // this one descriptor or handle. Null, with failure saying why, when it
@@ -205,6 +219,10 @@ class Platform {
   // real platform says why on standard error.
   virtual QString backupFolder() = 0;   // settings.dat, the backup copy
   virtual QString stationFolder() = 0;  // station_fm2.csv
+  // The history of the player's file: history/ in the user's data folder,
+  // wherever the program runs from (~/.local/share/ovaro-parametrage/history/,
+  // %APPDATA%\ovaro-parametrage\history\).
+  virtual QString historyFolder() = 0;
 
   // The screen and the user.
   // The part of the screen a window may use: the screen less its panels and docks.

@@ -101,6 +101,17 @@ QString SystemPlatform::backupFolder() {
   return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
+QString SystemPlatform::historyFolder() {
+  // The user's own, also for a program run from its build folder: the
+  // history follows the player's file, whichever copy of the program wrote it.
+  return withTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)) +
+         QStringLiteral("history/");
+}
+
+QStringList SystemPlatform::fileNames(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
+}
+
 namespace {
 // ~/.config/ovaro-parametrage/ovaro-parametrage.ini ($XDG_CONFIG_HOME); on
 // Windows %APPDATA%\ovaro-parametrage\ovaro-parametrage.ini, not the registry.

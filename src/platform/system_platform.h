@@ -21,6 +21,9 @@ class SystemPlatform : public Platform {
   FileResult replaceFile(const QString& path, const QByteArray& bytes) override;
   std::unique_ptr<QIODevice> openForReading(const QString& path) override;
   std::unique_ptr<HeldFile> openFile(const QString& path, FileResult& failure) override;
+  FileResult createFile(const QString& path, const QByteArray& bytes) override;
+  FileResult removeFile(const QString& path) override;
+  QStringList fileNames(const QString& folder) override;
   void watchVolumes(std::function<void()> changed) override;
 
   QString preference(const QString& key) override;
@@ -28,6 +31,7 @@ class SystemPlatform : public Platform {
   FileResult makeFolder(const QString& folder) override;
   QString backupFolder() override;
   QString stationFolder() override;
+  QString historyFolder() override;
   QRect screenArea() override;
   void message(const QString& text) override;
   using Platform::ask;

@@ -26,6 +26,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <linux/msdos_fs.h>
@@ -95,6 +96,39 @@ int openRegular(const QString& path, int flags, Fd& out, struct stat* st = nullp
 }
 
 FileResult openFailure(int err) { return err == -1 ? notRegular() : failureFromErrno(err); }
+
+// A new file named prefix + a random word, holding bytes, flushed to the
+// medium and closed, its name in temporary; finalMode, when not 0, its
+// permission bits (made with 0600 until then), else those the umask leaves.
+// Returns 0, or the errno of the failure, leaving nothing behind.
+int writeNewFile(const QByteArray& prefix, const QByteArray& bytes, mode_t finalMode, QByteArray& temporary) {
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, finalMode ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  Fd file(fd);
+  auto failure = [&](int err) {
+    file.reset(-1);
+    ::unlink(temporary.constData());
+    return err;
+  };
+  for (qint64 done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(file.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure(errno);
+    if (n == 0) return failure(ENOSPC);
+    done += n;
+  }
+  // A volume that keeps no permissions (FAT) refuses this; the mount's own then hold.
+  if (finalMode) ::fchmod(file.get(), finalMode);
+  // On the medium before it takes its name.
+  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
+  if (const int err = file.close()) return failure(err);
+  return 0;
+}
 
 // Reads at most maxBytes from offset 0 of fd, then closes it. From the
 // medium, not from what the system keeps of the file: after a write that
@@ -452,32 +486,38 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   // those the umask leaves. Until then it is the owner's alone.
   const mode_t finalMode = existed ? ((old.st_mode & 0777) | S_IRUSR | S_IWUSR) : 0;
   QByteArray temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = native + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-    fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return failureFromErrno(errno);
-  }
-  if (fd < 0) return failureFromErrno(EEXIST);
-  Fd file(fd);
-  auto failure = [&](int err) {
-    file.reset(-1);
+  if (const int err = writeNewFile(native + '.', bytes, finalMode, temporary)) return failureFromErrno(err);
+  if (::rename(temporary.constData(), native.constData()) != 0) {
+    const int err = errno;
     ::unlink(temporary.constData());
     return failureFromErrno(err);
-  };
-  for (qint64 done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(file.get(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failure(errno);
-    if (n == 0) return failure(ENOSPC);
-    done += n;
   }
-  // A volume that keeps no permissions (FAT) refuses this; the mount's own then hold.
-  if (existed) ::fchmod(file.get(), finalMode);
-  // On the medium before it takes the old file's place.
-  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failure(errno);
-  if (const int err = file.close()) return failure(err);
-  if (::rename(temporary.constData(), native.constData()) != 0) return failure(errno);
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::createFile(const QString& path, const QByteArray& bytes) {
+  // Made whole under a hidden name beside it, then given its own name only
+  // where no entry has it. A file system that cannot rename so (some FUSE
+  // drivers) links the new name to it instead, which fails just the same
+  // over an entry; one that can do neither (FAT) refuses.
+  const QByteArray native = QFile::encodeName(path);
+  const QFileInfo entry(path);
+  const QByteArray hidden = QFile::encodeName(entry.path()) + "/." + QFile::encodeName(entry.fileName()) + '.';
+  QByteArray temporary;
+  if (const int err = writeNewFile(hidden, bytes, 0, temporary)) return failureFromErrno(err);
+  int err = 0;
+  if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, native.constData(), RENAME_NOREPLACE) != 0) {
+    err = errno;
+    if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP)
+      err = ::link(temporary.constData(), native.constData()) == 0 ? 0 : errno;
+  }
+  // Renamed, the temporary name is gone already; linked or failed, it goes now.
+  ::unlink(temporary.constData());
+  return err ? failureFromErrno(err) : FileResult::success();
+}
+
+FileResult SystemPlatform::removeFile(const QString& path) {
+  if (::unlink(QFile::encodeName(path).constData()) != 0) return failureFromErrno(errno);
   return FileResult::success();
 }
 

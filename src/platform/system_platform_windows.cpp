@@ -115,6 +115,35 @@ DWORD openRegular(const QString& path, DWORD access, Handle& out) {
 
 FileResult openFailure(DWORD code) { return code == kNotRegular ? notRegular() : failure(code); }
 
+// A new file named prefix + a random word, holding bytes, flushed to the
+// medium and closed, its name (as the system takes it) in temporary.
+// Returns 0, or the Win32 error code of the failure, leaving nothing behind.
+DWORD writeNewFile(const QString& prefix, const QByteArray& bytes, std::wstring& temporary) {
+  Handle file;
+  for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
+    temporary = native(prefix + QString::number(QRandomGenerator::global()->generate(), 36));
+    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return GetLastError();
+  }
+  if (!file.valid()) return ERROR_FILE_EXISTS;
+  auto fail = [&](DWORD err) {
+    file.reset(INVALID_HANDLE_VALUE);
+    DeleteFileW(temporary.c_str());
+    return err;
+  };
+  for (qint64 done = 0; done < bytes.size();) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
+    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, nullptr)) return fail(GetLastError());
+    if (n == 0) return fail(ERROR_DISK_FULL);
+    done += n;
+  }
+  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!file.close()) return fail(GetLastError());
+  return 0;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // What a volume or a file system answers for a call it does not carry out
@@ -496,31 +525,14 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
   // the medium: the folder decides whether a backup can be made, not the
   // old file's attributes. The new file has none but archive.
   std::wstring temporary;
-  Handle file;
-  for (int attempt = 0; !file.valid() && attempt < 100; ++attempt) {
-    temporary = native(path + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36));
-    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-      return lastError();
-  }
-  if (!file.valid()) return failure(ERROR_FILE_EXISTS);
-  auto fail = [&](DWORD err) {
-    file.reset(INVALID_HANDLE_VALUE);
-    DeleteFileW(temporary.c_str());
-    return failure(err);
-  };
-  for (qint64 done = 0; done < bytes.size();) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(qMin<qint64>(bytes.size() - done, 1 << 30));
-    if (!WriteFile(file.get(), bytes.constData() + done, want, &n, nullptr)) return fail(GetLastError());
-    if (n == 0) return fail(ERROR_DISK_FULL);
-    done += n;
-  }
-  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
-  if (!file.close()) return fail(GetLastError());
+  if (const DWORD err = writeNewFile(path + QLatin1Char('.'), bytes, temporary)) return failure(err);
   // A read-only file cannot be renamed over: its attribute goes first, and
   // comes back should the rename fail.
   const bool readOnly = now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_READONLY);
+  auto fail = [&](DWORD err) {
+    DeleteFileW(temporary.c_str());
+    return failure(err);
+  };
   if (readOnly) {
     const DWORD writable = now & ~DWORD(FILE_ATTRIBUTE_READONLY);
     if (!SetFileAttributesW(name.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL)) return fail(GetLastError());
@@ -530,6 +542,28 @@ FileResult SystemPlatform::replaceFile(const QString& path, const QByteArray& by
     if (readOnly) SetFileAttributesW(name.c_str(), now);
     return fail(err);
   }
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::createFile(const QString& path, const QByteArray& bytes) {
+  // Made whole under another name beside it, then moved to its own name,
+  // which MoveFileExW refuses where an entry has it (no
+  // MOVEFILE_REPLACE_EXISTING).
+  const QFileInfo entry(path);
+  std::wstring temporary;
+  if (const DWORD err =
+          writeNewFile(entry.path() + QStringLiteral("/.") + entry.fileName() + QLatin1Char('.'), bytes, temporary))
+    return failure(err);
+  if (!MoveFileExW(temporary.c_str(), native(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD err = GetLastError();
+    DeleteFileW(temporary.c_str());
+    return failure(err);
+  }
+  return FileResult::success();
+}
+
+FileResult SystemPlatform::removeFile(const QString& path) {
+  if (!DeleteFileW(native(path).c_str())) return lastError();
   return FileResult::success();
 }
 

@@ -132,7 +132,10 @@ PlayerRead Player::read(QByteArray& bytes) {
     return {PlayerRead::Kind::kFailed, read.reason};
   takeUp(*opened.file, root_, filePath_);
   otherPlayersTold_.clear();
-  if (bytes.size() <= kMaxReadBytes) lastBytes_ = bytes.left(kFileSize);
+  if (bytes.size() <= kMaxReadBytes) {
+    lastBytes_ = bytes.left(kFileSize);
+    keep(KeptWhen::kFirstRead, bytes, opened.file->identity());
+  }
   return {PlayerRead::Kind::kRead, {}};
 }
 
@@ -159,6 +162,7 @@ WriteOutcome Player::write(const QByteArray& image, const ChangedFileQuestion& c
     QByteArray before;
     if (const FileResult read = file.read(kFileSize, before); !read)
       return {WriteOutcome::Kind::kFailed, read.reason, FileLeft::kOldBytes, moved};
+    keep(KeptWhen::kBeforeWrite, before, file.identity());
     // 2. Ask, when the file changed since it was last read or written here.
     QByteArray wanted = image;
     bool merged = false;
@@ -225,6 +229,18 @@ WriteOutcome Player::writeThrough(HeldFile& file, const QByteArray& wanted, cons
     outcome.reason = protectedAgain.reason;
   }
   return outcome;
+}
+
+void Player::keepHistory(PlayerHistory* history, HistoryNotKept notKept) {
+  history_ = history;
+  historyNotKept_ = std::move(notKept);
+}
+
+void Player::keep(KeptWhen when, const QByteArray& bytes, const FileIdentity& file) {
+  if (!history_) return;
+  const FileResult kept = when == KeptWhen::kBeforeWrite ? history_->keepBeforeWrite(bytes, file.volume)
+                                                         : history_->keepFirstRead(bytes, file.volume);
+  if (!kept && historyNotKept_) historyNotKept_(when, kept.reason);
 }
 
 }  // namespace ovaro

@@ -8,6 +8,7 @@
 // data that the window turns into texts.
 #pragma once
 
+#include "history.h"
 #include "platform/platform.h"
 #include "player_search.h"
 #include "recognition.h"
@@ -130,6 +131,14 @@ class Player {
   // be still the one at the player's place, write and check what landed.
   WriteOutcome write(const QByteArray& image, const ChangedFileQuestion& changed = {});
 
+  // From now on, what the player's file holds is kept in history just
+  // before each write (read through the file the write holds; also when the
+  // write then fails, not when the player is not there) and at the first
+  // read of each player in the run. notKept is told why, whenever it cannot
+  // be, before the write goes on. None (the default): nothing is kept.
+  using HistoryNotKept = std::function<void(KeptWhen when, const QString& reason)>;
+  void keepHistory(PlayerHistory* history, HistoryNotKept notKept);
+
  private:
   struct Opened {
     std::unique_ptr<HeldFile> file;
@@ -146,6 +155,8 @@ class Player {
   void takeUp(HeldFile& file, const QString& root, const QString& path);
   void moveTo(const PlayerFile& place, HeldFile& file);
   WriteOutcome writeThrough(HeldFile& file, const QByteArray& wanted, const QByteArray& before);
+  // What the player's file held, into the history.
+  void keep(KeptWhen when, const QByteArray& bytes, const FileIdentity& file);
 
   Platform& platform_;
   QString root_;
@@ -157,6 +168,8 @@ class Player {
   std::optional<QByteArray> lastBytes_;
   QList<PlayerFile> found_;
   QStringList otherPlayersTold_;
+  PlayerHistory* history_ = nullptr;
+  HistoryNotKept historyNotKept_;
 };
 
 }  // namespace ovaro

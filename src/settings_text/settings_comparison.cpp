@@ -9,7 +9,11 @@
 namespace ovaro {
 
 SettingsComparison compareSettings(QByteArrayView a, QByteArrayView b, const QString& decimalSeparator) {
-  SettingsComparison comparison{reportSettings(a, decimalSeparator), reportSettings(b, decimalSeparator), {}, 0};
+  return compareSettings(reportSettings(a, decimalSeparator), reportSettings(b, decimalSeparator));
+}
+
+SettingsComparison compareSettings(const SettingsReport& a, const SettingsReport& b) {
+  SettingsComparison comparison{a, b, {}, 0};
   if (!comparison.comparable()) return comparison;
   const SettingsReport& reportA = comparison.a;
   const SettingsReport& reportB = comparison.b;

@@ -51,5 +51,7 @@ struct SettingsComparison {
 // A's and B's bytes compared as the window would load each. decimalSeparator
 // as for reportSettings.
 SettingsComparison compareSettings(QByteArrayView a, QByteArrayView b, const QString& decimalSeparator);
+// The same of their two reports, made beforehand (one file compared with many).
+SettingsComparison compareSettings(const SettingsReport& a, const SettingsReport& b);
 
 }  // namespace ovaro

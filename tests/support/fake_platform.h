@@ -23,6 +23,13 @@ class FakePlatform : public SystemPlatform {
   QString backupFolder() override { return programFolder_; }
   QString stationFolder() override { return programFolder_; }
   void setProgramFolder(const QString& folder) { programFolder_ = withTrailingSlash(folder); }
+  // The history of the player's file: a folder in a temporary folder of the
+  // platform's own, never the user's, unless the test names another.
+  QString historyFolder() override {
+    return historyFolder_.isEmpty() ? withTrailingSlash(historyScratch_.path()) + QStringLiteral("history/")
+                                    : historyFolder_;
+  }
+  void setHistoryFolder(const QString& folder) { historyFolder_ = withTrailingSlash(folder); }
 
   QRect screenArea() override { return screen_; }
   void setScreenArea(const QRect& area) { screen_ = area; }
@@ -113,6 +120,8 @@ class FakePlatform : public SystemPlatform {
   QHash<QString, QString> preferences_;
   std::function<void()> volumesChanged_;
   QString programFolder_ = QStringLiteral("/nonexistent-program-folder/");
+  QTemporaryDir historyScratch_;
+  QString historyFolder_;
   QRect screen_{0, 0, 1024, 768};
 };
 
