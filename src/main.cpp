@@ -27,14 +27,27 @@ std::future<void> fillFontDatabase() {
   return std::async(std::launch::async | std::launch::deferred, [] { QFontDatabase::families(); });
 }
 
-// The window icon's images, one for each size a desktop shows it at. They
-// are decoded on another core while the window is built (2.5 ms of the
-// start-up otherwise; here when no thread can be had), and made into the
-// icon before the native window, which takes its icon when it is made.
+// The sizes of the window's icon: those title bars, task bars and task
+// switchers show (16 to 64 pixels), and on Windows 256 pixels, from which
+// the large icon is scaled with the screen (96 pixels at 300 %). A desktop
+// on X that shows a larger icon takes the theme's, through the desktop entry
+// that names the window's class. Sent to X (Qt does it twice as the window
+// is made), the 256-pixel image made 90 % of the icon's 293 kB and 1.3 ms of
+// the start-up.
+constexpr int kWindowIconSizes[] = {16, 32, 48, 64,
+#ifdef Q_OS_WIN
+                                    256
+#endif
+};
+
+// The window icon's images. They are decoded on another core while the
+// window is built (2.5 ms of the start-up otherwise; here when no thread can
+// be had), and made into the icon before the native window, which takes its
+// icon when it is made.
 std::future<QList<QImage>> decodeWindowIcon() {
   return std::async(std::launch::async | std::launch::deferred, [] {
     QList<QImage> images;
-    for (int size : {16, 32, 48, 64, 256}) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
+    for (int size : kWindowIconSizes) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
     return images;
   });
 }

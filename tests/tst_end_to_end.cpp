@@ -301,9 +301,9 @@ void TestEndToEnd::folderArgumentNamesThePlayer() {
   QVERIFY2(!startupClass.isEmpty(), "the desktop file names no StartupWMClass");
   const QString wmClass = property(QStringLiteral("WM_CLASS"));
   QVERIFY2(wmClass.endsWith(QStringLiteral(", \"") + startupClass + QStringLiteral("\"")), qPrintable(wmClass));
-  // The window's icon: every size built into the program.
+  // The window's icon, at each size a title bar, task bar or switcher takes it at.
   const QString icon = property(QStringLiteral("_NET_WM_ICON"));
-  for (int size : {16, 32, 48, 64, 256})
+  for (int size : {16, 32, 48, 64})
     QVERIFY2(icon.contains(QStringLiteral("Icon (%1 x %1)").arg(size)), qPrintable(icon.left(200)));
 }
 
