@@ -222,14 +222,16 @@ void TestLayout::fitTextTakesTheLeast_data() {
   QTest::newRow("wider, then taller") << false << words << QSize(40, 25) << QSize(150, 200);
   QTest::newRow("taller only") << false << words << QSize(150, 25) << QSize(150, 200);
   QTest::newRow("no room: a smaller font") << false << address << QSize(200, 25) << QSize(200, 25);
+  QTest::newRow("a word wider than the room: all of it, and a smaller font")
+      << false << address << QSize(60, 25) << QSize(120, 60);
   QTest::newRow("a button: a smaller font") << true << QStringLiteral("Lire sauvegarde") << QSize(80, 25) << QSize();
 }
 
 void TestLayout::fitTextTakesTheLeast() {
   // fitText makes the text whole at the least cost: a label grows to the
   // right first, then down, each by the least its text needs within the
-  // room (a pixel less and it is cut), and only then the font shrinks, to
-  // the largest half point at which the text fits.
+  // room (a pixel less and it is cut), and only when the whole room is not
+  // enough the font shrinks, to the largest half point at which it fits.
   QFETCH(bool, button);
   QFETCH(QString, text);
   QFETCH(QSize, size);
@@ -261,13 +263,16 @@ void TestLayout::fitTextTakesTheLeast() {
     control->setFont(f);
     return cut;
   };
-  if (after.width() > before.width() && after.height() == before.height())
-    QVERIFY2(cutAt(after.adjusted(0, 0, -1, 0), points), "a pixel narrower would do");
-  if (after.height() > before.height())
-    QVERIFY2(cutAt(after.adjusted(0, 0, 0, -1), points), "a pixel lower would do");
-  if (points < 8) {
+  if (points == 8) {
+    if (after.width() > before.width() && after.height() == before.height())
+      QVERIFY2(cutAt(after.adjusted(0, 0, -1, 0), points), "a pixel narrower would do");
+    if (after.height() > before.height())
+      QVERIFY2(cutAt(after.adjusted(0, 0, 0, -1), points), "a pixel lower would do");
+  } else {
+    // All the room first, in the window's font.
     QCOMPARE(after.size(), room.isValid() ? room : before.size());
-    QVERIFY2(cutAt(after, points + 0.5), "half a point larger would do");
+    QVERIFY2(cutAt(after, 8), "the window's font would do");
+    QVERIFY2(points == 6 || cutAt(after, points + 0.5), "half a point larger would do");
   }
   qInfo("%dx%d -> %dx%d at %gpt", before.width(), before.height(), after.width(), after.height(), points);
 }

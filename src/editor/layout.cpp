@@ -199,9 +199,17 @@ void fitText(QWidget* control, const QRect& room) {
       at.setBottom(bottom);
       control->setGeometry(at);
     };
-    if (moveEdgeToFit(control, at.bottom(), room.bottom(),
-                      at.bottom() + need.needed.bottom() - need.place.room.bottom(), moveBottom))
+    const int bottom = at.bottom() + need.needed.bottom() - need.place.room.bottom();
+    if ((need.place.flags & Qt::AlignVertical_Mask) == Qt::AlignTop) {
+      // Its lines stay where they are as it grows down, so that measure is
+      // where it fits; a line too wide for it fits at no height.
+      const bool across =
+          need.needed.left() >= need.place.room.left() && need.needed.right() <= need.place.room.right();
+      if (room.bottom() > at.bottom()) moveBottom(across ? std::min(bottom, room.bottom()) : room.bottom());
+      if (across && bottom <= room.bottom()) return;
+    } else if (moveEdgeToFit(control, at.bottom(), room.bottom(), bottom, moveBottom)) {
       return;
+    }
   }
   // The text does not fit yet.
   QFont font = control->font();
