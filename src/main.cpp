@@ -14,18 +14,54 @@
 #include <QPixmap>
 #include <QTextStream>
 
+#include <clocale>
 #include <future>
+
+#ifdef OVARO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
-// The font database, filled on another core from the moment the display is
-// open: fontconfig reads its configuration and lists the fonts (9 ms, the
-// largest part of the start-up after loading the libraries) while the window
-// builds its first controls, and the first text the window measures waits
-// for it. Qt's font database may be used from any thread.
-std::future<void> fillFontDatabase() {
-  return std::async(std::launch::async | std::launch::deferred, [] { QFontDatabase::families(); });
-}
+// The fonts, set up on another core from the start: the largest part of
+// the start-up after loading the libraries. fontconfig reads its
+// configuration (its XML files: 7 ms) while the display is opened, and Qt
+// lists the fonts (2.5 ms) once there is an application, while the window
+// builds its first controls; the first text the window measures waits for
+// them (Qt's font database may be used from any thread). The configuration
+// is read in the user's locale, which QApplication would set first:
+// fontconfig reads its numbers through it.
+class FontSetUp {
+ public:
+  FontSetUp() {
+#ifdef OVARO_FONTCONFIG
+    std::setlocale(LC_ALL, "");
+#endif
+    done_ = std::async(std::launch::async | std::launch::deferred, [application = application_.get_future()] {
+#ifdef OVARO_FONTCONFIG
+      FcInit();
+#endif
+      application.wait();
+      QFontDatabase::families();
+    });
+  }
+  FontSetUp(const FontSetUp&) = delete;
+  FontSetUp& operator=(const FontSetUp&) = delete;
+  ~FontSetUp() {
+    if (!told_) application_.set_value();
+  }
+
+  // There is an application from now on.
+  void applicationMade() {
+    application_.set_value();
+    told_ = true;
+  }
+
+ private:
+  std::promise<void> application_;
+  bool told_ = false;
+  std::future<void> done_;  // made last, ended first
+};
 
 // The sizes of the window's icon: those title bars, task bars and task
 // switchers show (16 to 64 pixels), and on Windows 256 pixels, from which
@@ -75,8 +111,10 @@ int main(int argc, char* argv[]) {
     return ovaro::afterStandardOutput(status);
   }
 
-  const std::unique_ptr<QApplication> app = ovaro::openDisplay(argc, argv);
-  const std::future<void> fonts = fillFontDatabase();
+  std::unique_ptr<QApplication> app;
+  FontSetUp fonts;  // ended before the application
+  app = ovaro::openDisplay(argc, argv);
+  fonts.applicationMade();
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
   ovaro::installQtFrench(*app);
