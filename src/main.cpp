@@ -23,46 +23,6 @@
 
 namespace {
 
-// The fonts, set up on another core from the start: the largest part of
-// the start-up after loading the libraries. fontconfig reads its
-// configuration (its XML files: 7 ms) while the display is opened, and Qt
-// lists the fonts (2.5 ms) once there is an application, while the window
-// builds its first controls; the first text the window measures waits for
-// them (Qt's font database may be used from any thread). The configuration
-// is read in the user's locale, which QApplication would set first:
-// fontconfig reads its numbers through it.
-class FontSetUp {
- public:
-  FontSetUp() {
-#ifdef OVARO_FONTCONFIG
-    std::setlocale(LC_ALL, "");
-#endif
-    done_ = std::async(std::launch::async | std::launch::deferred, [application = application_.get_future()] {
-#ifdef OVARO_FONTCONFIG
-      FcInit();
-#endif
-      application.wait();
-      QFontDatabase::families();
-    });
-  }
-  FontSetUp(const FontSetUp&) = delete;
-  FontSetUp& operator=(const FontSetUp&) = delete;
-  ~FontSetUp() {
-    if (!told_) application_.set_value();
-  }
-
-  // There is an application from now on.
-  void applicationMade() {
-    application_.set_value();
-    told_ = true;
-  }
-
- private:
-  std::promise<void> application_;
-  bool told_ = false;
-  std::future<void> done_;  // made last, ended first
-};
-
 // The sizes of the window's icon: those title bars, task bars and task
 // switchers show (16 to 64 pixels), and on Windows 256 pixels, from which
 // the large icon is scaled with the screen (96 pixels at 300 %). A desktop
@@ -76,17 +36,54 @@ constexpr int kWindowIconSizes[] = {16, 32, 48, 64,
 #endif
 };
 
-// The window icon's images. They are decoded on another core while the
-// window is built (2.5 ms of the start-up otherwise; here when no thread can
-// be had), and made into the icon before the native window, which takes its
-// icon when it is made.
-std::future<QList<QImage>> decodeWindowIcon() {
-  return std::async(std::launch::async | std::launch::deferred, [] {
-    QList<QImage> images;
-    for (int size : kWindowIconSizes) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
-    return images;
-  });
-}
+// What the start-up needs that takes no display, done on another core from
+// the start while the display is opened and the window built: the fonts,
+// the largest part of the start-up after loading the libraries, and the
+// window icon's images. fontconfig reads its configuration (its XML files:
+// 7 ms) before there is an application; Qt then lists the fonts (2.5 ms;
+// its font database may be used from any thread) while the window builds its
+// first controls, and the first text the window measures waits for them;
+// last, the icon's PNGs are decoded (2.5 ms of the start-up otherwise). The
+// configuration is read in the user's locale, which QApplication would set
+// first: fontconfig reads its numbers through it. With no thread to be had,
+// all is done where it was before.
+class ParallelSetUp {
+ public:
+  ParallelSetUp() {
+#ifdef OVARO_FONTCONFIG
+    std::setlocale(LC_ALL, "");
+#endif
+    done_ = std::async(std::launch::async | std::launch::deferred, [application = application_.get_future()] {
+#ifdef OVARO_FONTCONFIG
+      FcInit();
+#endif
+      application.wait();
+      QFontDatabase::families();
+      QList<QImage> images;
+      for (int size : kWindowIconSizes) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
+      return images;
+    });
+  }
+  ParallelSetUp(const ParallelSetUp&) = delete;
+  ParallelSetUp& operator=(const ParallelSetUp&) = delete;
+  ~ParallelSetUp() {
+    if (!told_) application_.set_value();
+  }
+
+  // There is an application from now on.
+  void applicationMade() {
+    application_.set_value();
+    told_ = true;
+  }
+
+  // Once there is an application; waits for them.
+  QList<QImage> windowIconImages() { return done_.get(); }
+
+ private:
+  std::promise<void> application_;
+  bool told_ = false;
+  std::future<QList<QImage>> done_;  // made last, ended first
+};
 
 QIcon windowIcon(const QList<QImage>& images) {
   QIcon icon;
@@ -112,16 +109,15 @@ int main(int argc, char* argv[]) {
   }
 
   std::unique_ptr<QApplication> app;
-  FontSetUp fonts;  // ended before the application
+  ParallelSetUp setUp;  // ended before the application
   app = ovaro::openDisplay(argc, argv);
-  fonts.applicationMade();
+  setUp.applicationMade();
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
   ovaro::installQtFrench(*app);
-  std::future<QList<QImage>> iconImages = decodeWindowIcon();
   ovaro::SystemPlatform platform;
   ovaro::SettingsWindow window(platform);
-  QApplication::setWindowIcon(windowIcon(iconImages.get()));
+  QApplication::setWindowIcon(windowIcon(setUp.windowIconImages()));  // before the native window takes it
   if (!ovaro::runStartup(window, commandLine.playerFolder)) return 0;
   window.show();
   return QApplication::exec();
