@@ -1,8 +1,9 @@
 // Start-up: from the exec of a program to its window shown, on an X server
 // of the bench's own (Xvfb on a free display), for the real program on a
-// player and, beside it, for a bare Qt Widgets program that shows an empty
-// window, and the same window with one label (what the first font costs).
-// Launches of the three take turns.
+// player and, beside it, for a bare Qt Widgets program that shows one label
+// (its floor: the same QApplication and fonts), and the same program with
+// an empty window (what the first font costs). Launches of the three take
+// turns.
 //
 // The player: each launch runs in a mount namespace of its own (with a user
 // namespace when not root) where a tmpfs holding a settings.dat is mounted;
@@ -485,6 +486,13 @@ double watcherDelayMs(int display, Watcher& watcher, int samples) {
   return delays.size() == samples ? median(delays) : -1;
 }
 
+// The machine's load average over the last minute, as /proc/loadavg has it.
+QString loadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
+  return QString::fromLatin1(file.readAll().split(' ').value(0));
+}
+
 }  // namespace
 
 void benchStartup(const Sizes& sizes, Report& report, const QString& program, const QString& bareWindow) {
@@ -528,6 +536,7 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
                                 {program, {}, programTitle, log}};
 
   // The three take turns, so that a slower moment of the machine weighs on all.
+  const QString loadBefore = loadAverage();
   QList<double> times[3], setUps;
   int mapsOnly = 0;
   const int warmUp = sizes.smoke ? 0 : 1;
@@ -541,13 +550,17 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
       if (!shown.exposed) ++mapsOnly;
     }
   }
+  // The program beside the window with one label: the same QApplication and
+  // fonts, and nothing of the program's own. That window beside the empty
+  // one shows what the fonts cost by themselves.
+  const QString labelFloor = QStringLiteral("bench/bare_window --label: QApplication and one label shown");
   const QString bareFloor = QStringLiteral("bench/bare_window: QApplication and an empty QWidget shown");
   report.add({QStringLiteral("window shown, ovaro-parametrage"),
               median(times[kReal]),
               QStringLiteral("ms"),
-              median(times[kBare]),
-              bareFloor,
-              1.3,
+              median(times[kLabel]),
+              labelFloor,
+              1.2,
               {},
               sizes.startupRuns});
   report.add({QStringLiteral("window shown, bare window + one label"),
@@ -558,10 +571,22 @@ void benchStartup(const Sizes& sizes, Report& report, const QString& program, co
               {},
               {},
               sizes.startupRuns});
+  // Launch by launch, each program beside the one-label window launched just
+  // before it: a moment when the machine is slower weighs on both.
+  QList<double> paired;
+  for (qsizetype i = 0; i < times[kReal].size(); ++i) paired << times[kReal][i] / times[kLabel][i];
+  std::sort(paired.begin(), paired.end());
+  report.note(QStringLiteral("(the program %1x the one-label window launched before it, median of the launches; "
+                             "%2x to %3x; %4x the empty window)")
+                  .arg(median(paired), 0, 'f', 2)
+                  .arg(paired.isEmpty() ? 0 : paired.first(), 0, 'f', 2)
+                  .arg(paired.isEmpty() ? 0 : paired.last(), 0, 'f', 2)
+                  .arg(median(times[kReal]) / median(times[kBare]), 0, 'f', 2));
   report.note(QStringLiteral("(%1 launches of each after %2 warm-up, taking turns; the real program on a tmpfs "
-                             "player, with the shipped station directory)")
+                             "player, with the shipped station directory; load average %3 before, %4 after)")
                   .arg(sizes.startupRuns)
-                  .arg(warmUp));
+                  .arg(warmUp)
+                  .arg(loadBefore, loadAverage()));
   const double delay = watcherDelayMs(display, watcher, sizes.smoke ? 3 : 30);
   report.note(QStringLiteral("(the bench hears of a window shown %1 ms after its map request, median; the "
                              "namespace and player set-up before execve, %2 ms, is not counted)")

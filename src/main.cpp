@@ -9,8 +9,90 @@
 #include "startup/startup.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTextStream>
+
+#include <clocale>
+#include <future>
+
+#ifdef OVARO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
+namespace {
+
+// The sizes of the window's icon: those title bars, task bars and task
+// switchers show (16 to 64 pixels), and on Windows 256 pixels, from which
+// the large icon is scaled with the screen (96 pixels at 300 %). A desktop
+// on X that shows a larger icon takes the theme's, through the desktop entry
+// that names the window's class. Sent to X (Qt does it twice as the window
+// is made), the 256-pixel image made 90 % of the icon's 293 kB and 1.3 ms of
+// the start-up.
+constexpr int kWindowIconSizes[] = {16, 32, 48, 64,
+#ifdef Q_OS_WIN
+                                    256
+#endif
+};
+
+// What the start-up needs that takes no display, done on another core from
+// the start while the display is opened and the window built: the fonts,
+// the largest part of the start-up after loading the libraries, and the
+// window icon's images. fontconfig reads its configuration (its XML files:
+// 7 ms) before there is an application; Qt then lists the fonts (2.5 ms;
+// its font database may be used from any thread) while the window builds its
+// first controls, and the first text the window measures waits for them;
+// last, the icon's PNGs are decoded (2.5 ms of the start-up otherwise). The
+// configuration is read in the user's locale, which QApplication would set
+// first: fontconfig reads its numbers through it. With no thread to be had,
+// all is done where it was before.
+class ParallelSetUp {
+ public:
+  ParallelSetUp() {
+#ifdef OVARO_FONTCONFIG
+    std::setlocale(LC_ALL, "");
+#endif
+    done_ = std::async(std::launch::async | std::launch::deferred, [application = application_.get_future()] {
+#ifdef OVARO_FONTCONFIG
+      FcInit();
+#endif
+      application.wait();
+      QFontDatabase::families();
+      QList<QImage> images;
+      for (int size : kWindowIconSizes) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
+      return images;
+    });
+  }
+  ParallelSetUp(const ParallelSetUp&) = delete;
+  ParallelSetUp& operator=(const ParallelSetUp&) = delete;
+  ~ParallelSetUp() {
+    if (!told_) application_.set_value();
+  }
+
+  // There is an application from now on.
+  void applicationMade() {
+    application_.set_value();
+    told_ = true;
+  }
+
+  // Once there is an application; waits for them.
+  QList<QImage> windowIconImages() { return done_.get(); }
+
+ private:
+  std::promise<void> application_;
+  bool told_ = false;
+  std::future<QList<QImage>> done_;  // made last, ended first
+};
+
+QIcon windowIcon(const QList<QImage>& images) {
+  QIcon icon;
+  for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+  return icon;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Before anything opens a file.
@@ -39,15 +121,16 @@ int main(int argc, char* argv[]) {
     return ovaro::afterStandardOutput(status, ovaro::kExitTrouble);
   }
 
-  const std::unique_ptr<QApplication> app = ovaro::openDisplay(argc, argv);
+  std::unique_ptr<QApplication> app;
+  ParallelSetUp setUp;  // ended before the application
+  app = ovaro::openDisplay(argc, argv);
+  setUp.applicationMade();
   QCoreApplication::setApplicationName(QStringLiteral("ovaro-parametrage"));  // names the user's data folder
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.ovaro_parametrage"));
   ovaro::installQtFrench(*app);
-  QIcon icon;
-  for (int size : {16, 32, 48, 64, 256}) icon.addFile(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
-  QApplication::setWindowIcon(icon);
   ovaro::SystemPlatform platform;
   ovaro::SettingsWindow window(platform);
+  QApplication::setWindowIcon(windowIcon(setUp.windowIconImages()));  // before the native window takes it
   if (!ovaro::runStartup(window, commandLine.playerFolder)) return 0;
   window.show();
   return QApplication::exec();

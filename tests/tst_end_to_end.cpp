@@ -296,7 +296,9 @@ void TestEndToEnd::folderArgumentNamesThePlayer() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);
     xprop.setProcessEnvironment(env);
-    xprop.start(findTool(QStringLiteral("xprop")), {QStringLiteral("-id"), window, name});
+    // All of it: unless told how much, xprop reads the start of a long property.
+    xprop.start(findTool(QStringLiteral("xprop")),
+                {QStringLiteral("-len"), QStringLiteral("1000000"), QStringLiteral("-id"), window, name});
     xprop.waitForFinished(10000);
     return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
   };
@@ -308,10 +310,10 @@ void TestEndToEnd::folderArgumentNamesThePlayer() {
   QVERIFY2(!startupClass.isEmpty(), "the desktop file names no StartupWMClass");
   const QString wmClass = property(QStringLiteral("WM_CLASS"));
   QVERIFY2(wmClass.endsWith(QStringLiteral(", \"") + startupClass + QStringLiteral("\"")), qPrintable(wmClass));
-  // The window's icon: the sizes built into the program (Qt hands X those up to 64 pixels).
+  // The window's icon, at each size a title bar, task bar or switcher takes it at.
   const QString icon = property(QStringLiteral("_NET_WM_ICON"));
-  QVERIFY2(icon.contains(QStringLiteral("Icon (16 x 16)")) && icon.contains(QStringLiteral("Icon (64 x 64)")),
-           qPrintable(icon.left(200)));
+  for (int size : {16, 32, 48, 64})
+    QVERIFY2(icon.contains(QStringLiteral("Icon (%1 x %1)").arg(size)), qPrintable(icon.left(200)));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -92,6 +92,8 @@ class TestLayout : public QObject {
   void everyCaptionWhole();
   void everyTextWhole_data();
   void everyTextWhole();
+  void fitTextTakesTheLeast_data();
+  void fitTextTakesTheLeast();
   void centring_data();
   void centring();
   void everyControlReachable_data();
@@ -227,6 +229,75 @@ void TestLayout::everyTextWhole() {
   QVERIFY2(noise->hintLine->text().endsWith(text::kHintCut), qPrintable(noise->hintLine->text()));
   if (const std::optional<QString> why = cutText(noise->hintLine, noise->hintLine->text())) cut << *why;
   QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+}
+
+void TestLayout::fitTextTakesTheLeast_data() {
+  // A label on a widget in the window's font, with the room it may grow
+  // into (relative to the label's top left corner); a button has none.
+  QTest::addColumn<bool>("button");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QSize>("room");
+  const QString address = QStringLiteral("questions et bugs :ovaro-parametrage@example.org");
+  const QString words = QStringLiteral("Sélectionnez une des 15 fréquences FM puis votre ville, puis une station");
+  QTest::newRow("fits as it is") << false << QStringLiteral("Fin") << QSize(100, 25) << QSize(300, 100);
+  QTest::newRow("wider") << false << address << QSize(40, 25) << QSize(600, 100);
+  QTest::newRow("wider, then taller") << false << words << QSize(40, 25) << QSize(150, 200);
+  QTest::newRow("taller only") << false << words << QSize(150, 25) << QSize(150, 200);
+  QTest::newRow("no room: a smaller font") << false << address << QSize(200, 25) << QSize(200, 25);
+  QTest::newRow("a word wider than the room: all of it, and a smaller font")
+      << false << address << QSize(60, 25) << QSize(120, 60);
+  QTest::newRow("a button: a smaller font") << true << QStringLiteral("Lire sauvegarde") << QSize(80, 25) << QSize();
+}
+
+void TestLayout::fitTextTakesTheLeast() {
+  // fitText makes the text whole at the least cost: a label grows to the
+  // right first, then down, each by the least its text needs within the
+  // room (a pixel less and it is cut), and only when the whole room is not
+  // enough the font shrinks, to the largest half point at which it fits.
+  QFETCH(bool, button);
+  QFETCH(QString, text);
+  QFETCH(QSize, size);
+  QFETCH(QSize, room);
+  QWidget parent;
+  QFont font = parent.font();
+  font.setPointSize(8);
+  parent.setFont(font);
+  QWidget* control = button ? static_cast<QWidget*>(makeButton(&parent, "fitted", text, QRect(QPoint(10, 10), size)))
+                            : makeLabel(&parent, "fitted", text, QRect(QPoint(10, 10), size));
+  const QRect before = control->geometry();
+  fitText(control, room.isValid() ? QRect(before.topLeft(), room) : QRect());
+  const QRect after = control->geometry();
+  const qreal points = control->font().pointSizeF();
+  QVERIFY2(!cutText(control, text) || points == 6, qPrintable(*cutText(control, text)));
+  QCOMPARE(after.topLeft(), before.topLeft());
+  if (room.isValid()) QVERIFY(QRect(before.topLeft(), room).contains(after));
+  QVERIFY(after.width() >= before.width() && after.height() >= before.height());
+  // Down only once the right side reached the room's edge.
+  if (after.height() > before.height()) QCOMPARE(after.width(), room.width());
+  auto cutAt = [&](const QRect& geometry, qreal pointSize) {
+    control->setGeometry(geometry);
+    QFont f = control->font();
+    f.setPointSizeF(pointSize);
+    control->setFont(f);
+    const bool cut = cutText(control, text).has_value();
+    control->setGeometry(after);
+    f.setPointSizeF(points);
+    control->setFont(f);
+    return cut;
+  };
+  if (points == 8) {
+    if (after.width() > before.width() && after.height() == before.height())
+      QVERIFY2(cutAt(after.adjusted(0, 0, -1, 0), points), "a pixel narrower would do");
+    if (after.height() > before.height())
+      QVERIFY2(cutAt(after.adjusted(0, 0, 0, -1), points), "a pixel lower would do");
+  } else {
+    // All the room first, in the window's font.
+    QCOMPARE(after.size(), room.isValid() ? room : before.size());
+    QVERIFY2(cutAt(after, 8), "the window's font would do");
+    QVERIFY2(points == 6 || cutAt(after, points + 0.5), "half a point larger would do");
+  }
+  qInfo("%dx%d -> %dx%d at %gpt", before.width(), before.height(), after.width(), after.height(), points);
 }
 
 void TestLayout::centring_data() {

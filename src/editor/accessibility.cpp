@@ -63,7 +63,15 @@ constexpr char kGroupName[] = "ovaroAccessibleGroupName";
 constexpr char kGroupContainer[] = "ovaroAccessibleGroupContainer";
 constexpr char kHoldsGroups[] = "ovaroHoldsAccessibleGroups";
 
-QObject* groupOf(const QObject* member) { return member->property(kGroupOfMember).value<QObject*>(); }
+// One of those properties, or none. Qt asks for the interface of every
+// widget that changes while the window is built (200 of them), and
+// QObject::property looks through all of a class's own properties before the
+// dynamic ones: most objects have no dynamic property at all.
+QVariant mark(const QObject* object, const char* name) {
+  return object->dynamicPropertyNames().contains(name) ? object->property(name) : QVariant();
+}
+
+QObject* groupOf(const QObject* member) { return mark(member, kGroupOfMember).value<QObject*>(); }
 
 QString captionOf(const QAbstractButton* button) {
   if (!button->accessibleName().isEmpty()) return button->accessibleName();
@@ -110,9 +118,9 @@ class GroupInterface : public QAccessibleObject {
   explicit GroupInterface(QObject* group) : QAccessibleObject(group) {}
 
   bool isValid() const override { return QAccessibleObject::isValid() && container() != nullptr; }
-  QAccessible::Role role() const override { return QAccessible::Role(object()->property(kGroupRole).toInt()); }
+  QAccessible::Role role() const override { return QAccessible::Role(mark(object(), kGroupRole).toInt()); }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name ? object()->property(kGroupName).toString() : QString();
+    return t == QAccessible::Name ? mark(object(), kGroupName).toString() : QString();
   }
   QAccessible::State state() const override {
     QAccessible::State state;
@@ -144,7 +152,7 @@ class GroupInterface : public QAccessibleObject {
   }
 
  private:
-  QWidget* container() const { return qobject_cast<QWidget*>(object()->property(kGroupContainer).value<QObject*>()); }
+  QWidget* container() const { return qobject_cast<QWidget*>(mark(object(), kGroupContainer).value<QObject*>()); }
   QList<QWidget*> members() const {
     QList<QWidget*> out;
     for (QWidget* w : childWidgets(container()))
@@ -232,12 +240,12 @@ class CurrentItemWithFocus : public QObject {
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object) {
   if (QObject* group = groupOf(object)) {
     if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-      const bool tabs = group->property(kGroupRole).toInt() == QAccessible::PageTabList;
+      const bool tabs = mark(group, kGroupRole).toInt() == QAccessible::PageTabList;
       return new MemberButtonInterface(button, tabs ? QAccessible::PageTab : QAccessible::RadioButton);
     }
   }
-  if (object->property(kGroupRole).isValid()) return new GroupInterface(object);
-  if (object->property(kHoldsGroups).toBool()) {
+  if (mark(object, kGroupRole).isValid()) return new GroupInterface(object);
+  if (mark(object, kHoldsGroups).toBool()) {
     auto* container = static_cast<QWidget*>(object);
     const QAccessible::Role role = qobject_cast<QGroupBox*>(container) ? QAccessible::Grouping
                                    : container->isWindow()             ? QAccessible::Window

@@ -4,7 +4,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ovaro {
 namespace {
@@ -65,10 +67,48 @@ TextPlace textPlace(QWidget* w) {
   return {};
 }
 
-bool textFits(QWidget* w) {
-  const TextPlace place = textPlace(w);
-  return place.text.isEmpty() ||
-         place.room.contains(w->fontMetrics().boundingRect(place.room, place.flags, place.text));
+// Where the text is drawn and the rectangle it takes there.
+struct TextNeed {
+  TextPlace place;
+  QRect needed;
+  bool fits() const { return place.text.isEmpty() || place.room.contains(needed); }
+};
+
+TextNeed measure(QWidget* w) {
+  TextNeed need{textPlace(w), {}};
+  if (!need.place.text.isEmpty())
+    need.needed = w->fontMetrics().boundingRect(need.place.room, need.place.flags, need.place.text);
+  return need;
+}
+
+bool textFits(QWidget* w) { return measure(w).fits(); }
+
+// Moves an edge of a control outwards from `from`, where its text does not
+// fit, to the least place up to `limit` where it fits (a text that fits
+// fits in any larger room), or to `limit` when it fits nowhere. Each place
+// tried lays the text out, so they are few: `guess`, and the pixel before
+// it when the text fits there, then halves. Returns whether the text fits
+// where the edge is left.
+bool moveEdgeToFit(QWidget* control, int from, int limit, int guess, const std::function<void(int)>& moveTo) {
+  if (limit <= from) return false;
+  int lo = from;   // the text does not fit with the edge here
+  int hi = limit;  // the edge goes no further; the text fits here when fitsAtHi
+  bool fitsAtHi = false;
+  auto tryAt = [&](int edge) {
+    moveTo(edge);
+    if (textFits(control)) {
+      hi = edge;
+      fitsAtHi = true;
+    } else {
+      lo = edge;
+    }
+  };
+  auto found = [&] { return lo >= hi || (fitsAtHi && hi == lo + 1); };
+  tryAt(std::clamp(guess, lo + 1, hi));
+  if (!found() && fitsAtHi) tryAt(hi - 1);
+  while (!found()) tryAt(lo + (hi - lo + 1) / 2);
+  moveTo(hi);
+  return fitsAtHi;
 }
 
 }  // namespace
@@ -137,22 +177,46 @@ QLabel* makeValueLabel(QWidget* parent, const QString& name, QRect geometry) {
 }
 
 void fitText(QWidget* control, const QRect& room) {
-  if (textFits(control)) return;
+  TextNeed need = measure(control);
+  if (need.fits()) return;
   if (qobject_cast<QLabel*>(control) && !room.isEmpty()) {
     QRect at = control->geometry();
-    while (!textFits(control) && at.right() < room.right()) {
-      at.setRight(at.right() + 1);
-      control->setGeometry(at);
+    if (room.right() > at.right()) {
+      // On one line the text takes its whole width.
+      const int line = control->fontMetrics()
+                           .boundingRect(need.place.room, need.place.flags & ~Qt::TextWordWrap, need.place.text)
+                           .width();
+      const auto moveRight = [&](int right) {
+        at.setRight(right);
+        control->setGeometry(at);
+      };
+      if (moveEdgeToFit(control, at.right(), room.right(), at.right() + line - need.place.room.width(), moveRight))
+        return;
+      need = measure(control);
     }
-    while (!textFits(control) && at.bottom() < room.bottom()) {
-      at.setBottom(at.bottom() + 1);
+    // At this width the text takes the height it is measured to need.
+    const auto moveBottom = [&](int bottom) {
+      at.setBottom(bottom);
       control->setGeometry(at);
+    };
+    const int bottom = at.bottom() + need.needed.bottom() - need.place.room.bottom();
+    if ((need.place.flags & Qt::AlignVertical_Mask) == Qt::AlignTop) {
+      // Its lines stay where they are as it grows down, so that measure is
+      // where it fits; a line too wide for it fits at no height.
+      const bool across =
+          need.needed.left() >= need.place.room.left() && need.needed.right() <= need.place.room.right();
+      if (room.bottom() > at.bottom()) moveBottom(across ? std::min(bottom, room.bottom()) : room.bottom());
+      if (across && bottom <= room.bottom()) return;
+    } else if (moveEdgeToFit(control, at.bottom(), room.bottom(), bottom, moveBottom)) {
+      return;
     }
   }
+  // The text does not fit yet.
   QFont font = control->font();
-  while (!textFits(control) && font.pointSizeF() > 6) {
+  while (font.pointSizeF() > 6) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
     control->setFont(font);
+    if (textFits(control)) return;
   }
 }
 
