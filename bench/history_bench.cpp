@@ -45,9 +45,9 @@ void benchHistory(const Sizes& sizes, Report& report) {
   platform.setHistoryFolder(scratch.filePath(QStringLiteral("history")));
   platform.addVolume(scratch.filePath(QStringLiteral("player")));
   platform.setSerial(scratch.filePath(QStringLiteral("player")), 0x1234ABCD);
-  SettingsWindow form(platform);
-  if (!runStartup(form)) return report.fail(QStringLiteral("the window did not start"));
-  form.show();
+  SettingsWindow window(platform);
+  if (!runStartup(window)) return report.fail(QStringLiteral("the window did not start"));
+  window.show();
   QCoreApplication::processEvents();
 
   // The history, each entry another file, a minute apart, as the program keeps them.
@@ -66,7 +66,7 @@ void benchHistory(const Sizes& sizes, Report& report) {
   ListPainted painted;
   qApp->installEventFilter(&painted);
   QList<double> openings, floors, comparisons;
-  const QByteArray now = form.image().fileBytes();
+  const QByteArray now = window.image().fileBytes();
   const QString separator = fmBoxSeparator();
   const int warmUp = sizes.smoke ? 0 : 2;
   int rows = -1;
@@ -75,8 +75,8 @@ void benchHistory(const Sizes& sizes, Report& report) {
     painted.seen = false;
     HistoryWindow* shown = nullptr;
     const double opening = millisecondsOf([&] {
-      form.historyButton->click();
-      shown = form.findChild<HistoryWindow*>();
+      window.historyButton->click();
+      shown = window.findChild<HistoryWindow*>();
       QElapsedTimer waited;
       waited.start();
       while (shown && !painted.seen && waited.elapsed() < 60000) QCoreApplication::processEvents();

@@ -28,9 +28,9 @@ void benchLoader(const Sizes& sizes, Report& report) {
   test::FakePlatform platform;
   platform.setProgramFolder(program);
   platform.addVolume(scratch.filePath(QStringLiteral("player")));
-  SettingsWindow form(platform);
-  if (!runStartup(form)) return report.fail(QStringLiteral("the window did not start"));
-  form.show();
+  SettingsWindow window(platform);
+  if (!runStartup(window)) return report.fail(QStringLiteral("the window did not start"));
+  window.show();
   QCoreApplication::processEvents();
 
   // "lire ovaro" on a shown window: between two timed calls the window
@@ -42,8 +42,8 @@ void benchLoader(const Sizes& sizes, Report& report) {
   const int warmUp = sizes.smoke ? 2 : 20;
   for (int i = 0; i < warmUp + sizes.loaderCalls; ++i) {
     const QString& file = files[i % 2];
-    test::writeBytes(form.player().filePath(), contents[i % 2]);
-    const double call = millisecondsOf([&] { form.loadControlsFromImage(); });
+    test::writeBytes(window.player().filePath(), contents[i % 2]);
+    const double call = millisecondsOf([&] { window.loadControlsFromImage(); });
     QCoreApplication::processEvents();
     const double read = millisecondsOf([&] { storage.readImage(file); });
     if (i < warmUp) continue;
@@ -62,20 +62,20 @@ void benchLoader(const Sizes& sizes, Report& report) {
       changes[control] = 0;
       counters << QObject::connect(control, signal, [&changes, control] { ++changes[control]; });
     };
-    for (QLineEdit* box : form.fm.boxes) {
+    for (QLineEdit* box : window.fm.boxes) {
       if (box->isEnabled()) count(box, &QLineEdit::textChanged);
     }
     for (OptionArray* group :
-         {form.equalizer.activeModeGroup, form.fm.presetGroup, form.parameters.repeatModeGroup,
-          form.parameters.recordingQualityGroup, form.parameters.scrollSpeedGroup, form.parameters.autoOffGroup,
-          form.parameters.backlightGroup, form.parameters.usbModeGroup, form.srs.headphonesGroup, form.srs.focusGroup,
-          form.general.abRecGroup})
+         {window.equalizer.activeModeGroup, window.fm.presetGroup, window.parameters.repeatModeGroup,
+          window.parameters.recordingQualityGroup, window.parameters.scrollSpeedGroup, window.parameters.autoOffGroup,
+          window.parameters.backlightGroup, window.parameters.usbModeGroup, window.srs.headphonesGroup,
+          window.srs.focusGroup, window.general.abRecGroup})
       count(group, &OptionArray::chosen);
-    for (LevelScrollBar* slider : form.equalizer.bandSliders) count(slider, &LevelScrollBar::levelChanged);
-    for (LevelScrollBar* slider : {form.general.contrastSlider, form.srs.trubassSlider, form.srs.sound3dSlider})
+    for (LevelScrollBar* slider : window.equalizer.bandSliders) count(slider, &LevelScrollBar::levelChanged);
+    for (LevelScrollBar* slider : {window.general.contrastSlider, window.srs.trubassSlider, window.srs.sound3dSlider})
       count(slider, &LevelScrollBar::levelChanged);
-    test::writeBytes(form.player().filePath(), contents[1 - lastFile]);
-    form.loadControlsFromImage();
+    test::writeBytes(window.player().filePath(), contents[1 - lastFile]);
+    window.loadControlsFromImage();
     for (const QMetaObject::Connection& c : counters) QObject::disconnect(c);
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
       if (it.value() == 0) silent << it.key();
@@ -84,8 +84,8 @@ void benchLoader(const Sizes& sizes, Report& report) {
     report.fail(QStringLiteral("%1 controls did not change between the two files").arg(silent.size()));
   if (!platform.messages.isEmpty())
     report.fail(QStringLiteral("the loader showed messages: ") + platform.messages.join(QStringLiteral(" | ")));
-  if (form.image().fileBytes() != contents[1 - lastFile] || form.statusLine->text() != text::kFileLoaded ||
-      !form.writePlayerButton->isEnabled())
+  if (window.image().fileBytes() != contents[1 - lastFile] || window.statusLine->text() != text::kFileLoaded ||
+      !window.writePlayerButton->isEnabled())
     report.fail(QStringLiteral("the last load did not leave the file's settings in the window"));
   report.add({QStringLiteral("fin_init, per call"),
               median(calls),

@@ -44,10 +44,10 @@ QString readAndDecode(const QString& path) {
 
 // Floor of the load: the file read and decoded whole, and the entries, made
 // beforehand, given to cityList in one call. Returns the characters decoded.
-qsizetype loadFloor(SettingsWindow& form, const QString& path, const QStringList& entries) {
+qsizetype loadFloor(SettingsWindow& window, const QString& path, const QStringList& entries) {
   const QString text = readAndDecode(path);
-  const QSignalBlocker quiet(form.fm.cityList);
-  form.fm.cityList->addItems(entries);
+  const QSignalBlocker quiet(window.fm.cityList);
+  window.fm.cityList->addItems(entries);
   return text.size();
 }
 
@@ -226,18 +226,18 @@ class OpeningFloor {
 // adds the figure beside its floor. The layout takes a time in proportion to
 // the entries, however short, so the target is a time a click waits without
 // feeling it, not a ratio to ten entries.
-void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& report) {
-  OpeningFloor floor(form.fm.cityList);
-  const int entries = form.fm.cityList->count();
+void benchOpening(SettingsWindow& window, int runs, const QString& what, Report& report) {
+  OpeningFloor floor(window.fm.cityList);
+  const int entries = window.fm.cityList->count();
   QList<double> openings, again, floors;
   for (int run = 0; run < runs; ++run) {
-    form.fm.cityList->clear();
-    form.loadStationDirectory();
+    window.fm.cityList->clear();
+    window.loadStationDirectory();
     QCoreApplication::processEvents();
-    if (form.fm.cityList->count() != entries)
+    if (window.fm.cityList->count() != entries)
       return report.fail(QStringLiteral("the directory loaded again differs"));
-    openings << millisecondsToOpen(form.fm.cityList);
-    again << millisecondsToOpen(form.fm.cityList);
+    openings << millisecondsToOpen(window.fm.cityList);
+    again << millisecondsToOpen(window.fm.cityList);
     floors << floor.open();
   }
   if (openings.contains(-1) || again.contains(-1) || floors.contains(-1))
@@ -247,7 +247,7 @@ void benchOpening(SettingsWindow& form, int runs, const QString& what, Report& r
               QStringLiteral("ms"),
               median(floors),
               QStringLiteral("the same opening of a combo box holding the %1 entries its list shows")
-                  .arg(qMin(entries, form.fm.cityList->maxVisibleItems())),
+                  .arg(qMin(entries, window.fm.cityList->maxVisibleItems())),
               {},
               100.0,
               runs});
@@ -266,17 +266,18 @@ void benchBigCityList(const Sizes& sizes, Report& report) {
   test::writeBytes(folder + QStringLiteral("/station_fm2.csv"), directory.bytes);
   test::FakePlatform platform;
   platform.setProgramFolder(folder);
-  SettingsWindow form(platform);
-  form.showPage(Page::Fm);
-  form.show();
+  SettingsWindow window(platform);
+  window.showPage(Page::Fm);
+  window.show();
   QCoreApplication::processEvents();
-  const double load = millisecondsOf([&] { form.loadStationDirectory(); });
-  if (form.fm.cityList->count() != directory.communes.size() ||
-      form.fm.cityList->itemText(form.fm.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
+  const double load = millisecondsOf([&] { window.loadStationDirectory(); });
+  if (window.fm.cityList->count() != directory.communes.size() ||
+      window.fm.cityList->itemText(window.fm.cityList->count() - 1) != directory.entry(directory.communes.size() - 1))
     return report.fail(QStringLiteral("the big directory did not load whole"));
   report.note(QStringLiteral("(its start-up load, with the selection of entry 0: %1 ms)").arg(load, 0, 'f', 0));
   QCoreApplication::processEvents();
-  benchOpening(form, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities), report);
+  benchOpening(window, sizes.bigRuns, QStringLiteral("opening of the list of %1 cities").arg(sizes.bigCities),
+               report);
 }
 
 // What the memory child measured.
@@ -381,25 +382,25 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   QList<double> loads, loadFloors, fullLoads;
   for (int run = 0; run < sizes.loadRuns; ++run) {
     {
-      SettingsWindow form(platform);
-      form.fm.cityList->blockSignals(true);
-      loads << millisecondsOf([&] { form.loadStationDirectory(); });
-      form.fm.cityList->blockSignals(false);
-      if (run == 0 && entriesOf(form.fm.cityList) != entries)
+      SettingsWindow window(platform);
+      window.fm.cityList->blockSignals(true);
+      loads << millisecondsOf([&] { window.loadStationDirectory(); });
+      window.fm.cityList->blockSignals(false);
+      if (run == 0 && entriesOf(window.fm.cityList) != entries)
         report.fail(QStringLiteral("the load did not give the entries of the file"));
-      if (form.fm.stationList->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
+      if (window.fm.stationList->count() != 0) report.fail(QStringLiteral("a selection ran during the load alone"));
     }
     {
-      SettingsWindow form(platform);
+      SettingsWindow window(platform);
       qsizetype decoded = 0;
-      loadFloors << millisecondsOf([&] { decoded = loadFloor(form, path, entries); });
-      if (decoded == 0 || form.fm.cityList->count() != entries.size())
+      loadFloors << millisecondsOf([&] { decoded = loadFloor(window, path, entries); });
+      if (decoded == 0 || window.fm.cityList->count() != entries.size())
         report.fail(QStringLiteral("the load floor read nothing or lost entries"));
     }
     {
-      SettingsWindow form(platform);
-      fullLoads << millisecondsOf([&] { form.loadStationDirectory(); });
-      if (linesOf(form.fm.stationList) != directory.lines.first())
+      SettingsWindow window(platform);
+      fullLoads << millisecondsOf([&] { window.loadStationDirectory(); });
+      if (linesOf(window.fm.stationList) != directory.lines.first())
         report.fail(QStringLiteral("the load did not list the first city's stations"));
     }
   }
@@ -418,18 +419,18 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
   // Selections on a loaded window shown on its FM page, the first and the
   // last city in turn, each beside a floor. Between two timed calls the
   // window is left to lay out and paint what the selection changed.
-  SettingsWindow form(platform);
-  form.loadStationDirectory();
-  form.showPage(Page::Fm);
-  form.show();
+  SettingsWindow window(platform);
+  window.loadStationDirectory();
+  window.showPage(Page::Fm);
+  window.show();
   QCoreApplication::processEvents();
-  const int last = form.fm.cityList->count() - 1;
+  const int last = window.fm.cityList->count() - 1;
   QList<double> firsts, lasts, floors, wholeFloors;
   for (int run = 0; run < sizes.selectionRuns; ++run) {
     for (const int index : {last, 0}) {
-      const double ms = millisecondsOf([&] { form.fm.cityList->setCurrentIndex(index); });
+      const double ms = millisecondsOf([&] { window.fm.cityList->setCurrentIndex(index); });
       (index == 0 ? firsts : lasts) << ms;
-      if (linesOf(form.fm.stationList) != directory.lines.value(index))
+      if (linesOf(window.fm.stationList) != directory.lines.value(index))
         report.fail(QStringLiteral("selecting entry %1 did not list its stations").arg(index));
       QCoreApplication::processEvents();
     }
@@ -449,7 +450,7 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
                   .arg(median(wholeFloors), 0, 'f', 2));
 
   // The city list opened as a click opens it, on the same window.
-  benchOpening(form, sizes.selectionRuns, QStringLiteral("opening of the city list"), report);
+  benchOpening(window, sizes.selectionRuns, QStringLiteral("opening of the city list"), report);
 
   if (directoryFile.isEmpty()) benchBigCityList(sizes, report);
 
@@ -476,19 +477,19 @@ void benchStationDirectory(const Sizes& sizes, Report& report, const QString& di
 int memoryChild(const QString& path) {
   test::FakePlatform platform;
   platform.setProgramFolder(QFileInfo(path).absolutePath());
-  SettingsWindow form(platform);
-  form.showPage(Page::Fm);
-  form.show();
+  SettingsWindow window(platform);
+  window.showPage(Page::Fm);
+  window.show();
   QCoreApplication::processEvents();
   const qint64 baseline = peakResidentKb();
-  const double loadMs = millisecondsOf([&] { form.loadStationDirectory(); });
+  const double loadMs = millisecondsOf([&] { window.loadStationDirectory(); });
   QCoreApplication::processEvents();
-  form.fm.cityList->setCurrentIndex(form.fm.cityList->count() - 1);
+  window.fm.cityList->setCurrentIndex(window.fm.cityList->count() - 1);
   QCoreApplication::processEvents();
-  form.fm.cityList->setCurrentIndex(0);
+  window.fm.cityList->setCurrentIndex(0);
   QCoreApplication::processEvents();
   const qint64 peak = peakResidentKb();
-  if (form.fm.cityList->count() == 0 || form.fm.stationList->count() == 0) {
+  if (window.fm.cityList->count() == 0 || window.fm.stationList->count() == 0) {
     std::fprintf(stderr, "the directory at %s did not load\n", qPrintable(path));
     return 1;
   }

@@ -77,11 +77,11 @@ QStringList cutRecordsTold(const QString& path, const QList<qint64>& lines) {
 // The entries of cityList, each whole: the list shows an entry of more than
 // a thousand characters shortened, and keeps its whole text as its
 // Qt::UserRole data.
-QStringList wholeEntries(const SettingsWindow& form) {
+QStringList wholeEntries(const SettingsWindow& window) {
   QStringList entries;
-  for (int i = 0; i < form.fm.cityList->count(); ++i) {
-    const QString shown = form.fm.cityList->itemText(i);
-    const QVariant whole = form.fm.cityList->itemData(i, Qt::UserRole);
+  for (int i = 0; i < window.fm.cityList->count(); ++i) {
+    const QString shown = window.fm.cityList->itemText(i);
+    const QVariant whole = window.fm.cityList->itemData(i, Qt::UserRole);
     check(shown.size() <= 1001, "an entry shown whole that is too long to show", shown.size());
     entries << (whole.isValid() ? whole.toString() : shown);
   }
@@ -102,21 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > kMaxInput) return -1;
   const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   fuzz::FuzzWindow& w = *window;
-  SettingsWindow& form = w.window();
+  SettingsWindow& window = w.window();
   fuzz::FuzzPlatform& platform = w.platform();
 
   // The FM page as start-up leaves it before the directory is read.
   {
-    const QSignalBlocker quiet(form.fm.cityList);
-    form.fm.cityList->clear();
+    const QSignalBlocker quiet(window.fm.cityList);
+    window.fm.cityList->clear();
   }
-  form.fm.stationList->clear();
+  window.fm.stationList->clear();
   platform.messages.clear();
   platform.warnings.clear();
   test::writeBytes(w.stationsPath(), file);
   platform.stationReadPiece = byteAt(data, size, 0) % 64;  // 0: whole chunks
 
-  form.loadStationDirectory();
+  window.loadStationDirectory();
 
   const Records read = recordsOf(file, 0);
   const QStringList& records = read.records;
@@ -128,22 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QStringList entries;
   for (const QString& record : records)
     if (const std::optional<QString> entry = cityEntry(record)) entries << *entry;
-  check(wholeEntries(form) == entries, "the city list is not one entry per record with a city key",
-        form.fm.cityList->count());
+  check(wholeEntries(window) == entries, "the city list is not one entry per record with a city key",
+        window.fm.cityList->count());
   check(platform.textFilesOpen == 0, "the start-up load left the station file open");
 
   if (entries.isEmpty()) {
-    check(form.fm.cityList->currentIndex() == -1 && form.fm.stationList->count() == 0,
+    check(window.fm.cityList->currentIndex() == -1 && window.fm.stationList->count() == 0,
           "an empty directory filled a list");
   } else {
-    check(form.fm.cityList->currentIndex() == 0, "start-up did not choose the first city");
+    check(window.fm.cityList->currentIndex() == 0, "start-up did not choose the first city");
     const int city = byteAt(data, size, 1) % int(entries.size());
-    form.fm.cityList->setCurrentIndex(city);
+    window.fm.cityList->setCurrentIndex(city);
     QString chosen;
     const QString name = cityOfEntry(entries[city]);
     for (const QString& record : records)
       if (recordIsCity(record, name)) chosen = record;
-    const QStringList lines = test::stationLines(form);
+    const QStringList lines = test::stationLines(window);
     check(!lines.isEmpty(), "a selection left stationList empty", city);
     check(lines == stationLines(chosen), "the station list does not list the stations of the city's last record",
           city);
@@ -152,30 +152,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The transfer: a double-click on a line, or Enter on it.
   const int target = byteAt(data, size, 2) % 20;
-  test::WindowAccess::nextFmBox(form) = static_cast<qint16>(target);  // as a click on that box leaves it
-  const QString boxBefore = form.fm.boxes[target]->text();
+  test::WindowAccess::nextFmBox(window) = static_cast<qint16>(target);  // as a click on that box leaves it
+  const QString boxBefore = window.fm.boxes[target]->text();
   const int how = byteAt(data, size, 3);
-  if (form.fm.stationList->count() > 0) {
-    QListWidgetItem* line = form.fm.stationList->item((how >> 1) % form.fm.stationList->count());
-    form.fm.stationList->scrollToItem(line);
-    const QPoint at = form.fm.stationList->visualItemRect(line).center();
-    QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
-    check(form.fm.stationList->currentItem() == line && line->isSelected(), "a click did not select the line");
-    if (how & 1) QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+  if (window.fm.stationList->count() > 0) {
+    QListWidgetItem* line = window.fm.stationList->item((how >> 1) % window.fm.stationList->count());
+    window.fm.stationList->scrollToItem(line);
+    const QPoint at = window.fm.stationList->visualItemRect(line).center();
+    QTest::mouseClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+    check(window.fm.stationList->currentItem() == line && line->isSelected(), "a click did not select the line");
+    if (how & 1) QTest::mouseDClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, at);
   }
-  if (form.fm.stationList->count() == 0 || !(how & 1)) QTest::keyClick(form.fm.stationList, Qt::Key_Return);
-  if (form.fm.stationList->count() > 0) {
-    const QString expected = beforeFirstBlank(form.fm.stationList->currentItem()->text());
-    check(form.fm.boxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line", target);
-    check(form.nextFmBox() == (target + 1) % kFmBoxes, "the target did not move on to the next box",
-          form.nextFmBox());
-    check(form.fm.boxes[form.nextFmBox()]->palette().color(QPalette::Base) == kBoxNextTarget,
-          "the next target box is not light cyan", form.nextFmBox());
-    check(form.fm.boxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white", target);
+  if (window.fm.stationList->count() == 0 || !(how & 1)) QTest::keyClick(window.fm.stationList, Qt::Key_Return);
+  if (window.fm.stationList->count() > 0) {
+    const QString expected = beforeFirstBlank(window.fm.stationList->currentItem()->text());
+    check(window.fm.boxes[target]->text() == expected, "the box did not receive beforeFirstBlank of the line",
+          target);
+    check(window.nextFmBox() == (target + 1) % kFmBoxes, "the target did not move on to the next box",
+          window.nextFmBox());
+    check(window.fm.boxes[window.nextFmBox()]->palette().color(QPalette::Base) == kBoxNextTarget,
+          "the next target box is not light cyan", window.nextFmBox());
+    check(window.fm.boxes[target]->palette().color(QPalette::Base) == kBoxWhite, "the filled box is not white",
+          target);
   } else {
-    check(form.nextFmBox() == target && form.fm.boxes[target]->text() == boxBefore, "a transfer with no line moved");
+    check(window.nextFmBox() == target && window.fm.boxes[target]->text() == boxBefore,
+          "a transfer with no line moved");
   }
-  check(form.nextFmBox() >= 0 && form.nextFmBox() <= 19, "the target box beyond 0..19", form.nextFmBox());
+  check(window.nextFmBox() >= 0 && window.nextFmBox() <= 19, "the target box beyond 0..19", window.nextFmBox());
   check(platform.messages.isEmpty(), "the station directory showed a message");
   check(platform.warnings == told, "a selection told standard error again", platform.warnings.size());
   return 0;

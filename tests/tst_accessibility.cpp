@@ -26,13 +26,13 @@ bool isControl(QWidget* w) {
 }
 
 // The widgets Tab visits, from the first page button round to it again.
-QList<QWidget*> tabCycle(SettingsWindow& form) {
-  form.generalPageButton->setFocus();
-  QList<QWidget*> seen{form.generalPageButton};
+QList<QWidget*> tabCycle(SettingsWindow& window) {
+  window.generalPageButton->setFocus();
+  QList<QWidget*> seen{window.generalPageButton};
   for (int i = 0; i < 300; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget* now = QApplication::focusWidget();
-    if (now == form.generalPageButton) return seen;
+    if (now == window.generalPageButton) return seen;
     seen << now;
   }
   return {};  // never came back: a trap
@@ -215,43 +215,43 @@ void TestAccessibility::slidersAnnounceTheirLevel() {
 }
 
 void TestAccessibility::statusLineIsAStatusBar() {
-  SettingsWindow& form = w_->window();
-  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.statusLine);
+  SettingsWindow& window = w_->window();
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window.statusLine);
   QCOMPARE(status->role(), QAccessible::StatusBar);
   QCOMPARE(status->text(QAccessible::Name), text::kFileLoaded);
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
   QCOMPARE(status->text(QAccessible::Name), text::kBackupWritten);  // each new text is its name
 }
 
 void TestAccessibility::hintsDescribeTheirControls() {
-  SettingsWindow& form = w_->window();
-  const QList<std::pair<QWidget*, QString>> hints = {{form.generalPageButton, text::kGeneralPageHint},
-                                                     {form.fmPageButton, text::kFmPageHint},
-                                                     {form.parametersPageButton, text::kParametersPageHint},
-                                                     {form.equalizerPageButton, text::kEqualizerPageHint},
-                                                     {form.srsPageButton, text::kSrsPageHint},
-                                                     {form.reloadButton, text::kReloadHint},
-                                                     {form.writePlayerButton, text::kWritePlayerHint},
-                                                     {form.readBackupButton, text::kReadBackupHint},
-                                                     {form.writeBackupButton, text::kWriteBackupHint},
-                                                     {form.quitButton, text::kQuitHint},
-                                                     {form.contactLine, text::kContactHint},
-                                                     {form.historyButton, text::kHistoryHint}};
+  SettingsWindow& window = w_->window();
+  const QList<std::pair<QWidget*, QString>> hints = {{window.generalPageButton, text::kGeneralPageHint},
+                                                     {window.fmPageButton, text::kFmPageHint},
+                                                     {window.parametersPageButton, text::kParametersPageHint},
+                                                     {window.equalizerPageButton, text::kEqualizerPageHint},
+                                                     {window.srsPageButton, text::kSrsPageHint},
+                                                     {window.reloadButton, text::kReloadHint},
+                                                     {window.writePlayerButton, text::kWritePlayerHint},
+                                                     {window.readBackupButton, text::kReadBackupHint},
+                                                     {window.writeBackupButton, text::kWriteBackupHint},
+                                                     {window.quitButton, text::kQuitHint},
+                                                     {window.contactLine, text::kContactHint},
+                                                     {window.historyButton, text::kHistoryHint}};
   for (const auto& [control, hint] : hints)
     QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), hint);
 }
 
 void TestAccessibility::pageButtonsAreTabsOfOneList() {
-  SettingsWindow& form = w_->window();
-  const QList<QPushButton*> buttons = {form.generalPageButton, form.fmPageButton, form.parametersPageButton,
-                                       form.equalizerPageButton, form.srsPageButton};
+  SettingsWindow& window = w_->window();
+  const QList<QPushButton*> buttons = {window.generalPageButton, window.fmPageButton, window.parametersPageButton,
+                                       window.equalizerPageButton, window.srsPageButton};
   // The window is what a screen reader lists as the program's frame.
-  QCOMPARE(QAccessible::queryAccessibleInterface(&form)->role(), QAccessible::Window);
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form.generalPageButton)->parent();
+  QCOMPARE(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window.generalPageButton)->parent();
   QVERIFY(list);
   QCOMPARE(list->role(), QAccessible::PageTabList);
   QCOMPARE(list->text(QAccessible::Name), text::kPageTabsName);
-  QCOMPARE(list->parent(), QAccessible::queryAccessibleInterface(form.generalPageButton->parentWidget()));
+  QCOMPARE(list->parent(), QAccessible::queryAccessibleInterface(window.generalPageButton->parentWidget()));
   QCOMPARE(list->childCount(), 5);
   for (int i = 0; i < 5; ++i) {
     QAccessibleInterface* tab = list->child(i);
@@ -266,14 +266,14 @@ void TestAccessibility::pageButtonsAreTabsOfOneList() {
     QVERIFY(list->rect().contains(tab->rect()));
   }
   // The list stands once among the window's children, the buttons not at all.
-  QAccessibleInterface* window = list->parent();
+  QAccessibleInterface* around = list->parent();
   int lists = 0;
-  for (int i = 0; i < window->childCount(); ++i) {
-    QVERIFY(!buttons.contains(window->child(i)->object()));
-    lists += window->child(i) == list;
+  for (int i = 0; i < around->childCount(); ++i) {
+    QVERIFY(!buttons.contains(around->child(i)->object()));
+    lists += around->child(i) == list;
   }
   QCOMPARE(lists, 1);
-  QCOMPARE(window->child(window->indexOfChild(list)), list);
+  QCOMPARE(around->child(around->indexOfChild(list)), list);
 }
 
 void TestAccessibility::tabActionShowsItsPage_data() {
@@ -292,10 +292,10 @@ void TestAccessibility::tabActionShowsItsPage_data() {
 void TestAccessibility::tabActionShowsItsPage() {
   QFETCH(QString, button);
   QFETCH(QString, shown);
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   QList<QWidget*> frames;
   for (const char* name : {"Frame13", "Freq_FM", "parametre", "egaliseur", "srs"})
-    frames << form.findChild<QWidget*>(QLatin1String(name));
+    frames << window.findChild<QWidget*>(QLatin1String(name));
   auto showing = [&frames] {
     QStringList names;
     for (QWidget* frame : frames)
@@ -309,26 +309,26 @@ void TestAccessibility::tabActionShowsItsPage() {
     QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
     actions->doAction(actions->actionNames().first());
   };
-  auto* tab = form.findChild<QPushButton*>(button);
+  auto* tab = window.findChild<QPushButton*>(button);
   press(tab);
   QCOMPARE(showing(), shown);
   QVERIFY(QAccessible::queryAccessibleInterface(tab)->state().selected);
-  QVERIFY(!QAccessible::queryAccessibleInterface(form.generalPageButton)->state().selected);
+  QVERIFY(!QAccessible::queryAccessibleInterface(window.generalPageButton)->state().selected);
   // Pressing the tab shown changes nothing; "Général" brings the home page back.
   press(tab);
   QCOMPARE(showing(), shown);
-  press(form.generalPageButton);
+  press(window.generalPageButton);
   QCOMPARE(showing(), QStringLiteral("Frame13"));
-  QVERIFY(form.general.contrastFrame->isVisible());
+  QVERIFY(window.general.contrastFrame->isVisible());
   // The keys that move between checked buttons move between pages too.
-  form.generalPageButton->setFocus();
-  QTest::keyClick(form.generalPageButton, Qt::Key_Right);
+  window.generalPageButton->setFocus();
+  QTest::keyClick(window.generalPageButton, Qt::Key_Right);
   QCOMPARE(showing(), QStringLiteral("Freq_FM"));
 }
 
 void TestAccessibility::activeModeButtonsInANamedGroup() {
-  SettingsWindow& form = w_->window();
-  OptionArray* modes = form.equalizer.activeModeGroup;
+  SettingsWindow& window = w_->window();
+  OptionArray* modes = window.equalizer.activeModeGroup;
   QAccessibleInterface* group = QAccessible::queryAccessibleInterface(modes->button(0))->parent();
   QVERIFY(group);
   QCOMPARE(group->role(), QAccessible::Grouping);
@@ -336,7 +336,7 @@ void TestAccessibility::activeModeButtonsInANamedGroup() {
   QCOMPARE(group->parent()->text(QAccessible::Name), QStringLiteral("Egaliseur"));
   QCOMPARE(group->childCount(), modes->count());
   QVERIFY(group->state().invisible);  // on a page not shown
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
   QVERIFY(!group->state().invisible);
   for (int i = 0; i < modes->count(); ++i) {
     QAccessibleInterface* option = group->child(i);
@@ -352,7 +352,7 @@ void TestAccessibility::activeModeButtonsInANamedGroup() {
   QAccessibleInterface* option = group->child(other);
   option->actionInterface()->doAction(option->actionInterface()->actionNames().first());
   QCOMPARE(modes->selected(), other);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
   QVERIFY(option->state().checked);
 }
 
@@ -361,7 +361,7 @@ namespace {
 // Every object a screen reader can reach from the window: it knows its
 // parent and its place there, its name is not a blank, and a disabled
 // control does not say that it takes the focus. The faults found.
-QStringList faultsOfTheTree(QWidget& form, int* reachedOut = nullptr) {
+QStringList faultsOfTheTree(QWidget& window, int* reachedOut = nullptr) {
   QStringList faults;
   int reached = 0;
   std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
@@ -386,7 +386,7 @@ QStringList faultsOfTheTree(QWidget& form, int* reachedOut = nullptr) {
       walk(child, here);
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&form), form.objectName());
+  walk(QAccessible::queryAccessibleInterface(&window), window.objectName());
   if (reachedOut) *reachedOut = reached;
   return faults;
 }
@@ -424,7 +424,7 @@ namespace {
 // The objects a screen reader is told are showing (not invisible) whose
 // middle another widget covers on the window: reported there, read in a
 // flat review, but not seen.
-QStringList coveredButShowing(SettingsWindow& form) {
+QStringList coveredButShowing(SettingsWindow& window) {
   QStringList covered;
   std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
     for (int i = 0; i < node->childCount(); ++i) {
@@ -432,14 +432,14 @@ QStringList coveredButShowing(SettingsWindow& form) {
       if (!child || child->state().invisible) continue;
       walk(child);
       auto* w = qobject_cast<QWidget*>(child->object());
-      if (!w || w->window() != &form || child->rect().isEmpty()) continue;
-      QWidget* on = form.childAt(form.mapFromGlobal(child->rect().center()));
+      if (!w || w->window() != &window || child->rect().isEmpty()) continue;
+      QWidget* on = window.childAt(window.mapFromGlobal(child->rect().center()));
       if (on && on != w && !w->isAncestorOf(on))
         covered << QStringLiteral("%1 \"%2\" under %3")
                        .arg(w->objectName(), child->text(QAccessible::Name), on->objectName());
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&form));
+  walk(QAccessible::queryAccessibleInterface(&window));
   return covered;
 }
 
@@ -457,27 +457,27 @@ void TestAccessibility::nothingCoveredIsReportedShowing_data() {
 void TestAccessibility::nothingCoveredIsReportedShowing() {
   // The home page's labels lie under the other pages' frames: shown with
   // their page only, and so reported.
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   QFETCH(int, page);
-  form.showPage(Page(page));
-  const QStringList covered = coveredButShowing(form);
+  window.showPage(Page(page));
+  const QStringList covered = coveredButShowing(window);
   QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QLatin1Char('\n'))));
-  for (QWidget* label : QList<QWidget*>{form.contactLine, form.updatesLine, form.thanksLine, form.playerRootCaption,
-                                        form.playerRootLabel})
+  for (QWidget* label : QList<QWidget*>{window.contactLine, window.updatesLine, window.thanksLine,
+                                        window.playerRootCaption, window.playerRootLabel})
     QCOMPARE(bool(QAccessible::queryAccessibleInterface(label)->state().invisible), page != int(Page::General));
 }
 
 void TestAccessibility::pathLabelledByItsCaption() {
-  SettingsWindow& form = w_->window();
-  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(form.playerRootLabel);
-  QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(form.playerRootCaption);
+  SettingsWindow& window = w_->window();
+  QAccessibleInterface* path = QAccessible::queryAccessibleInterface(window.playerRootLabel);
+  QAccessibleInterface* caption = QAccessible::queryAccessibleInterface(window.playerRootCaption);
   const auto labels = path->relations(QAccessible::Label);
   QCOMPARE(labels.size(), 1);
   QCOMPARE(labels.first().first, caption);
   const auto labelled = caption->relations(QAccessible::Labelled);
   QCOMPARE(labelled.size(), 1);
   QCOMPARE(labelled.first().first, path);
-  QCOMPARE(path->text(QAccessible::Description), form.playerRootLabel->path());  // the whole path, however cut
+  QCOMPARE(path->text(QAccessible::Description), window.playerRootLabel->path());  // the whole path, however cut
 }
 
 namespace {
@@ -485,7 +485,7 @@ namespace {
 // What a screen reader finds reporting the focus, walking the whole tree
 // (closed pop-up lists included): the objects' names, a list's items under
 // their list's.
-QStringList reportingFocus(SettingsWindow& form) {
+QStringList reportingFocus(SettingsWindow& window) {
   QStringList found;
   std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* node,
                                                                         const QString& path) {
@@ -499,7 +499,7 @@ QStringList reportingFocus(SettingsWindow& form) {
       walk(child, named ? here : path);
     }
   };
-  walk(QAccessible::queryAccessibleInterface(&form), QString());
+  walk(QAccessible::queryAccessibleInterface(&window), QString());
   return found;
 }
 
@@ -543,24 +543,24 @@ void TestAccessibility::focusReportedOnce() {
   QFETCH(QString, start);
   QFETCH(QList<Qt::Key>, keys);
   QFETCH(QStringList, focus);
-  SettingsWindow& form = w_->window();
-  QWidget* control = form.findChild<QWidget*>(start);
-  form.showPage(form.equalizer.page->isAncestorOf(control) ? Page::Equalizer : Page::Fm);
+  SettingsWindow& window = w_->window();
+  QWidget* control = window.findChild<QWidget*>(start);
+  window.showPage(window.equalizer.page->isAncestorOf(control) ? Page::Equalizer : Page::Fm);
   control->setFocus(Qt::TabFocusReason);
   press(keys);
-  QCOMPARE(reportingFocus(form), focus);
+  QCOMPARE(reportingFocus(window), focus);
 }
 
 void TestAccessibility::hintLineNamedAsSuch() {
-  SettingsWindow& form = w_->window();
-  QAccessibleInterface* hint = QAccessible::queryAccessibleInterface(form.hintLine);
+  SettingsWindow& window = w_->window();
+  QAccessibleInterface* hint = QAccessible::queryAccessibleInterface(window.hintLine);
   QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
-  QCOMPARE(form.hintLine->text(), QStringLiteral(" "));  // what the window shows at first
-  QTest::mouseMove(form.quitButton);
-  QCOMPARE(form.hintLine->text(), text::kQuitHint);
+  QCOMPARE(window.hintLine->text(), QStringLiteral(" "));  // what the window shows at first
+  QTest::mouseMove(window.quitButton);
+  QCOMPARE(window.hintLine->text(), text::kQuitHint);
   QCOMPARE(hint->text(QAccessible::Description), text::kQuitHint);
   QCOMPARE(hint->text(QAccessible::Name), text::kHintLineName);
-  QTest::mouseMove(form.statusLine);
+  QTest::mouseMove(window.statusLine);
   QCOMPARE(hint->text(QAccessible::Description), QString());
 }
 
@@ -579,24 +579,24 @@ void TestAccessibility::hintFollowsTheKeyboard() {
   QFETCH(QString, start);
   QFETCH(QList<Qt::Key>, keys);
   QFETCH(QString, hint);
-  SettingsWindow& form = w_->window();
-  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(form.hintLine);
-  form.findChild<QWidget*>(start)->setFocus(Qt::OtherFocusReason);
+  SettingsWindow& window = w_->window();
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(window.hintLine);
+  window.findChild<QWidget*>(start)->setFocus(Qt::OtherFocusReason);
   press(keys);
-  QCOMPARE(form.hintLine->text(), hint);
+  QCOMPARE(window.hintLine->text(), hint);
   QCOMPARE(line->text(QAccessible::Description), hint);
   // The pointer still has its say; a click leaves the hint to it, and the
   // focus that comes back with the window leaves the hint as it is.
-  const QPoint over = form.reloadButton->mapTo(&form, form.reloadButton->rect().center());
-  QTest::mouseMove(form.windowHandle(), over + QPoint(1, 1));
-  QTest::mouseMove(form.windowHandle(), over);
-  QCOMPARE(form.hintLine->text(), text::kReloadHint);
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
-  QCOMPARE(QApplication::focusWidget(), form.writeBackupButton);
-  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  const QPoint over = window.reloadButton->mapTo(&window, window.reloadButton->rect().center());
+  QTest::mouseMove(window.windowHandle(), over + QPoint(1, 1));
+  QTest::mouseMove(window.windowHandle(), over);
+  QCOMPARE(window.hintLine->text(), text::kReloadHint);
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), window.writeBackupButton);
+  QCOMPARE(window.hintLine->text(), text::kReloadHint);
   QApplication::setActiveWindow(nullptr);
-  QApplication::setActiveWindow(&form);
-  QCOMPARE(form.hintLine->text(), text::kReloadHint);
+  QApplication::setActiveWindow(&window);
+  QCOMPARE(window.hintLine->text(), text::kReloadHint);
 }
 
 void TestAccessibility::tabOrderOfEachPage_data() {
@@ -629,17 +629,17 @@ void TestAccessibility::tabOrderOfEachPage_data() {
 void TestAccessibility::tabOrderOfEachPage() {
   QFETCH(QString, page);
   QFETCH(QStringList, order);
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QList<QWidget*> cycle = tabCycle(form);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QList<QWidget*> cycle = tabCycle(window);
   QVERIFY2(!cycle.isEmpty(), "Tab never comes back to the first page button");
   QList<QWidget*> expected;
   for (const QString& name : order) {
     // An option group is reached at its selected button.
-    if (auto* group = form.findChild<OptionArray*>(name))
+    if (auto* group = window.findChild<OptionArray*>(name))
       expected << group->button(group->selected());
     else
-      expected << form.findChild<QWidget*>(name);
+      expected << window.findChild<QWidget*>(name);
   }
   QStringList names;
   for (QWidget* w : cycle) names << w->objectName();
@@ -649,43 +649,43 @@ void TestAccessibility::tabOrderOfEachPage() {
 }
 
 void TestAccessibility::keysAct() {
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   // Space and Enter press a command button.
-  form.parametersPageButton->setFocus();
-  QTest::keyClick(form.parametersPageButton, Qt::Key_Space);
-  QVERIFY(form.parameters.page->isVisible());
-  form.writeBackupButton->setFocus();
-  QTest::keyClick(form.writeBackupButton, Qt::Key_Return);
-  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
+  window.parametersPageButton->setFocus();
+  QTest::keyClick(window.parametersPageButton, Qt::Key_Space);
+  QVERIFY(window.parameters.page->isVisible());
+  window.writeBackupButton->setFocus();
+  QTest::keyClick(window.writeBackupButton, Qt::Key_Return);
+  QCOMPARE(window.statusLine->text(), text::kBackupWritten);
   // Arrows move through an option group, and that is a choice.
-  OptionArray* repeat = form.parameters.repeatModeGroup;
+  OptionArray* repeat = window.parameters.repeatModeGroup;
   repeat->select(0);
   repeat->button(0)->setFocus();
   QTest::keyClick(repeat->button(0), Qt::Key_Down);
   QCOMPARE(repeat->selected(), 1);
-  QCOMPARE(int(form.image()[213]), 1);
+  QCOMPARE(int(window.image()[213]), 1);
   // A slider moves with the arrows.
-  QTest::keyClick(form.equalizerPageButton, Qt::Key_Space);
-  form.equalizer.bandSliders[0]->setFocus();
-  const int gain = form.equalizer.bandSliders[0]->level();
-  QTest::keyClick(form.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
-  QCOMPARE(form.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
+  QTest::keyClick(window.equalizerPageButton, Qt::Key_Space);
+  window.equalizer.bandSliders[0]->setFocus();
+  const int gain = window.equalizer.bandSliders[0]->level();
+  QTest::keyClick(window.equalizer.bandSliders[0], gain < kMaxGain ? Qt::Key_Up : Qt::Key_Down);
+  QCOMPARE(window.image().gain(0, 0), gain < kMaxGain ? gain + 1 : gain - 1);
   // Enter in an FM box makes it the target and goes on to the city list;
   // Enter on a station copies it there.
-  QTest::keyClick(form.fmPageButton, Qt::Key_Space);
-  form.fm.boxes[3]->setFocus();
-  QTest::keyClick(form.fm.boxes[3], Qt::Key_Return);
-  QCOMPARE(form.nextFmBox(), qint16(3));
-  QCOMPARE(QApplication::focusWidget(), form.fm.cityList);
-  form.fm.stationList->setFocus();
-  form.fm.stationList->setCurrentRow(1);
-  QTest::keyClick(form.fm.stationList, Qt::Key_Return);
-  QCOMPARE(form.fm.boxes[3]->text(), QStringLiteral("104.3"));
-  QCOMPARE(form.nextFmBox(), qint16(4));
+  QTest::keyClick(window.fmPageButton, Qt::Key_Space);
+  window.fm.boxes[3]->setFocus();
+  QTest::keyClick(window.fm.boxes[3], Qt::Key_Return);
+  QCOMPARE(window.nextFmBox(), qint16(3));
+  QCOMPARE(QApplication::focusWidget(), window.fm.cityList);
+  window.fm.stationList->setFocus();
+  window.fm.stationList->setCurrentRow(1);
+  QTest::keyClick(window.fm.stationList, Qt::Key_Return);
+  QCOMPARE(window.fm.boxes[3]->text(), QStringLiteral("104.3"));
+  QCOMPARE(window.nextFmBox(), qint16(4));
   // A city is chosen with the arrows.
-  form.fm.cityList->setFocus();
-  QTest::keyClick(form.fm.cityList, Qt::Key_Down);
-  QCOMPARE(form.fm.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
+  window.fm.cityList->setFocus();
+  QTest::keyClick(window.fm.cityList, Qt::Key_Down);
+  QCOMPARE(window.fm.stationList->item(0)->text(), QStringLiteral("103.4 France Info"));
 }
 
 void TestAccessibility::historyWindowToAScreenReader() {
@@ -694,13 +694,13 @@ void TestAccessibility::historyWindowToAScreenReader() {
   // differ a table with named columns; each labelled by the text above it;
   // its commands named and described; the whole tree sound; Tab round its
   // controls without leaving it.
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   VolumeIdentity volume;
   volume.serial = 0x1234ABCD;
-  QVERIFY(WindowAccess::history(form).keepBeforeWrite(cleanSettingsFile(24), volume));
-  QTest::mouseClick(form.historyButton, Qt::LeftButton);
+  QVERIFY(WindowAccess::history(window).keepBeforeWrite(cleanSettingsFile(24), volume));
+  QTest::mouseClick(window.historyButton, Qt::LeftButton);
   HistoryWindow* shown = nullptr;
-  for (HistoryWindow* candidate : form.findChildren<HistoryWindow*>())
+  for (HistoryWindow* candidate : window.findChildren<HistoryWindow*>())
     if (candidate->isVisible()) shown = candidate;
   QVERIFY(shown && QTest::qWaitForWindowExposed(shown));
   QApplication::setActiveWindow(shown);

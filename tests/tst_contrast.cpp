@@ -88,14 +88,14 @@ struct TextContrast {
 };
 
 // For each control showing text on a window as it stands, its contrast.
-QMap<QString, TextContrast> measure(QWidget& form) {
+QMap<QString, TextContrast> measure(QWidget& window) {
   QCoreApplication::processEvents();
-  const QImage shown = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QList<QWidget*> all = form.findChildren<QWidget*>();
+  const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QList<QWidget*> all = window.findChildren<QWidget*>();
   for (QWidget* w : all) hideTexts(w);
-  hideTexts(&form);
+  hideTexts(&window);
   QCoreApplication::processEvents();
-  const QImage bare = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage bare = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const double ratio = shown.devicePixelRatio();
   QMap<QString, TextContrast> found;
   for (int y = 0; y < shown.height(); ++y)
@@ -104,7 +104,7 @@ QMap<QString, TextContrast> measure(QWidget& form) {
       const QRgb behind = bare.pixel(x, y);
       if (text == behind) continue;
       const QPoint at(int(x / ratio), int(y / ratio));
-      TextContrast& c = found[controlName(form.childAt(at), &form)];
+      TextContrast& c = found[controlName(window.childAt(at), &window)];
       const double r = contrastRatio(text, behind);
       if (c.ratio == 1e9 || r > c.ratio) c = {r, at};
     }

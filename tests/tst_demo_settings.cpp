@@ -107,18 +107,18 @@ void TestDemoSettings::startupReadsItCleanly() {
   QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("program"))));
   platform.setProgramFolder(dir_.filePath(QStringLiteral("program")));
   platform.addVolume(dir_.filePath(QStringLiteral("player")));
-  SettingsWindow form(platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(platform);
+  QVERIFY(runStartup(window));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.player().filePath(), player_ + QStringLiteral("settings.dat"));
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.image().fileBytes(), bytes_);
+  QCOMPARE(window.player().filePath(), player_ + QStringLiteral("settings.dat"));
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+  QVERIFY(window.writePlayerButton->isEnabled());
+  QCOMPARE(window.image().fileBytes(), bytes_);
   // The ten FM boxes as loaded pass "    valide les fréquences FM" and store
   // the same frequencies again.
-  form.fm.validateButton->click();
+  window.fm.validateButton->click();
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.image().fileBytes(), bytes_);
+  QCOMPARE(window.image().fileBytes(), bytes_);
 }
 
 void TestDemoSettings::badArguments_data() {

@@ -89,27 +89,27 @@ void TestFatVolume::findReadAndWriteInPlace() {
   FakePlatform platform;
   QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("program"))));
   platform.setProgramFolder(dir_.filePath(QStringLiteral("program")));
-  SettingsWindow form(platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(platform);
+  QVERIFY(runStartup(window));
   QCOMPARE(platform.messages, QStringList());
-  QCOMPARE(form.playerRootLabel->path(), mountPoint_ + QStringLiteral("/"));
-  QCOMPARE(form.player().filePath(),
+  QCOMPARE(window.playerRootLabel->path(), mountPoint_ + QStringLiteral("/"));
+  QCOMPARE(window.player().filePath(),
            mountPoint_ + QStringLiteral("/SETTINGS.DAT"));  // FAT shows 8.3 names upper case
-  QCOMPARE(form.image().fileBytes(), original);
+  QCOMPARE(window.image().fileBytes(), original);
 
   // Edit a few bytes and write twice in place, then read back through the program.
-  test::WindowAccess::image(form)[0] = 0xA5;
-  test::WindowAccess::image(form).encodeFrequency(3, 101300);
-  test::WindowAccess::image(form)[620] = 0x5A;
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  test::WindowAccess::image(form).encodeGain(4, 2, -7);
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  test::WindowAccess::image(window)[0] = 0xA5;
+  test::WindowAccess::image(window).encodeFrequency(3, 101300);
+  test::WindowAccess::image(window)[620] = 0x5A;
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+  test::WindowAccess::image(window).encodeGain(4, 2, -7);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.join(QStringLiteral("|")), QString());
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  const QByteArray expected = form.image().fileBytes();
-  test::WindowAccess::image(form) = SettingsImage();
-  form.loadControlsFromImage();
-  QCOMPARE(form.image().fileBytes(), expected);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
+  const QByteArray expected = window.image().fileBytes();
+  test::WindowAccess::image(window) = SettingsImage();
+  window.loadControlsFromImage();
+  QCOMPARE(window.image().fileBytes(), expected);
 
   QCOMPARE(run(QStringLiteral("fusermount"), {QStringLiteral("-u"), mountPoint_}).exitCode, 0);
   QVERIFY(!isMounted(mountPoint_));

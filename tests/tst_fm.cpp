@@ -16,7 +16,7 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray slot(SettingsWindow& form, int k) { return form.image().fileBytes().mid(120 + 6 * k, 6); }
+QByteArray slot(SettingsWindow& window, int k) { return window.image().fileBytes().mid(120 + 6 * k, 6); }
 
 // Types into a box as a user does: click into it, select all, type.
 void type(QLineEdit* box, const QString& text) {
@@ -100,35 +100,35 @@ void TestFm::validation() {
   QFETCH(QString, text);
   QFETCH(QByteArray, stored);
   QFETCH(QString, status);
-  SettingsWindow& form = w_->window();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("99.0"));  // every other box valid
-  type(form.fm.boxes[box], text);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // typing warns, and writes nothing
-  const QByteArray before = slot(form, box);
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  SettingsWindow& window = w_->window();
+  for (int k = 0; k < kFmSlots; ++k) type(window.fm.boxes[k], QStringLiteral("99.0"));  // every other box valid
+  type(window.fm.boxes[box], text);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);  // typing warns, and writes nothing
+  const QByteArray before = slot(window, box);
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   if (stored.isEmpty()) {
     QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
-    QCOMPARE(form.statusLine->text(), status);
-    QCOMPARE(slot(form, box), before);
+    QCOMPARE(window.statusLine->text(), status);
+    QCOMPARE(slot(window, box), before);
   } else {
     QCOMPARE(w_->platform().messages, QStringList());
-    QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-    QCOMPARE(slot(form, box).left(3), stored);
+    QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+    QCOMPARE(slot(window, box).left(3), stored);
   }
-  QCOMPARE(form.fm.boxes[box]->text(), text);  // nothing is reformatted
+  QCOMPARE(window.fm.boxes[box]->text(), text);  // nothing is reformatted
   for (int k = 0; k < kFmSlots; ++k)
-    if (k != box) QCOMPARE(form.image().frequency(k), 99000);
+    if (k != box) QCOMPARE(window.image().frequency(k), 99000);
 }
 
 void TestFm::slotTailIsNeverWritten() {
-  SettingsWindow& form = w_->window();
-  const QByteArray before = form.image().fileBytes();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  SettingsWindow& window = w_->window();
+  const QByteArray before = window.image().fileBytes();
+  for (int k = 0; k < kFmSlots; ++k) type(window.fm.boxes[k], QStringLiteral("%1.%2").arg(88 + k).arg(k));
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
   for (int k = 0; k < kFmSlots; ++k) {
-    QCOMPARE(form.image().frequency(k), (88 + k) * 1000 + 100 * k);
-    QCOMPARE(slot(form, k).mid(3), before.mid(120 + 6 * k + 3, 3));
+    QCOMPARE(window.image().frequency(k), (88 + k) * 1000 + 100 * k);
+    QCOMPARE(slot(window, k).mid(3), before.mid(120 + 6 * k + 3, 3));
   }
 }
 
@@ -146,47 +146,47 @@ void TestFm::runStopsAtAnUnreadableBox_data() {
 void TestFm::runStopsAtAnUnreadableBox() {
   QFETCH(int, box);
   QFETCH(QString, text);
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   for (int k = 0; k < kFmSlots; ++k)
-    type(form.fm.boxes[k], k < box ? QStringLiteral("101.3") : QStringLiteral("50,0"));  // after: out of range
+    type(window.fm.boxes[k], k < box ? QStringLiteral("101.3") : QStringLiteral("50,0"));  // after: out of range
   if (text == QStringLiteral(" "))
-    form.fm.boxes[box]->setText(text);
+    window.fm.boxes[box]->setText(text);
   else
-    type(form.fm.boxes[box], text);
-  const SettingsImage before = form.image();
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+    type(window.fm.boxes[box], text);
+  const SettingsImage before = window.image();
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   // Boxes before it are stored; no box after it is looked at (none says "erreur").
   QCOMPARE(w_->platform().messages,
            QStringList{QStringLiteral("mauvaise valeur pour la fréquence  ") + QString::number(box + 1)});
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(form.image().frequency(k), k < box ? 101300 : before.frequency(k));
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  for (int k = 0; k < kFmSlots; ++k) QCOMPARE(window.image().frequency(k), k < box ? 101300 : before.frequency(k));
 }
 
 void TestFm::twoRefusedBoxes() {
-  SettingsWindow& form = w_->window();
-  for (int k = 0; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("95.0"));
-  type(form.fm.boxes[2], QStringLiteral("120,0"));
-  type(form.fm.boxes[6], QStringLiteral("80,5"));
+  SettingsWindow& window = w_->window();
+  for (int k = 0; k < kFmSlots; ++k) type(window.fm.boxes[k], QStringLiteral("95.0"));
+  type(window.fm.boxes[2], QStringLiteral("120,0"));
+  type(window.fm.boxes[6], QStringLiteral("80,5"));
   QStringList seen;
-  w_->platform().onMessage = [&](const QString&) { seen << form.statusLine->text(); };
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  w_->platform().onMessage = [&](const QString&) { seen << window.statusLine->text(); };
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, (QStringList{text::kFrequencyRefused, text::kFrequencyRefused}));
   // The status line shows each value after its box is closed.
   QCOMPARE(seen, (QStringList{text::kUnsavedWarning, QStringLiteral("120000")}));
-  QCOMPARE(form.statusLine->text(), QStringLiteral("80500"));
-  QCOMPARE(form.image().frequency(3), 95000);
+  QCOMPARE(window.statusLine->text(), QStringLiteral("80500"));
+  QCOMPARE(window.image().frequency(3), 95000);
 }
 
 void TestFm::typedButNotValidated() {
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   const QByteArray player = w_->playerBytes();
-  type(form.fm.boxes[0], QStringLiteral("104.3"));
+  type(window.fm.boxes[0], QStringLiteral("104.3"));
   w_->platform().answerQueue = {1};  // written without it
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w_->platform().questions.size(), 1);
   QCOMPARE(w_->playerBytes(), player);  // not in the image, so not written
-  QTest::mouseClick(form.reloadButton, Qt::LeftButton);
-  QVERIFY(form.fm.boxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
+  QTest::mouseClick(window.reloadButton, Qt::LeftButton);
+  QVERIFY(window.fm.boxes[0]->text() != QStringLiteral("104.3"));  // and lost on the next load
 }
 
 void TestFm::writeAsksAboutBoxesNotValidated_data() {
@@ -215,15 +215,15 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   QFETCH(int, questions);
   QFETCH(bool, refused);
   QFETCH(int, written);
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   FakePlatform& platform = w_->platform();
-  const int before = form.image().frequency(3);
+  const int before = window.image().frequency(3);
   const QString path = backup ? w_->backupPath() : w_->playerPath();
   const QByteArray file = readBytes(path);  // no backup yet: empty
-  type(form.fm.boxes[3], typed);
+  type(window.fm.boxes[3], typed);
   platform.answerQueue = answers;
   platform.unqueuedAnswer = -1;  // a question more is a fault
-  QTest::mouseClick(backup ? form.writeBackupButton : form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(backup ? window.writeBackupButton : window.writePlayerButton, Qt::LeftButton);
 
   const text::Destination to = backup ? text::Destination::kBackup : text::Destination::kPlayer;
   QCOMPARE(platform.questions, QStringList(questions, text::unvalidatedFrequencies({QStringLiteral("D")}, to)));
@@ -235,34 +235,34 @@ void TestFm::writeAsksAboutBoxesNotValidated() {
   QCOMPARE(platform.messages, messages);
   if (written == 0) {
     QCOMPARE(readBytes(path), file);  // not written at all
-    QCOMPARE(form.statusLine->text(), refused ? QStringLiteral("108500") : text::kUnsavedWarning);
+    QCOMPARE(window.statusLine->text(), refused ? QStringLiteral("108500") : text::kUnsavedWarning);
     return;
   }
   SettingsImage onFile;
   onFile.load(readBytes(path));
   QCOMPARE(onFile.frequency(3), written > 0 ? written : before);
-  QCOMPARE(readBytes(path), form.image().fileBytes());
-  QCOMPARE(form.statusLine->text(), backup ? text::kBackupWritten : text::kWrittenToPlayer);
+  QCOMPARE(readBytes(path), window.image().fileBytes());
+  QCOMPARE(window.statusLine->text(), backup ? text::kBackupWritten : text::kWrittenToPlayer);
 }
 
 void TestFm::noQuestionWhenTheBoxesAgree() {
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   FakePlatform& platform = w_->platform();
   platform.unqueuedAnswer = 2;  // an unexpected question stops the write
   // As loaded; and holding the stored value in another form ("87.5" for "87,5").
-  const int stored = form.image().frequency(0);
+  const int stored = window.image().frequency(0);
   QString other = formatFrequency(stored, QStringLiteral("."));
-  if (other == form.fm.boxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
-  type(form.fm.boxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  if (other == window.fm.boxes[0]->text()) other = formatFrequency(stored, QStringLiteral(","));
+  type(window.fm.boxes[0], other + QStringLiteral("9"));  // a second decimal is dropped by the validation too
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList());
-  QCOMPARE(w_->playerBytes(), form.image().fileBytes());
-  QCOMPARE(readBytes(w_->backupPath()), form.image().fileBytes());
+  QCOMPARE(w_->playerBytes(), window.image().fileBytes());
+  QCOMPARE(readBytes(w_->backupPath()), window.image().fileBytes());
   // Two rows are named together.
-  type(form.fm.boxes[3], QStringLiteral("90.0"));
-  type(form.fm.boxes[5], QStringLiteral(""));
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  type(window.fm.boxes[3], QStringLiteral("90.0"));
+  type(window.fm.boxes[5], QStringLiteral(""));
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.questions, QStringList{text::unvalidatedFrequencies({QStringLiteral("D"), QStringLiteral("F")},
                                                                         text::Destination::kPlayer)});
   QVERIFY(platform.questions.first().startsWith(
@@ -278,92 +278,92 @@ void TestFm::separatorOfTheLocale() {
   QCOMPARE(arabic.decimalPoint(), separator);
   QLocale::setDefault(arabic);
   const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // the boxes written anew
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.reloadButton, Qt::LeftButton);  // the boxes written anew
   for (int k = 0; k < kFmSlots; ++k)
-    QCOMPARE(form.fm.boxes[k]->text(), formatFrequency(form.image().frequency(k), separator));
+    QCOMPARE(window.fm.boxes[k]->text(), formatFrequency(window.image().frequency(k), separator));
   // Boxes the program filled validate to what they hold.
-  const SettingsImage loaded = form.image();
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  const SettingsImage loaded = window.image();
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
-  QCOMPARE(form.image(), loaded);
+  QCOMPARE(window.image(), loaded);
   // Typed with that separator, a point or a comma.
-  type(form.fm.boxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
-  type(form.fm.boxes[2], QStringLiteral("99.6"));
-  type(form.fm.boxes[3], QStringLiteral("99,7"));
-  type(form.fm.boxes[4],
+  type(window.fm.boxes[1], QStringLiteral("99") + separator + QStringLiteral("5"));
+  type(window.fm.boxes[2], QStringLiteral("99.6"));
+  type(window.fm.boxes[3], QStringLiteral("99,7"));
+  type(window.fm.boxes[4],
        QStringLiteral("1.0") + separator + QStringLiteral("2"));  // a point anywhere makes it the separator
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList{text::kFrequencyRefused});
-  QCOMPARE(form.statusLine->text(), QStringLiteral("1000"));
-  QCOMPARE(form.image().frequency(1), 99500);
-  QCOMPARE(form.image().frequency(2), 99600);
-  QCOMPARE(form.image().frequency(3), 99700);
-  QCOMPARE(form.image().frequency(4), loaded.frequency(4));
+  QCOMPARE(window.statusLine->text(), QStringLiteral("1000"));
+  QCOMPARE(window.image().frequency(1), 99500);
+  QCOMPARE(window.image().frequency(2), 99600);
+  QCOMPARE(window.image().frequency(3), 99700);
+  QCOMPARE(window.image().frequency(4), loaded.frequency(4));
 }
 
 void TestFm::rowsKToTAreOutOfReach() {
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   for (int k = 0; k < 20; ++k) {
-    QCOMPARE(form.fm.boxes[k]->isEnabled(), k < 10);
-    QVERIFY(!form.fm.presetGroup->button(k)->isEnabled());
-    QCOMPARE(form.fm.rowLetters[k]->text(), QString(QChar(u'A' + k)));
+    QCOMPARE(window.fm.boxes[k]->isEnabled(), k < 10);
+    QVERIFY(!window.fm.presetGroup->button(k)->isEnabled());
+    QCOMPARE(window.fm.rowLetters[k]->text(), QString(QChar(u'A' + k)));
   }
-  QCOMPARE(form.fm.boxes[15]->text(), QStringLiteral(" "));
-  form.fm.boxes[15]->setText(QStringLiteral("88.8"));  // set by the system, never validated
-  type(form.fm.boxes[0], QStringLiteral("88.0"));
-  for (int k = 1; k < kFmSlots; ++k) type(form.fm.boxes[k], QStringLiteral("88.0"));
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  QCOMPARE(window.fm.boxes[15]->text(), QStringLiteral(" "));
+  window.fm.boxes[15]->setText(QStringLiteral("88.8"));  // set by the system, never validated
+  type(window.fm.boxes[0], QStringLiteral("88.0"));
+  for (int k = 1; k < kFmSlots; ++k) type(window.fm.boxes[k], QStringLiteral("88.0"));
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   QCOMPARE(w_->platform().messages, QStringList());
 }
 
 void TestFm::rowsKToTLookDisabled() {
-  SettingsWindow& form = w_->window();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  SettingsWindow& window = w_->window();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   // The background as drawn, left of the right-aligned text.
   auto background = [](QLineEdit* box) { return box->grab().toImage().pixelColor(4, box->height() / 2); };
   for (int k : {10, 15, 19}) {
-    QCOMPARE(boxColour(form.fm.boxes[k]), kBoxWhite);  // the colour the system gave it stays
-    const QColor enabled = background(form.fm.boxes[k - 10]);
-    const QColor disabled = background(form.fm.boxes[k]);
+    QCOMPARE(boxColour(window.fm.boxes[k]), kBoxWhite);  // the colour the system gave it stays
+    const QColor enabled = background(window.fm.boxes[k - 10]);
+    const QColor disabled = background(window.fm.boxes[k]);
     QCOMPARE(enabled, kBoxWhite);
     QVERIFY2(disabled.lightness() < enabled.lightness() - 25,
              qPrintable(disabled.name() + QStringLiteral(" ") + enabled.name()));
   }
   // A station transfer's light cyan still shows through, greyed.
-  setBoxColour(form.fm.boxes[12], kBoxNextTarget);
-  const QColor target = background(form.fm.boxes[12]);
+  setBoxColour(window.fm.boxes[12], kBoxNextTarget);
+  const QColor target = background(window.fm.boxes[12]);
   QVERIFY2(target.blue() > target.red() + 15 && target.lightness() < kBoxNextTarget.lightness() - 20,
            qPrintable(target.name()));
 }
 
 void TestFm::choosingTheTargetBox() {
-  SettingsWindow& form = w_->window();
-  QCOMPARE(form.nextFmBox(), qint16(0));
-  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(form.fm.boxes[k]), kBoxWhite);  // none highlighted at first
+  SettingsWindow& window = w_->window();
+  QCOMPARE(window.nextFmBox(), qint16(0));
+  for (int k = 0; k < 20; ++k) QCOMPARE(boxColour(window.fm.boxes[k]), kBoxWhite);  // none highlighted at first
   // Boxes 15..19 keep any colour they have.
-  QPalette cyan = form.fm.boxes[17]->palette();
+  QPalette cyan = window.fm.boxes[17]->palette();
   cyan.setColor(QPalette::Base, kBoxNextTarget);
-  form.fm.boxes[17]->setPalette(cyan);
-  form.fm.boxes[12]->setPalette(cyan);
-  QTest::mouseClick(form.fm.boxes[2], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox(), qint16(2));
+  window.fm.boxes[17]->setPalette(cyan);
+  window.fm.boxes[12]->setPalette(cyan);
+  QTest::mouseClick(window.fm.boxes[2], Qt::LeftButton);
+  QCOMPARE(window.nextFmBox(), qint16(2));
   for (int k = 0; k < 20; ++k) {
     const QColor expected = k == 2 ? kBoxChosen : k == 17 ? kBoxNextTarget : kBoxWhite;
-    QCOMPARE(boxColour(form.fm.boxes[k]), expected);
+    QCOMPARE(boxColour(window.fm.boxes[k]), expected);
   }
-  QTest::mouseDClick(form.fm.boxes[7], Qt::LeftButton);
-  QCOMPARE(form.nextFmBox(), qint16(7));
-  QCOMPARE(boxColour(form.fm.boxes[7]), kBoxChosen);
-  QCOMPARE(boxColour(form.fm.boxes[2]), kBoxWhite);
+  QTest::mouseDClick(window.fm.boxes[7], Qt::LeftButton);
+  QCOMPARE(window.nextFmBox(), qint16(7));
+  QCOMPARE(boxColour(window.fm.boxes[7]), kBoxChosen);
+  QCOMPARE(boxColour(window.fm.boxes[2]), kBoxWhite);
 }
 
 void TestFm::loadingChangesNoColour() {
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.fm.boxes[4], Qt::LeftButton);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.fm.boxes[4], Qt::LeftButton);
   w_->reload(cleanSettingsFile(13));
-  QCOMPARE(form.nextFmBox(), qint16(4));
-  QCOMPARE(boxColour(form.fm.boxes[4]), kBoxChosen);
+  QCOMPARE(window.nextFmBox(), qint16(4));
+  QCOMPARE(boxColour(window.fm.boxes[4]), kBoxChosen);
 }
 
 namespace {
@@ -373,24 +373,25 @@ namespace {
 struct KeyboardFm {
   KeyboardFm()
       : w(cleanSettingsFile(12), {}, windows1252(QStringLiteral("Paris1;Paris;87.8;France Inter;104.3;RTL\r\n"))) {
-    form().show();
-    QApplication::setActiveWindow(&form());
-    QTest::mouseClick(form().fmPageButton, Qt::LeftButton);
-    form().fmPageButton->setFocus();
+    window().show();
+    QApplication::setActiveWindow(&window());
+    QTest::mouseClick(window().fmPageButton, Qt::LeftButton);
+    window().fmPageButton->setFocus();
   }
-  SettingsWindow& form() { return w.window(); }
+  SettingsWindow& window() { return w.window(); }
   // The box a screen reader hears as the target, checked against nextFmBox.
   int target() {
     QStringList described;
     for (int k = 0; k < kFmBoxes; ++k)
-      if (form().fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription) described << QString::number(k);
-    return described.join(QLatin1Char(',')) == QString::number(form().nextFmBox()) ? int(form().nextFmBox()) : -1;
+      if (window().fm.boxes[k]->accessibleDescription() == text::kTargetBoxDescription)
+        described << QString::number(k);
+    return described.join(QLatin1Char(',')) == QString::number(window().nextFmBox()) ? int(window().nextFmBox()) : -1;
   }
   // The boxes coloured as chosen.
   QList<int> coloured() {
     QList<int> out;
     for (int k = 0; k < kFmBoxes; ++k)
-      if (boxColour(form().fm.boxes[k]) == kBoxChosen) out << k;
+      if (boxColour(window().fm.boxes[k]) == kBoxChosen) out << k;
     return out;
   }
   static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
@@ -406,7 +407,7 @@ struct KeyboardFm {
   // A station chosen from the keyboard, and Enter: its frequency.
   QString transfer() {
     press(Qt::Key_Down);
-    const QListWidgetItem* line = form().fm.stationList->currentItem();
+    const QListWidgetItem* line = window().fm.stationList->currentItem();
     if (!line || !line->isSelected()) return QStringLiteral("(no station chosen)");
     press(Qt::Key_Return);
     return line->text().section(QLatin1Char(' '), 0, 0);
@@ -422,22 +423,22 @@ void TestFm::tabPassesThroughTheBoxes() {
   // of them is chosen for passing, so the station goes to the box chosen
   // before ("A" at first); Shift+Tab back through them chooses none either.
   KeyboardFm fm;
-  SettingsWindow& form = fm.form();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  SettingsWindow& window = fm.window();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   QCOMPARE(fm.target(), 0);
-  QVERIFY(fm.tabTo(form.fm.boxes[9], Qt::Key_Tab, 0));
-  QVERIFY(fm.tabTo(form.fm.stationList, Qt::Key_Tab, 0));
+  QVERIFY(fm.tabTo(window.fm.boxes[9], Qt::Key_Tab, 0));
+  QVERIFY(fm.tabTo(window.fm.stationList, Qt::Key_Tab, 0));
   QCOMPARE(fm.coloured(), QList<int>());  // as the window opened
   const QString station = fm.transfer();
-  QCOMPARE(form.fm.boxes[0]->text(), station);
+  QCOMPARE(window.fm.boxes[0]->text(), station);
   QCOMPARE(fm.target(), 1);  // the next box, as after a double-click
-  QVERIFY(fm.tabTo(form.fm.boxes[0], Qt::Key_Backtab, 1));
-  QVERIFY(fm.tabTo(form.fm.boxes[9], Qt::Key_Tab, 1));
+  QVERIFY(fm.tabTo(window.fm.boxes[0], Qt::Key_Backtab, 1));
+  QVERIFY(fm.tabTo(window.fm.boxes[9], Qt::Key_Tab, 1));
   // Focus that comes back with the window, or from code, chooses nothing.
   QApplication::setActiveWindow(nullptr);
-  form.fm.boxes[3]->setFocus();
-  QApplication::setActiveWindow(&form);
-  QCOMPARE(QApplication::focusWidget(), form.fm.boxes[3]);
+  window.fm.boxes[3]->setFocus();
+  QApplication::setActiveWindow(&window);
+  QCOMPARE(QApplication::focusWidget(), window.fm.boxes[3]);
   QCOMPARE(fm.target(), 1);
 }
 
@@ -460,9 +461,9 @@ void TestFm::keyboardChoosesTheTargetBox() {
   QFETCH(QString, text);
   QFETCH(bool, toCities);
   KeyboardFm fm;
-  SettingsWindow& form = fm.form();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QLineEdit* c = form.fm.boxes[2];
+  SettingsWindow& window = fm.window();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QLineEdit* c = window.fm.boxes[2];
   const QString loaded = c->text();
   QVERIFY(fm.tabTo(c, Qt::Key_Tab, 0));
   QCOMPARE(c->selectedText(), loaded);  // Tab selects the whole text, which a blank typed would replace
@@ -470,13 +471,13 @@ void TestFm::keyboardChoosesTheTargetBox() {
   QCOMPARE(fm.target(), 2);
   QCOMPARE(fm.coloured(), QList<int>{2});
   QCOMPARE(c->text(), text == QStringLiteral("(as loaded)") ? loaded : text);
-  QCOMPARE(QApplication::focusWidget(), toCities ? static_cast<QWidget*>(form.fm.cityList) : c);
-  QVERIFY(fm.tabTo(form.fm.stationList, Qt::Key_Tab, 2));
+  QCOMPARE(QApplication::focusWidget(), toCities ? static_cast<QWidget*>(window.fm.cityList) : c);
+  QVERIFY(fm.tabTo(window.fm.stationList, Qt::Key_Tab, 2));
   const QString station = fm.transfer();
   QCOMPARE(c->text(), station);
   QCOMPARE(fm.target(), 3);
   QCOMPARE(fm.coloured(), QList<int>{});  // the light cyan of a transfer's next box instead
-  QCOMPARE(boxColour(form.fm.boxes[3]), kBoxNextTarget);
+  QCOMPARE(boxColour(window.fm.boxes[3]), kBoxNextTarget);
 }
 
 QTEST_MAIN(TestFm)

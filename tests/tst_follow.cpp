@@ -168,18 +168,19 @@ void TestFollow::followsThePlayer() {
                                               : serial == QStringLiteral("0")  ? std::optional<quint32>(0)
                                                                               : std::optional<quint32>(kPlayerSerial);
   m.plugPlayer(QStringLiteral("OVARO"), playerSerial);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
   QVERIFY(m.platform.watchingVolumes());
-  QCOMPARE(form.writePlayerButton->isEnabled(), !badFile);
+  QCOMPARE(window.writePlayerButton->isEnabled(), !badFile);
   const QStringList startMessages = m.platform.messages;
   const QByteArray other = cleanSettingsFile(77);
   for (const QString& step : steps) {
     const QString place = step.section(QLatin1Char(' '), 1);
     if (step == QStringLiteral("edit"))
-      test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
-    if (step == QStringLiteral("write")) QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-    if (step == QStringLiteral("read")) QTest::mouseClick(form.reloadButton, Qt::LeftButton);
+      test::WindowAccess::image(window).setIndex(field::repeatMode,
+                                                 window.image().index(field::repeatMode) == 1 ? 2 : 1);
+    if (step == QStringLiteral("write")) QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+    if (step == QStringLiteral("read")) QTest::mouseClick(window.reloadButton, Qt::LeftButton);
     if (step == QStringLiteral("unplug")) m.unplug(QStringLiteral("OVARO"));
     if (step.startsWith(QStringLiteral("plug "))) m.plugPlayer(place, playerSerial);
     if (step.startsWith(QStringLiteral("twin "))) m.plug(place, playerSerial, other, 32 << 20);
@@ -201,33 +202,33 @@ void TestFollow::followsThePlayer() {
                               unsaved)
       : status == QStringLiteral("written") ? text::kWrittenToPlayer
                                             : text::kFileLoaded;
-  QCOMPARE(form.statusLine->text(), expected);
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(root));
-  QCOMPARE(form.writePlayerButton->isEnabled(), !writesTo.isEmpty());
+  QCOMPARE(window.statusLine->text(), expected);
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(root));
+  QCOMPARE(window.writePlayerButton->isEnabled(), !writesTo.isEmpty());
   // Off, its hint says why.
   const QString why = status == QStringLiteral("cannot")
                           ? text::writeOffWhileCannotTell(QDir::toNativeSeparators(root))
                           : text::kWriteOffWhilePlayerAway;
-  QCOMPARE(form.writePlayerButton->accessibleDescription().contains(why), writesTo.isEmpty() && !badFile);
+  QCOMPARE(window.writePlayerButton->accessibleDescription().contains(why), writesTo.isEmpty() && !badFile);
   QCOMPARE(m.platform.messages, startMessages);  // the coming and going is told in the status line only
   if (status == QStringLiteral("away") || status == QStringLiteral("cannot")) {
     // A change made meanwhile does not hide that the player is away.
-    QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-    choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
-    QCOMPARE(form.statusLine->text(), status == QStringLiteral("away")
-                                          ? text::playerAway(true)
-                                          : text::cannotTellPlayer(QDir::toNativeSeparators(root), true));
+    QTest::mouseClick(window.parametersPageButton, Qt::LeftButton);
+    choose(window.parameters.repeatModeGroup->button(window.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
+    QCOMPARE(window.statusLine->text(), status == QStringLiteral("away")
+                                            ? text::playerAway(true)
+                                            : text::cannotTellPlayer(QDir::toNativeSeparators(root), true));
   }
   const QByteArray atItsPlace = readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT"));
   if (writesTo.isEmpty()) {
     // Whatever is tried, nothing is written.
-    test::WindowAccess::player(form).write(form.image().fileBytes());
+    test::WindowAccess::player(window).write(window.image().fileBytes());
     QCOMPARE(readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT")), atItsPlace);
     return;
   }
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), form.image().fileBytes());
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(readBytes(m.path(writesTo) + QStringLiteral("/SETTINGS.DAT")), window.image().fileBytes());
   if (steps.contains(QStringLiteral("other OVARO")))
     QCOMPARE(readBytes(m.path(QStringLiteral("OVARO")) + QStringLiteral("/SETTINGS.DAT")), other);
   if (steps.contains(QStringLiteral("other OTHER")))
@@ -239,10 +240,10 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   // names what differs, in the words of the settings report.
   Machine m(cleanSettingsFile(4));
   m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  const int ours = form.image().index(field::repeatMode) == 1 ? 2 : 1;
-  test::WindowAccess::image(form).setIndex(field::repeatMode, ours);
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  const int ours = window.image().index(field::repeatMode) == 1 ? 2 : 1;
+  test::WindowAccess::image(window).setIndex(field::repeatMode, ours);
   m.unplug(QStringLiteral("OVARO"));
   m.platform.volumesChanged();
   QByteArray saved = cleanSettingsFile(4);
@@ -250,7 +251,7 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   m.plug(QStringLiteral("OVARO1"), kPlayerSerial, saved);
   m.platform.volumesChanged();
   m.platform.answerQueue << text::kPlayerFileChangedDefault;  // "Annuler"
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.questions.size(), 1);
   const QString question = m.platform.questions.first();
   QVERIFY2(question.contains(QStringLiteral("Paramètres, Modes répétition : ")), qPrintable(question));
@@ -259,9 +260,9 @@ void TestFollow::changedFileIsShownBeforeTheWrite() {
   QCOMPARE(readBytes(m.path(QStringLiteral("OVARO1")) + QStringLiteral("/SETTINGS.DAT")), saved);
   // "lire ovaro" instead: the player's own settings are shown.
   m.platform.answerQueue << text::kPlayerFileChangedRead;
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-  QCOMPARE(form.image().fileBytes(), saved);
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+  QCOMPARE(window.image().fileBytes(), saved);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
 }
 
 void TestFollow::loadersRewritesAreNoChange() {
@@ -274,17 +275,17 @@ void TestFollow::loadersRewritesAreNoChange() {
       edited(cleanSettingsFile(4), {{trubass, 55}, {trubass + 1, 52}, {trubass + 2, 51}, {field::contrast, 31}});
   Machine m(file);
   m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.srs.trubassSlider->level(), 4);
-  QVERIFY(form.image().fileBytes() != file);
-  QVERIFY(!form.hasUnwrittenChanges());
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.srs.trubassSlider->level(), 4);
+  QVERIFY(window.image().fileBytes() != file);
+  QVERIFY(!window.hasUnwrittenChanges());
   m.unplug(QStringLiteral("OVARO"));
   m.platform.volumesChanged();
-  QCOMPARE(form.statusLine->text(), text::playerAway(false));
+  QCOMPARE(window.statusLine->text(), text::playerAway(false));
   // A setting changed is one.
-  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
-  QVERIFY(form.hasUnwrittenChanges());
+  test::WindowAccess::image(window).setIndex(field::repeatMode, window.image().index(field::repeatMode) == 1 ? 2 : 1);
+  QVERIFY(window.hasUnwrittenChanges());
 }
 
 void TestFollow::writeFollowsAMoveNotYetHeard() {
@@ -293,17 +294,17 @@ void TestFollow::writeFollowsAMoveNotYetHeard() {
   // first, writes there, and says where.
   Machine m(cleanSettingsFile(4));
   m.plugPlayer(QStringLiteral("OVARO"), kPlayerSerial);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  test::WindowAccess::image(window).setIndex(field::repeatMode, window.image().index(field::repeatMode) == 1 ? 2 : 1);
   m.unplug(QStringLiteral("OVARO"));
   const QString moved = m.plugPlayer(QStringLiteral("OVARO1"), kPlayerSerial);
-  QVERIFY(form.writePlayerButton->isEnabled());  // nothing heard yet
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QVERIFY(window.writePlayerButton->isEnabled());  // nothing heard yet
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages, QStringList());
-  QCOMPARE(form.statusLine->text(), text::writtenToPlayerAt(QDir::toNativeSeparators(moved)));
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(moved));
-  QCOMPARE(readBytes(moved + QStringLiteral("SETTINGS.DAT")), form.image().fileBytes());
+  QCOMPARE(window.statusLine->text(), text::writtenToPlayerAt(QDir::toNativeSeparators(moved)));
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(moved));
+  QCOMPARE(readBytes(moved + QStringLiteral("SETTINGS.DAT")), window.image().fileBytes());
 }
 
 void TestFollow::choosingAmongSeveralPlayers() {
@@ -317,37 +318,37 @@ void TestFollow::choosingAmongSeveralPlayers() {
   const QString a = m.plug(QStringLiteral("OVARO_A"), kPlayerSerial, first);
   const QString b = m.plug(QStringLiteral("OVARO_B"), kOtherSerial, second);
   auto started = std::make_unique<SettingsWindow>(m.platform);
-  SettingsWindow& form = *started;
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.player().root(), b);
-  QVERIFY(form.playerChoice->isVisibleTo(&form));
-  QCOMPARE(form.playersFoundLabel->text(), text::playersFound(2));
-  QCOMPARE(form.playerChoice->count(), 2);
-  QCOMPARE(form.playerChoice->itemText(0),
+  SettingsWindow& window = *started;
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.player().root(), b);
+  QVERIFY(window.playerChoice->isVisibleTo(&window));
+  QCOMPARE(window.playersFoundLabel->text(), text::playersFound(2));
+  QCOMPARE(window.playerChoice->count(), 2);
+  QCOMPARE(window.playerChoice->itemText(0),
            text::foundPlayer(QDir::toNativeSeparators(a), QStringLiteral("OVARO_A"), kPlayerSerial));
-  QVERIFY2(form.playerChoice->itemText(1).endsWith(QStringLiteral(" — OVARO_B — n° 5678-EF01")),
-           qPrintable(form.playerChoice->itemText(1)));
-  QCOMPARE(form.playerChoice->currentIndex(), 1);
+  QVERIFY2(window.playerChoice->itemText(1).endsWith(QStringLiteral(" — OVARO_B — n° 5678-EF01")),
+           qPrintable(window.playerChoice->itemText(1)));
+  QCOMPARE(window.playerChoice->currentIndex(), 1);
   QCOMPARE(m.platform.messages, QStringList());  // the start stays silent
 
   // Unwritten changes: asked first; "Annuler" keeps everything.
-  test::WindowAccess::image(form).setIndex(field::repeatMode, form.image().index(field::repeatMode) == 1 ? 2 : 1);
-  const QByteArray edited = form.image().fileBytes();
+  test::WindowAccess::image(window).setIndex(field::repeatMode, window.image().index(field::repeatMode) == 1 ? 2 : 1);
+  const QByteArray edited = window.image().fileBytes();
   m.platform.answerQueue << 1;
-  form.playerChoice->activated(0);
+  window.playerChoice->activated(0);
   QCOMPARE(m.platform.questions, QStringList{text::readOtherPlayer(QDir::toNativeSeparators(a))});
-  QCOMPARE(form.player().root(), b);
-  QCOMPARE(form.playerChoice->currentIndex(), 1);
-  QCOMPARE(form.image().fileBytes(), edited);
+  QCOMPARE(window.player().root(), b);
+  QCOMPARE(window.playerChoice->currentIndex(), 1);
+  QCOMPARE(window.image().fileBytes(), edited);
   // "Lire cet ovaro": the other one is read and is the player now.
   m.platform.answerQueue << 0;
-  form.playerChoice->activated(0);
-  QCOMPARE(form.player().root(), a);
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(a));
-  QCOMPARE(form.image().fileBytes(), first);
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QCOMPARE(form.playerChoice->currentIndex(), 0);
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  window.playerChoice->activated(0);
+  QCOMPARE(window.player().root(), a);
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(a));
+  QCOMPARE(window.image().fileBytes(), first);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(window.playerChoice->currentIndex(), 0);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(readBytes(b + QStringLiteral("SETTINGS.DAT")), second);  // the other one is left alone
 
   // The next start takes the one chosen, while it is plugged in.
@@ -450,36 +451,36 @@ void TestFollow::writingOnlyMyChanges() {
   QFETCH(int, ownerChanges);
   const QByteArray read = edited(cleanSettingsFile(6), {{field::repeatMode.offset, 1}, {field::autoOff.offset, 0}});
   StartedWindow w(read);
-  SettingsWindow& form = w.window();
-  form.show();
-  form.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
-  QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-  if (mine >= 0) choose(form.parameters.repeatModeGroup->button(mine));
-  const QByteArray shown = form.image().fileBytes();
+  SettingsWindow& window = w.window();
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(window.parametersPageButton, Qt::LeftButton);
+  if (mine >= 0) choose(window.parameters.repeatModeGroup->button(mine));
+  const QByteArray shown = window.image().fileBytes();
   // The player saved its own settings, and bytes no setting covers.
   const QByteArray theirs = edited(
       read,
       {{field::repeatMode.offset, theirRepeat}, {field::autoOff.offset, theirPowerOff}, {0, uchar(read[0]) ^ 0xFF}});
   w.setPlayerBytes(theirs);
   w.platform().answerQueue << text::kPlayerFileChangedWriteMine;
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w.platform().questions, QStringList{text::playerFileChanged(settings, 1, ownerChanges)});
   const QByteArray merged = mine >= 0 ? edited(theirs, {{field::repeatMode.offset, mine}}) : theirs;
   QCOMPARE(w.playerBytes(), merged);
-  QCOMPARE(form.image().fileBytes(), merged);
-  QCOMPARE(form.parameters.autoOffGroup->selected(), theirPowerOff);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
+  QCOMPARE(window.image().fileBytes(), merged);
+  QCOMPARE(window.parameters.autoOffGroup->selected(), theirPowerOff);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
   QCOMPARE(w.platform().messages, QStringList());
   // Undone: what the window showed before, which the player does not hold.
-  QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(form.image().fileBytes(), shown);
-  QCOMPARE(form.parameters.autoOffGroup->selected(), 0);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(window.image().fileBytes(), shown);
+  QCOMPARE(window.parameters.autoOffGroup->selected(), 0);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
   QCOMPARE(w.playerBytes(), merged);
-  QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
-  QCOMPARE(form.image().fileBytes(), merged);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
+  QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+  QCOMPARE(window.image().fileBytes(), merged);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer + text::kMergedIntoPlayer);
 }
 
 QTEST_MAIN(TestFollow)

@@ -77,8 +77,8 @@ const QString kInputOutputError = QStringLiteral("erreur d'entrée-sortie (l'app
 constexpr int kEditedOffset = field::repeatMode.offset;
 
 template <typename T>
-T* widget(SettingsWindow& form, const char* name) {
-  T* found = form.findChild<T*>(QLatin1String(name));
+T* widget(SettingsWindow& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
   if (!found) qFatal("no widget %s", name);
   return found;
 }
@@ -86,10 +86,10 @@ T* widget(SettingsWindow& form, const char* name) {
 void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // On the "Paramètres" page, another "Répéter" button than the one shown.
-void editOneByte(SettingsWindow& form) {
-  click(widget<QPushButton>(form, "Command3"));
-  const int now = form.image()[kEditedOffset];
-  QRadioButton* other = widget<QRadioButton>(form, now == 3 ? "Option3_4" : "Option3_3");
+void editOneByte(SettingsWindow& window) {
+  click(widget<QPushButton>(window, "Command3"));
+  const int now = window.image()[kEditedOffset];
+  QRadioButton* other = widget<QRadioButton>(window, now == 3 ? "Option3_4" : "Option3_3");
   QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(6, other->height() / 2));
 }
 
@@ -177,8 +177,8 @@ int guestMain(int argc, char** argv) {
   // The history of the player's file too, in a folder the guest's user may write in.
   platform.setHistoryFolder(folder + QStringLiteral("/history"));
   platform.watchRealMounts = true;
-  SettingsWindow form(platform);
-  const bool started = runStartup(form);
+  SettingsWindow window(platform);
+  const bool started = runStartup(window);
   result[QStringLiteral("started")] = started;
   result[QStringLiteral("uid")] = int(::getuid());
   auto finish = [&] {
@@ -186,17 +186,17 @@ int guestMain(int argc, char** argv) {
     for (const QString& m : platform.messages) messages.append(m);
     result[QStringLiteral("messages")] = messages;
     result[QStringLiteral("notes")] = notes;
-    result[QStringLiteral("status")] = widget<QLabel>(form, "Label10")->text();
-    result[QStringLiteral("image")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    result[QStringLiteral("status")] = widget<QLabel>(window, "Label10")->text();
+    result[QStringLiteral("image")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     result[QStringLiteral("readOnlyMount")] = mountedReadOnly(player);
     QFile out(folder + QStringLiteral("/out/result.json"));
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(result).toJson()) < 0) return 1;
     return 0;
   };
   if (!started) return finish();
-  result[QStringLiteral("file")] = form.player().filePath();
-  result[QStringLiteral("loaded")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-  result[QStringLiteral("writeEnabled")] = widget<QPushButton>(form, "enreg_ovaro")->isEnabled();
+  result[QStringLiteral("file")] = window.player().filePath();
+  result[QStringLiteral("loaded")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+  result[QStringLiteral("writeEnabled")] = widget<QPushButton>(window, "enreg_ovaro")->isEnabled();
   const QList<QFileInfo> entries = QDir(player).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QFileInfo& entry : entries)
     if (entry.fileName().compare(QStringLiteral("settings.dat"), Qt::CaseInsensitive) == 0)
@@ -205,24 +205,24 @@ int guestMain(int argc, char** argv) {
   if (what == QStringLiteral("reread")) {
     // The file changes on the volume; "lire ovaro" shows the new bytes.
     const QByteArray changed = readBytes(folder + QStringLiteral("/changed.dat"));
-    if (!changeOnTheVolume(form.player().filePath(), changed))
+    if (!changeOnTheVolume(window.player().filePath(), changed))
       notes.append(QStringLiteral("the file could not be changed"));
-    click(widget<QPushButton>(form, "Command1"));
+    click(widget<QPushButton>(window, "Command1"));
     return finish();
   }
   if (what.startsWith(QStringLiteral("pull"))) {
     // The player pulled out after start-up: before "Ecrire ovaro", or once
     // the write has read the old bytes and opens the file again to write.
     const QString out = folder + QStringLiteral("/out");
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     bool pulled = false;
     if (what == QStringLiteral("pull-before")) pulled = ask(out, QStringLiteral("pull"), QStringLiteral("pulled"));
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       if (!pulled) pulled = ask(out, QStringLiteral("pull"), QStringLiteral("pulled"));
       return write(bytes);
     };
-    click(widget<QPushButton>(form, "enreg_ovaro"));
+    click(widget<QPushButton>(window, "enreg_ovaro"));
     result[QStringLiteral("pulled")] = pulled;
     result[QStringLiteral("plugged")] = ask(out, QStringLiteral("plug"), QStringLiteral("plugged"));
     return finish();
@@ -234,31 +234,31 @@ int guestMain(int argc, char** argv) {
     // the player's own volume over its settings.dat. A write tried before the
     // window hears of it goes nowhere; then the window waits for the player.
     const QString out = folder + QStringLiteral("/out");
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     result[QStringLiteral("before")] = deviceAndMount(player);
     result[QStringLiteral("done")] = request(out, what);
     result[QStringLiteral("after")] = deviceAndMount(player);
-    const WriteOutcome early = test::WindowAccess::player(form).write(form.image().fileBytes());
+    const WriteOutcome early = test::WindowAccess::player(window).write(window.image().fileBytes());
     result[QStringLiteral("earlyGone")] = early.kind == WriteOutcome::Kind::kNotThePlayer;
     result[QStringLiteral("earlyOk")] = early.kind == WriteOutcome::Kind::kWritten;
     letTheWindowLook();
-    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
-    click(form.writePlayerButton);
+    result[QStringLiteral("writeEnabledAfter")] = window.writePlayerButton->isEnabled();
+    click(window.writePlayerButton);
     return finish();
   }
   if (what == QStringLiteral("remount") || what == QStringLiteral("move")) {
     // The player unmounted and mounted again, at the same folder or at
     // PLAYER1: the window follows it and writes to it.
     const QString out = folder + QStringLiteral("/out");
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     result[QStringLiteral("done")] = request(out, what);
     letTheWindowLook();
-    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
-    result[QStringLiteral("rootShown")] = form.playerRootLabel->path();
-    result[QStringLiteral("statusBeforeWrite")] = form.statusLine->text();
-    click(form.writePlayerButton);
+    result[QStringLiteral("writeEnabledAfter")] = window.writePlayerButton->isEnabled();
+    result[QStringLiteral("rootShown")] = window.playerRootLabel->path();
+    result[QStringLiteral("statusBeforeWrite")] = window.statusLine->text();
+    click(window.writePlayerButton);
     return finish();
   }
   if (what == QStringLiteral("race")) {
@@ -266,14 +266,14 @@ int guestMain(int argc, char** argv) {
     // the file and before it writes: the write still goes to the player's
     // file, never to the disk now mounted there.
     const QString out = folder + QStringLiteral("/out");
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     bool mounted = false;
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       if (!mounted) mounted = request(out, QStringLiteral("mountover"));
       return write(bytes);
     };
-    click(form.writePlayerButton);
+    click(window.writePlayerButton);
     result[QStringLiteral("done")] = mounted;
     return finish();
   }
@@ -282,30 +282,30 @@ int guestMain(int argc, char** argv) {
     // answer to the question does what it says.
     const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
     const QByteArray second = readBytes(folder + QStringLiteral("/changed2.dat"));
-    editOneByte(form);
-    if (!changeOnTheVolume(form.player().filePath(), first))
+    editOneByte(window);
+    if (!changeOnTheVolume(window.player().filePath(), first))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << text::kPlayerFileChangedDefault;  // "Annuler"
-    click(form.writePlayerButton);
-    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(form.player().filePath()).toBase64());
+    click(window.writePlayerButton);
+    result[QStringLiteral("afterCancel")] = QString::fromLatin1(readBytes(window.player().filePath()).toBase64());
     platform.answerQueue << text::kPlayerFileChangedRead;  // "lire ovaro"
-    click(form.writePlayerButton);
-    result[QStringLiteral("afterRead")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-    editOneByte(form);
-    if (!changeOnTheVolume(form.player().filePath(), second))
+    click(window.writePlayerButton);
+    result[QStringLiteral("afterRead")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+    editOneByte(window);
+    if (!changeOnTheVolume(window.player().filePath(), second))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << text::kPlayerFileChangedWrite;  // "Écrire quand même"
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-    click(form.writePlayerButton);
-    result[QStringLiteral("afterWrite")] = QString::fromLatin1(readBytes(form.player().filePath()).toBase64());
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+    click(window.writePlayerButton);
+    result[QStringLiteral("afterWrite")] = QString::fromLatin1(readBytes(window.player().filePath()).toBase64());
     // "Écrire seulement mes modifications": the third file, with the edit.
-    editOneByte(form);
-    result[QStringLiteral("mine")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-    if (!changeOnTheVolume(form.player().filePath(), readBytes(folder + QStringLiteral("/changed3.dat"))))
+    editOneByte(window);
+    result[QStringLiteral("mine")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+    if (!changeOnTheVolume(window.player().filePath(), readBytes(folder + QStringLiteral("/changed3.dat"))))
       notes.append(QStringLiteral("the file could not be changed"));
     platform.answerQueue << text::kPlayerFileChangedWriteMine;
-    click(form.writePlayerButton);
-    result[QStringLiteral("shownAfterMerge")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    click(window.writePlayerButton);
+    result[QStringLiteral("shownAfterMerge")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
     result[QStringLiteral("questions")] = questions;
@@ -317,16 +317,16 @@ int guestMain(int argc, char** argv) {
     // on, else as the window's own write would go: whatever the window
     // cannot tell to be the player receives nothing.
     const QString out = folder + QStringLiteral("/out");
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
     result[QStringLiteral("done")] = request(out, what.section(QLatin1Char('-'), 1));
     letTheWindowLook();
-    result[QStringLiteral("writeEnabledAfter")] = form.writePlayerButton->isEnabled();
-    result[QStringLiteral("statusBeforeWrite")] = form.statusLine->text();
-    if (form.writePlayerButton->isEnabled()) {
-      click(form.writePlayerButton);
+    result[QStringLiteral("writeEnabledAfter")] = window.writePlayerButton->isEnabled();
+    result[QStringLiteral("statusBeforeWrite")] = window.statusLine->text();
+    if (window.writePlayerButton->isEnabled()) {
+      click(window.writePlayerButton);
     } else {
-      const WriteOutcome write = test::WindowAccess::player(form).write(form.image().fileBytes());
+      const WriteOutcome write = test::WindowAccess::player(window).write(window.image().fileBytes());
       result[QStringLiteral("refused")] = write.kind == WriteOutcome::Kind::kNotThePlayer;
     }
     return finish();
@@ -337,9 +337,9 @@ int guestMain(int argc, char** argv) {
     // save); "Écrire quand même" each time it is asked.
     const QByteArray first = readBytes(folder + QStringLiteral("/changed1.dat"));
     const QByteArray renamedIn = readBytes(folder + QStringLiteral("/changed2.dat"));
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-    const QString file = form.player().filePath();
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+    const QString file = window.player().filePath();
     if (!changeOnTheVolume(file, first)) notes.append(QStringLiteral("the file could not be changed"));
     platform.onQuestion = [&](const QString&) {
       if (platform.questions.size() != 1) return;
@@ -349,7 +349,7 @@ int guestMain(int argc, char** argv) {
         notes.append(QStringLiteral("rename: ") + QString::fromLocal8Bit(std::strerror(errno)));
     };
     platform.answerQueue << text::kPlayerFileChangedWrite << text::kPlayerFileChangedWrite;
-    click(form.writePlayerButton);
+    click(window.writePlayerButton);
     QJsonArray questions;
     for (const QString& q : platform.questions) questions.append(q);
     result[QStringLiteral("questions")] = questions;
@@ -359,16 +359,16 @@ int guestMain(int argc, char** argv) {
     // Two players plugged in: the window says so; the owner takes the other
     // one, writes a change to it, and the next start takes it again.
     QJsonArray found;
-    for (int i = 0; i < form.playerChoice->count(); ++i) found.append(form.playerChoice->itemText(i));
+    for (int i = 0; i < window.playerChoice->count(); ++i) found.append(window.playerChoice->itemText(i));
     result[QStringLiteral("found")] = found;
-    result[QStringLiteral("choiceShown")] = form.playerChoice->isVisibleTo(&form);
-    result[QStringLiteral("rootAtStart")] = form.player().root();
-    const int other = form.playerChoice->currentIndex() == 0 ? 1 : 0;
-    form.playerChoice->activated(other);
-    result[QStringLiteral("rootChosen")] = form.player().root();
-    editOneByte(form);
-    result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-    click(form.writePlayerButton);
+    result[QStringLiteral("choiceShown")] = window.playerChoice->isVisibleTo(&window);
+    result[QStringLiteral("rootAtStart")] = window.player().root();
+    const int other = window.playerChoice->currentIndex() == 0 ? 1 : 0;
+    window.playerChoice->activated(other);
+    result[QStringLiteral("rootChosen")] = window.player().root();
+    editOneByte(window);
+    result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+    click(window.writePlayerButton);
     SettingsWindow next(platform);
     result[QStringLiteral("nextStarted")] = runStartup(next);
     result[QStringLiteral("rootAtNextStart")] = next.player().root();
@@ -382,9 +382,9 @@ int guestMain(int argc, char** argv) {
     broken.close();
     result[QStringLiteral("readOnlyAfterError")] = mountedReadOnly(player);
   }
-  editOneByte(form);
-  result[QStringLiteral("edited")] = QString::fromLatin1(form.image().fileBytes().toBase64());
-  click(widget<QPushButton>(form, "enreg_ovaro"));
+  editOneByte(window);
+  result[QStringLiteral("edited")] = QString::fromLatin1(window.image().fileBytes().toBase64());
+  click(widget<QPushButton>(window, "enreg_ovaro"));
   return finish();
 }
 

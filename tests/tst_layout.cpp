@@ -26,12 +26,12 @@ namespace {
 
 // The controls the window is built of: every named widget on the window or
 // in one of its frames (not the parts Qt builds inside a control).
-QList<QWidget*> controls(SettingsWindow& form) {
+QList<QWidget*> controls(SettingsWindow& window) {
   QList<QWidget*> out;
-  for (QWidget* w : form.findChildren<QWidget*>()) {
+  for (QWidget* w : window.findChildren<QWidget*>()) {
     if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
     QWidget* parent = w->parentWidget();
-    if (parent == form.clientArea || qobject_cast<QGroupBox*>(parent)) out << w;
+    if (parent == window.clientArea || qobject_cast<QGroupBox*>(parent)) out << w;
   }
   return out;
 }
@@ -114,30 +114,30 @@ void TestLayout::initTestCase() {
 }
 
 void TestLayout::windowHoldsTheWholeLayout() {
-  SettingsWindow& form = w_->window();
+  SettingsWindow& window = w_->window();
   // The rows of buttons, the status line and the pages all span 6855 twips.
-  QCOMPARE(form.width(), twipsToPixels(6855));
-  for (QWidget* w : {static_cast<QWidget*>(form.srsPageButton), static_cast<QWidget*>(form.quitButton),
-                     static_cast<QWidget*>(form.statusLine), static_cast<QWidget*>(form.parameters.page),
-                     static_cast<QWidget*>(form.hintLine)})
-    QVERIFY2(w->geometry().right() < form.width(),
+  QCOMPARE(window.width(), twipsToPixels(6855));
+  for (QWidget* w : {static_cast<QWidget*>(window.srsPageButton), static_cast<QWidget*>(window.quitButton),
+                     static_cast<QWidget*>(window.statusLine), static_cast<QWidget*>(window.parameters.page),
+                     static_cast<QWidget*>(window.hintLine)})
+    QVERIFY2(w->geometry().right() < window.width(),
              qPrintable(w->objectName() + QStringLiteral(" ") + describe(w->geometry())));
 }
 
 void TestLayout::everyControlInsideItsFrame() {
-  SettingsWindow& form = w_->window();
-  const QList<QWidget*> all = controls(form);
+  SettingsWindow& window = w_->window();
+  const QList<QWidget*> all = controls(window);
   QVERIFY(all.size() > 150);  // the walk reaches every page
   QStringList outside;
   for (QWidget* w : all) {
     QWidget* parent = w->parentWidget();
     // A frame's contents rect lies inside its border and under its caption.
-    const QRect room = parent == form.clientArea ? form.clientArea->rect() : parent->contentsRect();
+    const QRect room = parent == window.clientArea ? window.clientArea->rect() : parent->contentsRect();
     if (!room.contains(w->geometry()))
       outside << w->objectName() + QStringLiteral(" ") + describe(w->geometry()) + QStringLiteral(" in ") +
                      parent->objectName() + QStringLiteral(" ") + describe(room);
-    const QRect inWindow(w->mapTo(form.clientArea, QPoint(0, 0)), w->size());
-    if (!form.clientArea->rect().contains(inWindow))
+    const QRect inWindow(w->mapTo(window.clientArea, QPoint(0, 0)), w->size());
+    if (!window.clientArea->rect().contains(inWindow))
       outside << w->objectName() + QStringLiteral(" leaves the window ") + describe(inWindow);
   }
   QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("\n"))));
@@ -181,11 +181,11 @@ void TestLayout::everyTextWhole() {
   StartedWindow w(cleanSettingsFile(6));
   StartedWindow noise(patternBytes(kFileSize, 7));  // many values refused: "Ecrire ovaro" says why it is off
   QApplication::setFont(desktop);
-  SettingsWindow& form = w.window();
-  qInfo("font %s %gpt", qPrintable(QFontInfo(form.font()).family()), form.font().pointSizeF());
+  SettingsWindow& window = w.window();
+  qInfo("font %s %gpt", qPrintable(QFontInfo(window.font()).family()), window.font().pointSizeF());
   QStringList cut;
   int texts = 0;
-  for (QWidget* control : controls(form)) {
+  for (QWidget* control : controls(window)) {
     if (qobject_cast<PathLabel*>(control)) continue;  // the player's root is elided in the middle
     QString text;
     if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
@@ -197,22 +197,22 @@ void TestLayout::everyTextWhole() {
   QVERIFY(texts > 100);
   // What the window did to make them fit, for the log.
   QStringList fitted;
-  for (QWidget* control : controls(form))
-    if (control->font().pointSizeF() < form.font().pointSizeF())
+  for (QWidget* control : controls(window))
+    if (control->font().pointSizeF() < window.font().pointSizeF())
       fitted << QStringLiteral("%1 at %2pt").arg(control->objectName()).arg(control->font().pointSizeF());
-  for (QWidget* line : {static_cast<QWidget*>(form.contactLine), static_cast<QWidget*>(form.updatesLine),
-                        static_cast<QWidget*>(form.fm.instructions)})
+  for (QWidget* line : {static_cast<QWidget*>(window.contactLine), static_cast<QWidget*>(window.updatesLine),
+                        static_cast<QWidget*>(window.fm.instructions)})
     fitted << QStringLiteral("%1 %2×%3").arg(line->objectName()).arg(line->width()).arg(line->height());
   qInfo("%s", qPrintable(fitted.join(QStringLiteral(", "))));
   const QStringList statusTexts{text::kUnsavedWarning, text::kWrittenToPlayer, text::kBackupWritten,
                                 text::kFileLoaded, text::kWrittenToPlayer + text::kMergedIntoPlayer};
   for (const QString& t : statusTexts)
-    if (const std::optional<QString> why = cutText(form.statusLine, t)) cut << *why;
+    if (const std::optional<QString> why = cutText(window.statusLine, t)) cut << *why;
   for (const QString& t :
        {text::kGeneralPageHint, text::kFmPageHint, text::kParametersPageHint, text::kEqualizerPageHint,
         text::kSrsPageHint, text::kReloadHint, text::kWritePlayerHint, text::kReadBackupHint, text::kWriteBackupHint,
         text::kQuitHint, text::kContactHint, text::kUndoHint, text::kPlayerChoiceHint, text::kHistoryHint})
-    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+    if (const std::optional<QString> why = cutText(window.hintLine, t)) cut << *why;
   // Why "Ecrire ovaro" is off, whole for one value or a file not taken; a
   // hint longer than that shows what it has room for.
   const QString repeat =
@@ -220,7 +220,7 @@ void TestLayout::everyTextWhole() {
   for (const QString& t : {text::writePlayerOffHint({text::refusedValues({repeat})}),
                            text::writePlayerOffHint({text::untilTheEnd(text::kPlayerNotRecognised),
                                                      text::untilTheEnd(text::kReadFailed)})})
-    if (const std::optional<QString> why = cutText(form.hintLine, t)) cut << *why;
+    if (const std::optional<QString> why = cutText(window.hintLine, t)) cut << *why;
   noise->show();
   QVERIFY(QTest::qWaitForWindowExposed(&noise.window()));
   const QPoint over = noise->writePlayerButton->mapTo(&noise.window(), noise->writePlayerButton->rect().center());
@@ -314,18 +314,18 @@ void TestLayout::centring() {
   QFETCH(QRect, area);
   StartedWindow w(cleanSettingsFile(4));
   w.platform().setScreenArea(area);
-  SettingsWindow form(w.platform());
-  const QSize size = form.size();
-  QVERIFY(runStartup(form));
+  SettingsWindow window(w.platform());
+  const QSize size = window.size();
+  QVERIFY(runStartup(window));
   // A window that fits is moved, not resized; one too large for the area is
   // made to fit it (and scrolls: everyControlReachable).
-  const QSize outer = size + (form.frameGeometry().size() - form.size());
-  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), size);
-  const QSize now = form.frameGeometry().size();
-  QVERIFY2(area.contains(QRect(form.pos(), now)), qPrintable(describe(QRect(form.pos(), now))));
+  const QSize outer = size + (window.frameGeometry().size() - window.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(window.size(), size);
+  const QSize now = window.frameGeometry().size();
+  QVERIFY2(area.contains(QRect(window.pos(), now)), qPrintable(describe(QRect(window.pos(), now))));
   // Centred in the free area, halves rounded toward zero.
-  QCOMPARE(form.x(), area.x() + (area.width() - now.width()) / 2);
-  QCOMPARE(form.y(), area.y() + (area.height() - now.height()) / 2);
+  QCOMPARE(window.x(), area.x() + (area.width() - now.width()) / 2);
+  QCOMPARE(window.y(), area.y() + (area.height() - now.height()) / 2);
 }
 
 void TestLayout::everyControlReachable_data() {
@@ -344,46 +344,46 @@ void TestLayout::everyControlReachable() {
   QFETCH(QRect, area);
   StartedWindow w(cleanSettingsFile(4));
   w.platform().setScreenArea(area);
-  SettingsWindow form(w.platform());
-  QVERIFY(runStartup(form));
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QApplication::setActiveWindow(&form);
-  QVERIFY2(area.contains(form.frameGeometry()),
-           qPrintable(describe(form.frameGeometry()) + QStringLiteral(" on ") + describe(area)));
+  SettingsWindow window(w.platform());
+  QVERIFY(runStartup(window));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QApplication::setActiveWindow(&window);
+  QVERIFY2(area.contains(window.frameGeometry()),
+           qPrintable(describe(window.frameGeometry()) + QStringLiteral(" on ") + describe(area)));
 
   const QSize client(twipsToPixels(6855), twipsToPixels(7455));
-  QCOMPARE(form.clientArea->size(), client);
-  const QSize outer = client + (form.frameGeometry().size() - form.size());
-  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(form.size(), client);
-  const QSize view = form.clientScroll->viewport()->size();
-  QScrollBar* across = form.clientScroll->horizontalScrollBar();
-  QScrollBar* down = form.clientScroll->verticalScrollBar();
+  QCOMPARE(window.clientArea->size(), client);
+  const QSize outer = client + (window.frameGeometry().size() - window.size());
+  if (outer.width() <= area.width() && outer.height() <= area.height()) QCOMPARE(window.size(), client);
+  const QSize view = window.clientScroll->viewport()->size();
+  QScrollBar* across = window.clientScroll->horizontalScrollBar();
+  QScrollBar* down = window.clientScroll->verticalScrollBar();
   QCOMPARE(across->maximum(), qMax(0, client.width() - view.width()));
   QCOMPARE(down->maximum(), qMax(0, client.height() - view.height()));
   QCOMPARE(across->isVisible(), across->maximum() > 0);
   QCOMPARE(down->isVisible(), down->maximum() > 0);
-  qInfo("window %dx%d, client area seen %dx%d of %dx%d", form.width(), form.height(), view.width(), view.height(),
+  qInfo("window %dx%d, client area seen %dx%d of %dx%d", window.width(), window.height(), view.width(), view.height(),
         client.width(), client.height());
 
   const int commands = twipsToPixels(1095);
   QStringList hidden;
-  for (const auto& [button, page] : {std::pair{form.generalPageButton, Page::General},
-                                     {form.fmPageButton, Page::Fm},
-                                     {form.parametersPageButton, Page::Parameters},
-                                     {form.equalizerPageButton, Page::Equalizer},
-                                     {form.srsPageButton, Page::Srs}}) {
-    form.showPage(page);
-    for (QWidget* control : controls(form)) {
-      if (!control->isVisibleTo(&form) || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) continue;
+  for (const auto& [button, page] : {std::pair{window.generalPageButton, Page::General},
+                                     {window.fmPageButton, Page::Fm},
+                                     {window.parametersPageButton, Page::Parameters},
+                                     {window.equalizerPageButton, Page::Equalizer},
+                                     {window.srsPageButton, Page::Srs}}) {
+    window.showPage(page);
+    for (QWidget* control : controls(window)) {
+      if (!control->isVisibleTo(&window) || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus) continue;
       if (QWidget* before = QApplication::focusWidget()) before->clearFocus();
       control->setFocus(Qt::TabFocusReason);
       // Below the command rows, which cover the top of the view, unless it is one of them.
-      const QRect room = form.commandBand().contains(control)
-                             ? form.clientScroll->viewport()->rect()
-                             : form.clientScroll->viewport()->rect().adjusted(0, commands, 0, 0);
+      const QRect room = window.commandBand().contains(control)
+                             ? window.clientScroll->viewport()->rect()
+                             : window.clientScroll->viewport()->rect().adjusted(0, commands, 0, 0);
       const QRect seen =
-          QRect(control->mapTo(form.clientScroll->viewport(), QPoint(0, 0)), control->size()).intersected(room);
+          QRect(control->mapTo(window.clientScroll->viewport(), QPoint(0, 0)), control->size()).intersected(room);
       if (seen.width() < qMin(control->width(), room.width()) ||
           seen.height() < qMin(control->height(), room.height()))
         hidden << pageCaption(page) + QStringLiteral(": ") + control->objectName() + QStringLiteral(" seen ") +
@@ -408,31 +408,31 @@ void TestLayout::commandRowsStayInSight() {
   QFETCH(QRect, area);
   StartedWindow w(cleanSettingsFile(4));
   w.platform().setScreenArea(area);
-  SettingsWindow form(w.platform());
-  QVERIFY(runStartup(form));
-  form.showPage(Page::Fm);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  SettingsWindow window(w.platform());
+  QVERIFY(runStartup(window));
+  window.showPage(Page::Fm);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   const int commands = twipsToPixels(1095);
-  QScrollBar* down = form.clientScroll->verticalScrollBar();
-  QWidget* view = form.clientScroll->viewport();
+  QScrollBar* down = window.clientScroll->verticalScrollBar();
+  QWidget* view = window.clientScroll->viewport();
   QMap<QWidget*, QRect> laidOut;
-  for (QWidget* control : form.commandBand()) laidOut[control] = control->geometry();
-  QCOMPARE(laidOut.value(form.statusLine), twipsRect(0, 720, 6855, 375));
-  QCOMPARE(laidOut.value(form.quitButton), twipsRect(5400, 360, 1455, 375));
-  if (down->isVisible()) QVERIFY(down->mapTo(&form, QPoint(0, 0)).y() >= commands);  // beside the rest only
-  qInfo("scrolls down by up to %d of %d", down->maximum(), form.clientArea->height());
+  for (QWidget* control : window.commandBand()) laidOut[control] = control->geometry();
+  QCOMPARE(laidOut.value(window.statusLine), twipsRect(0, 720, 6855, 375));
+  QCOMPARE(laidOut.value(window.quitButton), twipsRect(5400, 360, 1455, 375));
+  if (down->isVisible()) QVERIFY(down->mapTo(&window, QPoint(0, 0)).y() >= commands);  // beside the rest only
+  qInfo("scrolls down by up to %d of %d", down->maximum(), window.clientArea->height());
 
   QStringList faults;
   for (int scrolled : {down->maximum() / 2, down->maximum(), 0}) {
     down->setValue(scrolled);
     QCoreApplication::processEvents();
     const QString at = QStringLiteral("scrolled %1: ").arg(scrolled);
-    for (QWidget* control : form.commandBand()) {
+    for (QWidget* control : window.commandBand()) {
       // Its middle at the top of the view (across, it scrolls with the rest),
       // and it is what shows there.
       const QPoint middle = control->mapTo(view, control->rect().center());
-      QWidget* shown = form.childAt(view->mapTo(&form, middle));
+      QWidget* shown = window.childAt(view->mapTo(&window, middle));
       if (middle.y() < 0 || middle.y() >= commands)
         faults << at + control->objectName() + QStringLiteral(" out of the top of the view");
       else if (view->rect().contains(middle) && shown != control && !control->isAncestorOf(shown))
@@ -440,22 +440,22 @@ void TestLayout::commandRowsStayInSight() {
     }
     // The rest scrolls under them: what shows just below them is the page.
     const QPoint below(view->width() / 2, commands + 2);
-    QWidget* under = form.childAt(view->mapTo(&form, below));
-    if (scrolled > 0 && under && form.commandBand().contains(under))
+    QWidget* under = window.childAt(view->mapTo(&window, below));
+    if (scrolled > 0 && under && window.commandBand().contains(under))
       faults << at + QStringLiteral("a command below the command rows: ") + under->objectName();
   }
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   // Back at the top, nothing moved and nothing cut.
-  for (QWidget* control : form.commandBand()) QCOMPARE(control->geometry(), laidOut.value(control));
-  for (QWidget* control : controls(form)) QVERIFY2(control->mask().isEmpty(), qPrintable(control->objectName()));
+  for (QWidget* control : window.commandBand()) QCOMPARE(control->geometry(), laidOut.value(control));
+  for (QWidget* control : controls(window)) QVERIFY2(control->mask().isEmpty(), qPrintable(control->objectName()));
   // Scrolled to the last FM row, the box is in sight below the command rows.
-  form.fm.boxes[9]->setFocus(Qt::TabFocusReason);
+  window.fm.boxes[9]->setFocus(Qt::TabFocusReason);
   QCoreApplication::processEvents();
-  QLineEdit* j = form.fm.boxes[9];
-  QCOMPARE(form.childAt(j->mapTo(&form, j->rect().center())), j);
+  QLineEdit* j = window.fm.boxes[9];
+  QCOMPARE(window.childAt(j->mapTo(&window, j->rect().center())), j);
   QVERIFY(j->mapTo(view, QPoint(0, 0)).y() >= commands);
-  QCOMPARE(form.childAt(form.writePlayerButton->mapTo(&form, form.writePlayerButton->rect().center())),
-           form.writePlayerButton);
+  QCOMPARE(window.childAt(window.writePlayerButton->mapTo(&window, window.writePlayerButton->rect().center())),
+           window.writePlayerButton);
 }
 
 void TestLayout::historyWindowWholeOnTheScreen() {

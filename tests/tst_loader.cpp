@@ -15,12 +15,12 @@ namespace {
 
 // The caption of the page button that shows this control (all of them, in
 // brackets, unless exactly one does).
-QString pageShowing(SettingsWindow& form, QWidget* control) {
+QString pageShowing(SettingsWindow& window, QWidget* control) {
   QStringList pages;
   for (const char* name : {"Command5", "Command6", "Command3", "show_egal", "Command9"}) {
-    auto* button = form.findChild<QPushButton*>(QLatin1String(name));
+    auto* button = window.findChild<QPushButton*>(QLatin1String(name));
     button->click();
-    if (control->isVisibleTo(&form)) pages << button->text();
+    if (control->isVisibleTo(&window)) pages << button->text();
   }
   return pages.size() == 1 ? pages.first() : QStringLiteral("(%1)").arg(pages.join(QStringLiteral(", ")));
 }
@@ -32,13 +32,13 @@ QString frameCaptionOf(QWidget* control) {
 
 // Every setting as the window shows it, read off its widgets, as lines
 // "page, label : value". Chooses every preset in turn to see its gains.
-QStringList windowLines(SettingsWindow& form) {
+QStringList windowLines(SettingsWindow& window) {
   QStringList lines;
   auto add = [&](QWidget* control, const QString& label, const QString& value) {
-    lines << pageShowing(form, control) + QStringLiteral(", ") + label + QStringLiteral(" : ") + value;
+    lines << pageShowing(window, control) + QStringLiteral(", ") + label + QStringLiteral(" : ") + value;
   };
   auto widget = [&](const QString& name) {
-    QWidget* w = form.findChild<QWidget*>(name);
+    QWidget* w = window.findChild<QWidget*>(name);
     if (!w) qFatal("no widget %s", qPrintable(name));
     return w;
   };
@@ -68,7 +68,7 @@ QStringList windowLines(SettingsWindow& form) {
   for (int k = 0; k < kFmSlots; ++k)
     add(widget(QStringLiteral("Text1_%1").arg(k)), textOf(QStringLiteral("Label9_%1").arg(k)),
         textOf(QStringLiteral("Text1_%1").arg(k)));
-  auto* presets = form.findChild<QComboBox*>(QStringLiteral("Combo1"));
+  auto* presets = window.findChild<QComboBox*>(QStringLiteral("Combo1"));
   for (int p = 0; p < presets->count(); ++p) {
     presets->setCurrentIndex(p);
     for (int b = 0; b < kBands; ++b)

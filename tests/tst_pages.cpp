@@ -11,8 +11,8 @@ using namespace ovaro::test;
 
 namespace {
 
-QByteArray bytesAt(const SettingsWindow& form, int offset, int count) {
-  return form.image().fileBytes().mid(offset, count);
+QByteArray bytesAt(const SettingsWindow& window, int offset, int count) {
+  return window.image().fileBytes().mid(offset, count);
 }
 
 QList<int> changedOffsets(const QByteArray& before, const QByteArray& after) {
@@ -108,18 +108,18 @@ void TestPages::optionGroups() {
   QFETCH(int, button);
   QFETCH(int, offset);
   QFETCH(bool, warns);
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image().fileBytes();
-  OptionArray* array = form.findChild<OptionArray*>(group);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QByteArray before = window.image().fileBytes();
+  OptionArray* array = window.findChild<OptionArray*>(group);
   choose(array->button(button));
   QCOMPARE(array->selected(), button);
-  QCOMPARE(int(form.image()[offset]), button);
-  QCOMPARE(changedOffsets(before, form.image().fileBytes()), QList<int>{offset});
-  QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
+  QCOMPARE(int(window.image()[offset]), button);
+  QCOMPARE(changedOffsets(before, window.image().fileBytes()), QList<int>{offset});
+  QCOMPARE(window.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
   // And back to the first button: the byte follows.
   choose(array->button(0));
-  QCOMPARE(int(form.image()[offset]), 0);
+  QCOMPARE(int(window.image()[offset]), 0);
 }
 
 void TestPages::levelSliders_data() {
@@ -164,28 +164,28 @@ void TestPages::levelSliders() {
   QFETCH(int, offset);
   QFETCH(QByteArray, stored);
   QFETCH(bool, warns);
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.findChild<QPushButton*>(page), Qt::LeftButton);
-  const QByteArray before = form.image().fileBytes();
-  slideTo(form.findChild<LevelScrollBar*>(slider), level);
-  QCOMPARE(form.findChild<QLabel*>(label)->text(), QString::number(level));
-  QCOMPARE(bytesAt(form, offset, stored.size()), stored);
-  for (int changed : changedOffsets(before, form.image().fileBytes()))
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.findChild<QPushButton*>(page), Qt::LeftButton);
+  const QByteArray before = window.image().fileBytes();
+  slideTo(window.findChild<LevelScrollBar*>(slider), level);
+  QCOMPARE(window.findChild<QLabel*>(label)->text(), QString::number(level));
+  QCOMPARE(bytesAt(window, offset, stored.size()), stored);
+  for (int changed : changedOffsets(before, window.image().fileBytes()))
     QVERIFY(changed >= offset && changed < offset + stored.size());
-  QCOMPARE(form.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
+  QCOMPARE(window.statusLine->text(), warns ? text::kUnsavedWarning : text::kFileLoaded);
 }
 
 void TestPages::draggingRunsNothingUntilRelease() {
-  SettingsWindow& form = w_->window();
-  const QByteArray before = form.image().fileBytes();
-  form.general.contrastSlider->setSliderDown(true);  // the thumb is being dragged
-  form.general.contrastSlider->setSliderPosition(-9);
-  form.general.contrastSlider->setSliderPosition(-8);
-  QCOMPARE(form.image().fileBytes(), before);
-  QCOMPARE(form.general.contrastValue->text(), QStringLiteral("3"));
-  form.general.contrastSlider->setSliderDown(false);  // released at 8
-  QCOMPARE(int(form.image()[615]), 80);
-  QCOMPARE(form.general.contrastValue->text(), QStringLiteral("8"));
+  SettingsWindow& window = w_->window();
+  const QByteArray before = window.image().fileBytes();
+  window.general.contrastSlider->setSliderDown(true);  // the thumb is being dragged
+  window.general.contrastSlider->setSliderPosition(-9);
+  window.general.contrastSlider->setSliderPosition(-8);
+  QCOMPARE(window.image().fileBytes(), before);
+  QCOMPARE(window.general.contrastValue->text(), QStringLiteral("3"));
+  window.general.contrastSlider->setSliderDown(false);  // released at 8
+  QCOMPARE(int(window.image()[615]), 80);
+  QCOMPARE(window.general.contrastValue->text(), QStringLiteral("8"));
 }
 
 void TestPages::bandEdits_data() {
@@ -200,89 +200,89 @@ void TestPages::bandEdits_data() {
 void TestPages::bandEdits() {
   QFETCH(int, gain);
   QFETCH(QByteArray, stored);
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.equalizer.presetList->setCurrentIndex(4);  // "classique"
-  const QByteArray before = form.image().fileBytes();
-  slideTo(form.equalizer.bandSliders[3], gain);
-  QCOMPARE(form.equalizer.bandValues[3]->text(), QString::number(gain));
-  QCOMPARE(bytesAt(form, gainOffset(4, 3), 3), stored);
-  for (int changed : changedOffsets(before, form.image().fileBytes()))
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
+  window.equalizer.presetList->setCurrentIndex(4);  // "classique"
+  const QByteArray before = window.image().fileBytes();
+  slideTo(window.equalizer.bandSliders[3], gain);
+  QCOMPARE(window.equalizer.bandValues[3]->text(), QString::number(gain));
+  QCOMPARE(bytesAt(window, gainOffset(4, 3), 3), stored);
+  for (int changed : changedOffsets(before, window.image().fileBytes()))
     QVERIFY(changed >= gainOffset(4, 3) && changed < gainOffset(4, 3) + 3);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
 }
 
 void TestPages::builtInAndFlatButtons() {
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.equalizer.presetList->setCurrentIndex(3);  // "rock"
-  QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
+  window.equalizer.presetList->setCurrentIndex(3);  // "rock"
+  QTest::mouseClick(window.equalizer.builtInGainsButton, Qt::LeftButton);
   const int rock[] = {18, -4, -2, 14, 14};
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), rock[b]);
-  QCOMPARE(bytesAt(form, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) +
-                                       bytesOf({14, 0, 0}) + bytesOf({14, 0, 0}));
+  for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), rock[b]);
+  QCOMPARE(bytesAt(window, 312, 15), bytesOf({18, 0, 0}) + bytesOf({252, 255, 255}) + bytesOf({254, 255, 255}) +
+                                         bytesOf({14, 0, 0}) + bytesOf({14, 0, 0}));
   // "Mise à normal" flattens the chosen preset only; the active mode stays.
-  const QByteArray rockBytes = bytesAt(form, 312, 15);
-  const int mode = form.equalizer.activeModeGroup->selected();
-  form.equalizer.presetList->setCurrentIndex(1);  // "jazz", stored flat at 1
-  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), 0);
-  QCOMPARE(bytesAt(form, gainOffset(1, 0), 15), QByteArray(15, '\0'));
-  QCOMPARE(bytesAt(form, 312, 15), rockBytes);
-  QCOMPARE(form.equalizer.activeModeGroup->selected(), mode);
+  const QByteArray rockBytes = bytesAt(window, 312, 15);
+  const int mode = window.equalizer.activeModeGroup->selected();
+  window.equalizer.presetList->setCurrentIndex(1);  // "jazz", stored flat at 1
+  QTest::mouseClick(window.equalizer.flatGainsButton, Qt::LeftButton);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), 0);
+  QCOMPARE(bytesAt(window, gainOffset(1, 0), 15), QByteArray(15, '\0'));
+  QCOMPARE(bytesAt(window, 312, 15), rockBytes);
+  QCOMPARE(window.equalizer.activeModeGroup->selected(), mode);
   // Flat sliders pressed flat again change nothing, not even the status line.
-  form.statusLine->setText(QStringLiteral("marker"));
-  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
+  window.statusLine->setText(QStringLiteral("marker"));
+  QTest::mouseClick(window.equalizer.flatGainsButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), QStringLiteral("marker"));
   // "perso" and "normal" have flat built-in gains.
   for (int preset : {10, 0}) {
-    form.equalizer.presetList->setCurrentIndex(preset);
-    for (int b = 0; b < kBands; ++b) form.equalizer.bandSliders[b]->setLevel(5);
-    QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
-    for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), 0);
+    window.equalizer.presetList->setCurrentIndex(preset);
+    for (int b = 0; b < kBands; ++b) window.equalizer.bandSliders[b]->setLevel(5);
+    QTest::mouseClick(window.equalizer.builtInGainsButton, Qt::LeftButton);
+    for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), 0);
   }
 }
 
 void TestPages::presetChoice() {
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
   // "jazz" holds the same gains as "normal" (1 everywhere): nothing moves.
-  form.statusLine->setText(QStringLiteral("marker"));
-  form.equalizer.presetList->setCurrentIndex(1);
-  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
+  window.statusLine->setText(QStringLiteral("marker"));
+  window.equalizer.presetList->setCurrentIndex(1);
+  QCOMPARE(window.statusLine->text(), QStringLiteral("marker"));
   // "pop" holds others: the sliders move, and that warns.
-  form.equalizer.presetList->setCurrentIndex(2);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(2, b));
+  window.equalizer.presetList->setCurrentIndex(2);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), window.image().gain(2, b));
   // An edit is in the image at once: it is there when the preset comes back.
-  form.equalizer.presetList->setCurrentIndex(1);
-  slideTo(form.equalizer.bandSliders[0], 9);
-  form.equalizer.presetList->setCurrentIndex(2);
-  form.equalizer.presetList->setCurrentIndex(1);
-  QCOMPARE(form.equalizer.bandSliders[0]->level(), 9);
-  QCOMPARE(form.equalizer.bandValues[0]->text(), QStringLiteral("9"));
+  window.equalizer.presetList->setCurrentIndex(1);
+  slideTo(window.equalizer.bandSliders[0], 9);
+  window.equalizer.presetList->setCurrentIndex(2);
+  window.equalizer.presetList->setCurrentIndex(1);
+  QCOMPARE(window.equalizer.bandSliders[0]->level(), 9);
+  QCOMPARE(window.equalizer.bandValues[0]->text(), QStringLiteral("9"));
 }
 
 void TestPages::activeModeAndPresetAreSeparate() {
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.equalizer.presetList->setCurrentIndex(4);
-  choose(form.equalizer.activeModeGroup->button(11));  // "Auto"
-  QCOMPARE(int(form.image()[195]), 11);
-  QCOMPARE(form.equalizer.presetList->currentIndex(), 4);
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(4, b));
-  form.equalizer.presetList->setCurrentIndex(6);
-  QCOMPARE(form.equalizer.activeModeGroup->selected(), 11);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
+  window.equalizer.presetList->setCurrentIndex(4);
+  choose(window.equalizer.activeModeGroup->button(11));  // "Auto"
+  QCOMPARE(int(window.image()[195]), 11);
+  QCOMPARE(window.equalizer.presetList->currentIndex(), 4);
+  for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), window.image().gain(4, b));
+  window.equalizer.presetList->setCurrentIndex(6);
+  QCOMPARE(window.equalizer.activeModeGroup->selected(), 11);
 }
 
 void TestPages::valueLabelClick() {
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  const QByteArray before = form.image().fileBytes();
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QTest::mouseClick(form.equalizer.bandValues[2], Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  QCOMPARE(form.image().fileBytes(), before);
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
+  const QByteArray before = window.image().fileBytes();
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+  QTest::mouseClick(window.equalizer.bandValues[2], Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(window.image().fileBytes(), before);
 }
 
 void TestPages::typedTextNamingNoPreset_data() {
@@ -308,43 +308,43 @@ void TestPages::typedTextNamingNoPreset() {
   QFETCH(QString, typed);
   QFETCH(QString, finished);
   QFETCH(int, named);
-  SettingsWindow& form = w_->window();
-  QTest::mouseClick(form.equalizerPageButton, Qt::LeftButton);
-  form.equalizer.presetList->setCurrentIndex(2);  // "pop": gains that differ from the two flat presets
-  QLineEdit* edit = form.equalizer.presetList->lineEdit();
+  SettingsWindow& window = w_->window();
+  QTest::mouseClick(window.equalizerPageButton, Qt::LeftButton);
+  window.equalizer.presetList->setCurrentIndex(2);  // "pop": gains that differ from the two flat presets
+  QLineEdit* edit = window.equalizer.presetList->lineEdit();
   edit->setFocus();
   edit->selectAll();
   if (typed.isEmpty())
     QTest::keyClick(edit, Qt::Key_Backspace);
   else
     QTest::keyClicks(edit, typed);
-  QCOMPARE(form.chosenPreset(), -1);
+  QCOMPARE(window.chosenPreset(), -1);
   // The sliders show the last preset the text named ("jazz" on the way to "jazz ").
-  const QByteArray before = form.image().fileBytes();
+  const QByteArray before = window.image().fileBytes();
   std::array<int, kBands> shown{};
   QStringList labels;
   for (int b = 0; b < kBands; ++b) {
-    shown[b] = form.equalizer.bandSliders[b]->level();
-    labels << form.equalizer.bandValues[b]->text();
+    shown[b] = window.equalizer.bandSliders[b]->level();
+    labels << window.equalizer.bandValues[b]->text();
   }
-  for (LevelScrollBar* slider : form.equalizer.bandSliders) QVERIFY(!slider->isEnabled());
-  QVERIFY(!form.equalizer.builtInGainsButton->isEnabled());
-  QVERIFY(!form.equalizer.flatGainsButton->isEnabled());
+  for (LevelScrollBar* slider : window.equalizer.bandSliders) QVERIFY(!slider->isEnabled());
+  QVERIFY(!window.equalizer.builtInGainsButton->isEnabled());
+  QVERIFY(!window.equalizer.flatGainsButton->isEnabled());
   // A user's keys and clicks move nothing, show nothing, store nothing.
-  form.statusLine->setText(QStringLiteral("marker"));
-  QTest::keyClick(form.equalizer.bandSliders[0], Qt::Key_Up);
-  QTest::mouseClick(form.equalizer.bandSliders[1], Qt::LeftButton, {},
-                    QPoint(form.equalizer.bandSliders[1]->width() / 2, 4));
-  QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
-  QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
+  window.statusLine->setText(QStringLiteral("marker"));
+  QTest::keyClick(window.equalizer.bandSliders[0], Qt::Key_Up);
+  QTest::mouseClick(window.equalizer.bandSliders[1], Qt::LeftButton, {},
+                    QPoint(window.equalizer.bandSliders[1]->width() / 2, 4));
+  QTest::mouseClick(window.equalizer.builtInGainsButton, Qt::LeftButton);
+  QTest::mouseClick(window.equalizer.flatGainsButton, Qt::LeftButton);
   for (int b = 0; b < kBands; ++b) {
-    QCOMPARE(form.equalizer.bandSliders[b]->level(), shown[b]);
-    QCOMPARE(form.equalizer.bandValues[b]->text(), labels[b]);
+    QCOMPARE(window.equalizer.bandSliders[b]->level(), shown[b]);
+    QCOMPARE(window.equalizer.bandValues[b]->text(), labels[b]);
   }
-  QCOMPARE(form.image().fileBytes(), before);
-  QCOMPARE(form.statusLine->text(), QStringLiteral("marker"));
+  QCOMPARE(window.image().fileBytes(), before);
+  QCOMPARE(window.statusLine->text(), QStringLiteral("marker"));
   // "Ecrire ovaro" then writes what the window shows: the file as it was.
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w_->playerBytes(), before);
 
   // The text names an entry again: the controls come back, on that preset.
@@ -355,17 +355,17 @@ void TestPages::typedTextNamingNoPreset() {
     QTest::keyClicks(edit, QStringLiteral("pop"));
     named = 2;
   }
-  QCOMPARE(form.chosenPreset(), named);
-  for (LevelScrollBar* slider : form.equalizer.bandSliders) QVERIFY(slider->isEnabled());
-  QVERIFY(form.equalizer.builtInGainsButton->isEnabled());
-  QVERIFY(form.equalizer.flatGainsButton->isEnabled());
-  for (int b = 0; b < kBands; ++b) QCOMPARE(form.equalizer.bandSliders[b]->level(), form.image().gain(named, b));
+  QCOMPARE(window.chosenPreset(), named);
+  for (LevelScrollBar* slider : window.equalizer.bandSliders) QVERIFY(slider->isEnabled());
+  QVERIFY(window.equalizer.builtInGainsButton->isEnabled());
+  QVERIFY(window.equalizer.flatGainsButton->isEnabled());
+  for (int b = 0; b < kBands; ++b) QCOMPARE(window.equalizer.bandSliders[b]->level(), window.image().gain(named, b));
   // A band moved now stores what it shows.
-  form.equalizer.bandSliders[0]->setFocus();
-  QTest::keyClick(form.equalizer.bandSliders[0], Qt::Key_Up);
-  QCOMPARE(form.image().gain(named, 0), form.equalizer.bandSliders[0]->level());
-  QCOMPARE(form.equalizer.bandValues[0]->text(), QString::number(form.equalizer.bandSliders[0]->level()));
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  window.equalizer.bandSliders[0]->setFocus();
+  QTest::keyClick(window.equalizer.bandSliders[0], Qt::Key_Up);
+  QCOMPARE(window.image().gain(named, 0), window.equalizer.bandSliders[0]->level());
+  QCOMPARE(window.equalizer.bandValues[0]->text(), QString::number(window.equalizer.bandSliders[0]->level()));
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
 }
 
 QTEST_MAIN(TestPages)

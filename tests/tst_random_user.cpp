@@ -28,15 +28,15 @@ namespace {
 constexpr int kActions = 300;
 
 // The button that shows a page.
-QPushButton* pageButton(SettingsWindow& form, Page page) {
+QPushButton* pageButton(SettingsWindow& window, Page page) {
   switch (page) {
-    case Page::General: return form.generalPageButton;
-    case Page::Fm: return form.fmPageButton;
-    case Page::Parameters: return form.parametersPageButton;
-    case Page::Equalizer: return form.equalizerPageButton;
-    case Page::Srs: return form.srsPageButton;
+    case Page::General: return window.generalPageButton;
+    case Page::Fm: return window.fmPageButton;
+    case Page::Parameters: return window.parametersPageButton;
+    case Page::Equalizer: return window.equalizerPageButton;
+    case Page::Srs: return window.srsPageButton;
   }
-  return form.generalPageButton;
+  return window.generalPageButton;
 }
 
 const QStringList kTypedFrequencies = {QStringLiteral("87,5"),   QStringLiteral("87.5"),
@@ -143,20 +143,20 @@ class TestRandomUser : public QObject {
  private:
   // One random action, told in the log; each kind of action is a function.
   void act(StartedWindow& w);
-  void choosePage(SettingsWindow& form);
-  void chooseOption(SettingsWindow& form);   // every group, its buttons disabled or not
-  void moveSlider(SettingsWindow& form);     // with the keyboard or the mouse
-  void usePresetList(SettingsWindow& form);  // a choice, or typing
-  void useBandButtons(SettingsWindow& form);
-  void typeFrequency(SettingsWindow& form);
-  void validateFrequencies(SettingsWindow& form);
-  void useStations(SettingsWindow& form);
-  void useFileCommand(SettingsWindow& form);  // "lire ovaro", "Sauvegarde ", "Lire sauvegarde"
-  void writeNowAndThen(SettingsWindow& form);
-  void pointAtControl(SettingsWindow& form);  // the hint line
-  void undoOrRedo(SettingsWindow& form);      // one key, wherever the focus is
-  void undoThenRedo(SettingsWindow& form);    // as many undone as redone: nothing changed
-  void showPage(SettingsWindow& form, Page page, const QString& forWhat);
+  void choosePage(SettingsWindow& window);
+  void chooseOption(SettingsWindow& window);   // every group, its buttons disabled or not
+  void moveSlider(SettingsWindow& window);     // with the keyboard or the mouse
+  void usePresetList(SettingsWindow& window);  // a choice, or typing
+  void useBandButtons(SettingsWindow& window);
+  void typeFrequency(SettingsWindow& window);
+  void validateFrequencies(SettingsWindow& window);
+  void useStations(SettingsWindow& window);
+  void useFileCommand(SettingsWindow& window);  // "lire ovaro", "Sauvegarde ", "Lire sauvegarde"
+  void writeNowAndThen(SettingsWindow& window);
+  void pointAtControl(SettingsWindow& window);  // the hint line
+  void undoOrRedo(SettingsWindow& window);      // one key, wherever the focus is
+  void undoThenRedo(SettingsWindow& window);    // as many undone as redone: nothing changed
+  void showPage(SettingsWindow& window, Page page, const QString& forWhat);
   QString failure(const QString& what) const;
   int pick(int n) { return int(rng_.bounded(quint32(n))); }
   bool chance(int percent) { return pick(100) < percent; }
@@ -182,14 +182,14 @@ QString TestRandomUser::failure(const QString& what) const {
       .arg(what, log_.mid(qMax(0, int(log_.size()) - 12)).join(QStringLiteral("\n    ")));
 }
 
-void TestRandomUser::showPage(SettingsWindow& form, Page page, const QString& forWhat) {
-  QPushButton* button = pageButton(form, page);
+void TestRandomUser::showPage(SettingsWindow& window, Page page, const QString& forWhat) {
+  QPushButton* button = pageButton(window, page);
   log_ << QStringLiteral("page ") + button->text() + QStringLiteral(" for ") + forWhat;
   QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void TestRandomUser::act(StartedWindow& w) {
-  SettingsWindow& form = w.window();
+  SettingsWindow& window = w.window();
   using Action = void (TestRandomUser::*)(SettingsWindow&);
   // The more common actions twice.
   static const Action kActions[] = {
@@ -199,32 +199,32 @@ void TestRandomUser::act(StartedWindow& w) {
       &TestRandomUser::validateFrequencies, &TestRandomUser::useStations,    &TestRandomUser::useFileCommand,
       &TestRandomUser::writeNowAndThen,     &TestRandomUser::pointAtControl, &TestRandomUser::undoOrRedo,
       &TestRandomUser::undoOrRedo,          &TestRandomUser::undoThenRedo};
-  (this->*kActions[pick(int(std::size(kActions)))])(form);
+  (this->*kActions[pick(int(std::size(kActions)))])(window);
 }
 
-void TestRandomUser::choosePage(SettingsWindow& form) {
+void TestRandomUser::choosePage(SettingsWindow& window) {
   const Page pages[] = {Page::General, Page::Fm, Page::Parameters, Page::Equalizer, Page::Srs};
-  QPushButton* page = pageButton(form, pages[pick(5)]);
+  QPushButton* page = pageButton(window, pages[pick(5)]);
   log_ << QStringLiteral("page ") + page->text();
   QTest::mouseClick(page, Qt::LeftButton);
 }
 
-void TestRandomUser::chooseOption(SettingsWindow& form) {
+void TestRandomUser::chooseOption(SettingsWindow& window) {
   const OptionGroupInfo& info = optionGroups()[size_t(pick(kOptionGroupCount))];
-  OptionArray* group = form.optionGroup(info.field);
-  showPage(form, info.page, group->objectName());
+  OptionArray* group = window.optionGroup(info.field);
+  showPage(window, info.page, group->objectName());
   const int i = pick(group->count());
   log_ << QStringLiteral("option %1(%2)").arg(group->objectName()).arg(i);
   choose(group->button(i));
 }
 
-void TestRandomUser::moveSlider(SettingsWindow& form) {
+void TestRandomUser::moveSlider(SettingsWindow& window) {
   const int which = pick(3 + kBands);
-  LevelScrollBar* slider = which == 0   ? form.general.contrastSlider
-                           : which == 1 ? form.srs.trubassSlider
-                           : which == 2 ? form.srs.sound3dSlider
-                                        : form.equalizer.bandSliders[size_t(which - 3)];
-  showPage(form, which == 0 ? Page::General : which < 3 ? Page::Srs : Page::Equalizer, slider->objectName());
+  LevelScrollBar* slider = which == 0   ? window.general.contrastSlider
+                           : which == 1 ? window.srs.trubassSlider
+                           : which == 2 ? window.srs.sound3dSlider
+                                        : window.equalizer.bandSliders[size_t(which - 3)];
+  showPage(window, which == 0 ? Page::General : which < 3 ? Page::Srs : Page::Equalizer, slider->objectName());
   if (chance(70)) {
     const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
     slider->setFocus();
@@ -241,16 +241,16 @@ void TestRandomUser::moveSlider(SettingsWindow& form) {
   QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
 }
 
-void TestRandomUser::usePresetList(SettingsWindow& form) {
-  showPage(form, Page::Equalizer, QStringLiteral("Combo1"));
+void TestRandomUser::usePresetList(SettingsWindow& window) {
+  showPage(window, Page::Equalizer, QStringLiteral("Combo1"));
   if (chance(50)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the preset list").arg(QKeySequence(key).toString());
-    form.equalizer.presetList->setFocus();
-    QTest::keyClick(form.equalizer.presetList, key);
+    window.equalizer.presetList->setFocus();
+    QTest::keyClick(window.equalizer.presetList, key);
     return;
   }
-  QLineEdit* edit = form.equalizer.presetList->lineEdit();
+  QLineEdit* edit = window.equalizer.presetList->lineEdit();
   const QString& text = kTypedPresets[pick(int(kTypedPresets.size()))];
   const bool replace = chance(70);
   log_ << QStringLiteral("type \"%1\" into the preset list%2")
@@ -263,19 +263,19 @@ void TestRandomUser::usePresetList(SettingsWindow& form) {
     typeText(edit, text);
 }
 
-void TestRandomUser::useBandButtons(SettingsWindow& form) {
-  showPage(form, Page::Equalizer, QStringLiteral("the band buttons"));
+void TestRandomUser::useBandButtons(SettingsWindow& window) {
+  showPage(window, Page::Equalizer, QStringLiteral("the band buttons"));
   const int which = pick(3);
-  QWidget* target = which == 0   ? static_cast<QWidget*>(form.equalizer.builtInGainsButton)
-                    : which == 1 ? static_cast<QWidget*>(form.equalizer.flatGainsButton)
-                                 : static_cast<QWidget*>(form.equalizer.bandValues[size_t(pick(kBands))]);
+  QWidget* target = which == 0   ? static_cast<QWidget*>(window.equalizer.builtInGainsButton)
+                    : which == 1 ? static_cast<QWidget*>(window.equalizer.flatGainsButton)
+                                 : static_cast<QWidget*>(window.equalizer.bandValues[size_t(pick(kBands))]);
   log_ << QStringLiteral("click ") + target->objectName();
   QTest::mouseClick(target, Qt::LeftButton);
 }
 
-void TestRandomUser::typeFrequency(SettingsWindow& form) {
-  showPage(form, Page::Fm, QStringLiteral("an FM box"));
-  QLineEdit* box = form.fm.boxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
+void TestRandomUser::typeFrequency(SettingsWindow& window) {
+  showPage(window, Page::Fm, QStringLiteral("an FM box"));
+  QLineEdit* box = window.fm.boxes[size_t(pick(chance(90) ? kFmSlots : kFmBoxes))];
   QTest::mouseClick(box, Qt::LeftButton);  // a disabled box takes no click
   if (!box->isEnabled()) {
     log_ << QStringLiteral("click ") + box->objectName() + QStringLiteral(" (disabled)");
@@ -292,83 +292,83 @@ void TestRandomUser::typeFrequency(SettingsWindow& form) {
   if (chance(30)) QTest::keyClick(box, Qt::Key_Return);
 }
 
-void TestRandomUser::validateFrequencies(SettingsWindow& form) {
-  showPage(form, Page::Fm, QStringLiteral("enreg_f_fm"));
+void TestRandomUser::validateFrequencies(SettingsWindow& window) {
+  showPage(window, Page::Fm, QStringLiteral("enreg_f_fm"));
   log_ << QStringLiteral("validate the FM boxes");
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
 }
 
-void TestRandomUser::useStations(SettingsWindow& form) {
-  showPage(form, Page::Fm, QStringLiteral("the stations"));
+void TestRandomUser::useStations(SettingsWindow& window) {
+  showPage(window, Page::Fm, QStringLiteral("the stations"));
   if (chance(40)) {
     const Qt::Key key = chance(50) ? Qt::Key_Down : Qt::Key_Up;
     log_ << QStringLiteral("key %1 on the city list").arg(QKeySequence(key).toString());
-    form.fm.cityList->setFocus();
-    QTest::keyClick(form.fm.cityList, key);
+    window.fm.cityList->setFocus();
+    QTest::keyClick(window.fm.cityList, key);
   }
-  if (form.fm.stationList->count() == 0) return;
-  QListWidgetItem* item = form.fm.stationList->item(pick(form.fm.stationList->count()));
-  const QPoint at = form.fm.stationList->visualItemRect(item).center();
+  if (window.fm.stationList->count() == 0) return;
+  QListWidgetItem* item = window.fm.stationList->item(pick(window.fm.stationList->count()));
+  const QPoint at = window.fm.stationList->visualItemRect(item).center();
   log_ << QStringLiteral("double-click station \"") + item->text() + QStringLiteral("\"");
-  QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, at);
 }
 
-void TestRandomUser::useFileCommand(SettingsWindow& form) {
-  QPushButton* commands[] = {form.reloadButton, form.writeBackupButton, form.readBackupButton};
+void TestRandomUser::useFileCommand(SettingsWindow& window) {
+  QPushButton* commands[] = {window.reloadButton, window.writeBackupButton, window.readBackupButton};
   QPushButton* command = commands[pick(3)];
   log_ << QStringLiteral("click \"") + command->text() + QStringLiteral("\"") +
               (command->isEnabled() ? QStringLiteral("") : QStringLiteral(" (disabled)"));
   QTest::mouseClick(command, Qt::LeftButton);
 }
 
-void TestRandomUser::writeNowAndThen(SettingsWindow& form) {
+void TestRandomUser::writeNowAndThen(SettingsWindow& window) {
   if (!chance(25)) return;
   log_ << QStringLiteral("click \"Ecrire ovaro\"");
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
 }
 
-void TestRandomUser::pointAtControl(SettingsWindow& form) {
-  const QList<QWidget*> all = form.findChildren<QWidget*>();
+void TestRandomUser::pointAtControl(SettingsWindow& window) {
+  const QList<QWidget*> all = window.findChildren<QWidget*>();
   QWidget* control = all[pick(int(all.size()))];
   if (!control->isVisible()) return;
-  const QPoint at = control->mapTo(&form, control->rect().center());
+  const QPoint at = control->mapTo(&window, control->rect().center());
   log_ << QStringLiteral("point at ") + control->objectName();
-  QTest::mouseMove(form.windowHandle(), at);
+  QTest::mouseMove(window.windowHandle(), at);
 }
 
-void TestRandomUser::undoOrRedo(SettingsWindow& form) {
+void TestRandomUser::undoOrRedo(SettingsWindow& window) {
   const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y};
   const QKeyCombination key = keys[pick(3)];
   QWidget* focus = QApplication::focusWidget();
   log_ << QStringLiteral("key %1 on %2")
               .arg(QKeySequence(key).toString(), focus ? focus->objectName() : QStringLiteral("the window"));
-  QTest::keyClick(focus ? focus : &form, key.key(), key.keyboardModifiers());
+  QTest::keyClick(focus ? focus : &window, key.key(), key.keyboardModifiers());
 }
 
-void TestRandomUser::undoThenRedo(SettingsWindow& form) {
+void TestRandomUser::undoThenRedo(SettingsWindow& window) {
   // Away from the text boxes, whose own typing the keys would undo first.
-  form.generalPageButton->setFocus();
+  window.generalPageButton->setFocus();
   // No more than there are: once none is left, Ctrl+Z does nothing and
   // redo would redo what was undone before.
-  const int n = qMin(pick(3) + 1, WindowAccess::stepsToUndo(form));
+  const int n = qMin(pick(3) + 1, WindowAccess::stepsToUndo(window));
   log_ << QStringLiteral("Ctrl+Z %1 times, then redo as many").arg(n);
   // What the user made (the settings, the FM boxes and the target box), not
   // where undo took the eye meanwhile (the page, the preset shown).
-  const auto made = [&form] {
-    QStringList boxes = shownControls(form).filter(QRegularExpression(QStringLiteral("^(Text1_|target box)")));
+  const auto made = [&window] {
+    QStringList boxes = shownControls(window).filter(QRegularExpression(QStringLiteral("^(Text1_|target box)")));
     return boxes;
   };
-  const QByteArray image = form.image().fileBytes();
+  const QByteArray image = window.image().fileBytes();
   const QStringList shown = made();
-  for (int i = 0; i < n; ++i) QTest::keyClick(form.generalPageButton, Qt::Key_Z, Qt::ControlModifier);
+  for (int i = 0; i < n; ++i) QTest::keyClick(window.generalPageButton, Qt::Key_Z, Qt::ControlModifier);
   for (int i = 0; i < n; ++i) {
     if (chance(50))
-      QTest::keyClick(form.generalPageButton, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      QTest::keyClick(window.generalPageButton, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     else
-      QTest::keyClick(form.generalPageButton, Qt::Key_Y, Qt::ControlModifier);
+      QTest::keyClick(window.generalPageButton, Qt::Key_Y, Qt::ControlModifier);
   }
-  if (form.image().fileBytes() != image) problem_ = QStringLiteral("undone and redone, the image is not as it was");
+  if (window.image().fileBytes() != image) problem_ = QStringLiteral("undone and redone, the image is not as it was");
   const QStringList now = made();
   for (qsizetype i = 0; i < now.size() && problem_.isEmpty(); ++i)
     if (now[i] != shown[i])
@@ -386,10 +386,10 @@ void TestRandomUser::randomSession() {
   const QByteArray read = cleanSettingsFile(seed_);
   const QByteArray backup = sameNoiseOtherFields(read, seed_ ^ 0x5EEDu);
   StartedWindow w(read, backup, kStations);
-  SettingsWindow& form = w.window();
-  form.show();
-  form.activateWindow();  // the undo keys are the window's
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  SettingsWindow& window = w.window();
+  window.show();
+  window.activateWindow();  // the undo keys are the window's
+  QVERIFY(QTest::qWaitForWindowActive(&window));
   FakePlatform& platform = w.platform();
   CHECK(platform.messages.isEmpty()
             ? QString()
@@ -402,26 +402,26 @@ void TestRandomUser::randomSession() {
       log_ << QStringLiteral("  message: ") + platform.messages[m];
     CHECK(std::exchange(problem_, QString()));
     CHECK(platform.quitRequested ? QStringLiteral("the program asked to end") : QString());
-    CHECK(problemWith(QStringLiteral("the image"), form.image().fileBytes(), read));
+    CHECK(problemWith(QStringLiteral("the image"), window.image().fileBytes(), read));
     CHECK(problemWith(QStringLiteral("the player's file"), w.playerBytes(), read));
     CHECK(problemWith(QStringLiteral("the backup"), readBytes(w.backupPath()), read));
-    CHECK(controlsDisagree(form));
-    CHECK(form.writePlayerButton->isEnabled() ? QString()
-                                              : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
+    CHECK(controlsDisagree(window));
+    CHECK(window.writePlayerButton->isEnabled() ? QString()
+                                                : QStringLiteral("\"Ecrire ovaro\" went off on clean files"));
   }
 
   log_ << QStringLiteral("click \"Ecrire ovaro\" at the end");
   platform.messages.clear();
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   CHECK(platform.messages.isEmpty()
             ? QString()
             : QStringLiteral("the write said ") + platform.messages.join(QStringLiteral(" | ")));
-  CHECK(form.statusLine->text() == text::kWrittenToPlayer
+  CHECK(window.statusLine->text() == text::kWrittenToPlayer
             ? QString()
-            : QStringLiteral("the status line says ") + form.statusLine->text());
+            : QStringLiteral("the status line says ") + window.statusLine->text());
   const QByteArray written = w.playerBytes();
   CHECK(problemWith(QStringLiteral("the written file"), written, read));
-  CHECK(written == form.image().fileBytes() ? QString() : QStringLiteral("the file is not the image"));
+  CHECK(written == window.image().fileBytes() ? QString() : QStringLiteral("the file is not the image"));
 }
 
 QTEST_MAIN(TestRandomUser)

@@ -85,35 +85,35 @@ void TestStartup::noPlayer() {
   if (layout == QStringLiteral("subfolder"))
     writeBytes(usb + QStringLiteral("Music/settings.dat"), patternBytes(621));
   if (layout == QStringLiteral("folder")) QDir().mkpath(usb + QStringLiteral("settings.dat"));
-  SettingsWindow form(m.platform);
-  QVERIFY(!runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(!runStartup(window));
   QCOMPARE(m.platform.messages, QStringList{text::kPlayerNotFound});
   QVERIFY(m.platform.quitRequested);
-  QVERIFY(!form.isVisible());
+  QVERIFY(!window.isVisible());
 }
 
 void TestStartup::playerFound() {
   Machine m;
   m.volume(QStringLiteral("hdd"));
   const QString player = m.volume(QStringLiteral("player"), 621);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
   QCOMPARE(m.platform.messages, QStringList());
   QVERIFY(!m.platform.quitRequested);
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
-  QVERIFY(form.writePlayerButton->isEnabled());
-  QCOMPARE(form.player().filePath(), player + QStringLiteral("settings.dat"));
-  QCOMPARE(form.nextReadPath(), form.player().filePath());
-  QCOMPARE(form.image().fileBytes(), cleanSettingsFile(1));
-  QCOMPARE(form.equalizer.presetList->count(), 11);
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(player));
+  QVERIFY(window.writePlayerButton->isEnabled());
+  QCOMPARE(window.player().filePath(), player + QStringLiteral("settings.dat"));
+  QCOMPARE(window.nextReadPath(), window.player().filePath());
+  QCOMPARE(window.image().fileBytes(), cleanSettingsFile(1));
+  QCOMPARE(window.equalizer.presetList->count(), 11);
   const QStringList names = {QStringLiteral("normal"), QStringLiteral("jazz"),      QStringLiteral("pop"),
                              QStringLiteral("rock"),   QStringLiteral("classique"), QStringLiteral("extrème basses"),
                              QStringLiteral("techno"), QStringLiteral("danse"),     QStringLiteral("live"),
                              QStringLiteral("Reggae"), QStringLiteral("perso")};
-  for (int i = 0; i < 11; ++i) QCOMPARE(form.equalizer.presetList->itemText(i), names[i]);
-  QCOMPARE(form.equalizer.presetList->currentIndex(), 0);
-  QCOMPARE(form.equalizer.presetList->currentText(), QStringLiteral("normal"));
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  for (int i = 0; i < 11; ++i) QCOMPARE(window.equalizer.presetList->itemText(i), names[i]);
+  QCOMPARE(window.equalizer.presetList->currentIndex(), 0);
+  QCOMPARE(window.equalizer.presetList->currentText(), QStringLiteral("normal"));
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
 }
 
 void TestStartup::laterVolumeWins() {
@@ -122,10 +122,10 @@ void TestStartup::laterVolumeWins() {
   m.volume(QStringLiteral("empty"));
   const QString second = m.volume(QStringLiteral("second"), 621);
   m.volume(QStringLiteral("after"));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(second));
-  QCOMPARE(form.player().filePath(), second + QStringLiteral("settings.dat"));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(second));
+  QCOMPARE(window.player().filePath(), second + QStringLiteral("settings.dat"));
 }
 
 void TestStartup::currentFolderMustBeTheRoot() {
@@ -138,9 +138,9 @@ void TestStartup::currentFolderMustBeTheRoot() {
   writeBytes(m.path(QStringLiteral("other/sub/settings.dat")), patternBytes(621));
   m.platform.addVolume(m.path(QStringLiteral("other")), m.path(QStringLiteral("other/sub")));
   m.volume(QStringLiteral("last"));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(first));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(first));
 }
 
 void TestStartup::unreadableVolumesChangeNothing() {
@@ -148,19 +148,19 @@ void TestStartup::unreadableVolumesChangeNothing() {
   m.platform.addVolume(m.path(QStringLiteral("vanished-before")));  // folders that do not exist
   const QString player = m.volume(QStringLiteral("player"), 621);
   m.platform.addVolume(m.path(QStringLiteral("vanished-after")));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
   QCOMPARE(m.platform.messages, QStringList());
-  QCOMPARE(form.playerRootLabel->path(), QDir::toNativeSeparators(player));
+  QCOMPARE(window.playerRootLabel->path(), QDir::toNativeSeparators(player));
 }
 
 void TestStartup::fileNameKeepsItsCase() {
   Machine m;
   const QString player = m.volume(QStringLiteral("fat"), 621, QStringLiteral("SETTINGS.DAT"));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.player().filePath(), player + QStringLiteral("SETTINGS.DAT"));
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.player().filePath(), player + QStringLiteral("SETTINGS.DAT"));
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
 }
 
 void TestStartup::wrongSize_data() {
@@ -182,12 +182,12 @@ void TestStartup::wrongSize() {
   QFETCH(bool, loaded);
   Machine m;
   m.volume(QStringLiteral("player"), length);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
   QCOMPARE(m.platform.messages, messages);
-  QVERIFY(!form.writePlayerButton->isEnabled());
-  QCOMPARE(form.statusLine->text(), loaded ? text::kFileLoaded : QString());
-  if (loaded) QCOMPARE(form.image().fileBytes().left(length), Machine::contents(length));
+  QVERIFY(!window.writePlayerButton->isEnabled());
+  QCOMPARE(window.statusLine->text(), loaded ? text::kFileLoaded : QString());
+  if (loaded) QCOMPARE(window.image().fileBytes().left(length), Machine::contents(length));
 }
 
 void TestStartup::backupCheck() {
@@ -195,9 +195,9 @@ void TestStartup::backupCheck() {
     Machine m;
     m.volume(QStringLiteral("player"), 621);
     if (present) writeBytes(m.path(QStringLiteral("program/settings.dat")), cleanSettingsFile(2));
-    SettingsWindow form(m.platform);
-    QVERIFY(runStartup(form));
-    QCOMPARE(form.readBackupButton->isEnabled(), present);
+    SettingsWindow window(m.platform);
+    QVERIFY(runStartup(window));
+    QCOMPARE(window.readBackupButton->isEnabled(), present);
   }
 }
 
@@ -230,19 +230,19 @@ void TestStartup::backupNameInAnyCase() {
   m.volume(QStringLiteral("player"), 621);
   for (int i = 0; i < files.size(); ++i)
     writeBytes(m.path(QStringLiteral("program/") + files[i]), cleanSettingsFile(10 + i));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.readBackupButton->isEnabled(), readable);
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.readBackupButton->isEnabled(), readable);
   if (readable) {
-    QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+    QTest::mouseClick(window.readBackupButton, Qt::LeftButton);
     QCOMPARE(m.platform.messages, QStringList());
-    QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-    QCOMPARE(form.image().fileBytes(), cleanSettingsFile(10));
+    QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+    QCOMPARE(window.image().fileBytes(), cleanSettingsFile(10));
   }
-  test::WindowAccess::image(form)[3] ^= 0xFF;
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image().fileBytes());
+  test::WindowAccess::image(window)[3] ^= 0xFF;
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), window.image().fileBytes());
   QStringList after = files;
   if (!after.contains(written)) after << written;
   after.sort();
@@ -251,10 +251,10 @@ void TestStartup::backupNameInAnyCase() {
     if (files[i] != written)
       QCOMPARE(readBytes(m.path(QStringLiteral("program/") + files[i])), cleanSettingsFile(10 + i));
   // And the backup just written reads back.
-  QVERIFY(form.readBackupButton->isEnabled());
-  test::WindowAccess::image(form)[3] ^= 0xFF;
-  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), form.image().fileBytes());
+  QVERIFY(window.readBackupButton->isEnabled());
+  test::WindowAccess::image(window)[3] ^= 0xFF;
+  QTest::mouseClick(window.readBackupButton, Qt::LeftButton);
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/") + written)), window.image().fileBytes());
   QCOMPARE(m.platform.messages, QStringList());
 }
 
@@ -270,65 +270,65 @@ void TestStartup::centring() {
   Machine m;
   m.volume(QStringLiteral("player"), 621);
   m.platform.setScreenSize(screen);
-  SettingsWindow form(m.platform);
-  const QSize size = form.size();
-  QVERIFY(runStartup(form));
-  const QSize outer = size + (form.frameGeometry().size() - form.size());
+  SettingsWindow window(m.platform);
+  const QSize size = window.size();
+  QVERIFY(runStartup(window));
+  const QSize outer = size + (window.frameGeometry().size() - window.size());
   if (screen.width() >= outer.width() && screen.height() >= outer.height())
-    QCOMPARE(form.size(), size);  // moved, not resized
-  else                            // made as large as the screen lets it be, and scrolled (tst_layout)
-    QVERIFY(QRect(QPoint(0, 0), screen).contains(form.frameGeometry()));
-  const QSize now = form.frameGeometry().size();
-  QCOMPARE(form.pos(), QPoint((screen.width() - now.width()) / 2, (screen.height() - now.height()) / 2));
+    QCOMPARE(window.size(), size);  // moved, not resized
+  else                              // made as large as the screen lets it be, and scrolled (tst_layout)
+    QVERIFY(QRect(QPoint(0, 0), screen).contains(window.frameGeometry()));
+  const QSize now = window.frameGeometry().size();
+  QCOMPARE(window.pos(), QPoint((screen.width() - now.width()) / 2, (screen.height() - now.height()) / 2));
 }
 
 void TestStartup::writeToPlayerCommand() {
   Machine m;
   const QString player = m.volume(QStringLiteral("player"), 621);
   writeBytes(m.path(QStringLiteral("program/settings.dat")), cleanSettingsFile(5));
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
   // "Lire sauvegarde", then "Ecrire ovaro": the backup's bytes go to the player,
   // and the next read is the player's file again.
-  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.nextReadPath(), m.path(QStringLiteral("program/settings.dat")));
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.readBackupButton, Qt::LeftButton);
+  QCOMPARE(window.nextReadPath(), m.path(QStringLiteral("program/settings.dat")));
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(readBytes(player + QStringLiteral("settings.dat")), cleanSettingsFile(5));
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
-  QCOMPARE(form.nextReadPath(), player + QStringLiteral("settings.dat"));
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(window.nextReadPath(), player + QStringLiteral("settings.dat"));
   QCOMPARE(m.platform.messages, QStringList());
 }
 
 void TestStartup::writeCommandsReportFailure() {
   Machine m;
   const QString player = m.volume(QStringLiteral("player"), 621);
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  QVERIFY(!form.readBackupButton->isEnabled());
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  QVERIFY(!window.readBackupButton->isEnabled());
   // The player's file has become a folder (say, after unplugging and a new
   // medium): the write fails, is told, and no success text is shown.
   QVERIFY(QFile::remove(player + QStringLiteral("settings.dat")));
   QVERIFY(QDir().mkpath(player + QStringLiteral("settings.dat")));
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 1);
   QVERIFY(m.platform.messages[0].startsWith(QStringLiteral("L'écriture sur l'ovaro a échoué")));
   QVERIFY(m.platform.messages[0].endsWith(text::kPlayerFileUnchanged));
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
   // The backup's folder cannot be made (a file stands in its way):
   // "Sauvegarde " fails the same way.
   writeBytes(m.path(QStringLiteral("blocked")), "x");
   m.platform.setProgramFolder(m.path(QStringLiteral("blocked/folder")));
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages.size(), 2);
   QVERIFY(m.platform.messages[1].startsWith(QStringLiteral("La sauvegarde a échoué")));
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QVERIFY(!form.readBackupButton->isEnabled());
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+  QVERIFY(!window.readBackupButton->isEnabled());
   // And succeeds once the folder is there.
   m.platform.setProgramFolder(m.path(QStringLiteral("program")));
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QVERIFY(form.readBackupButton->isEnabled());
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kBackupWritten);
+  QVERIFY(window.readBackupButton->isEnabled());
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), window.image().fileBytes());
 }
 
 void TestStartup::qtSpeaksFrench() {
@@ -344,22 +344,22 @@ void TestStartup::writeAfterThePlayerIsGone() {
   Machine m;
   const QString player = m.volume(QStringLiteral("player"), 621);
   m.platform.setSerial(player, 0x1234ABCD);  // by which the player is known again
-  SettingsWindow form(m.platform);
-  QVERIFY(runStartup(form));
-  test::WindowAccess::image(form)[3] ^= 0xFF;
+  SettingsWindow window(m.platform);
+  QVERIFY(runStartup(window));
+  test::WindowAccess::image(window)[3] ^= 0xFF;
   QVERIFY(QDir(player).removeRecursively());
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(m.platform.messages,
            QStringList{QStringLiteral("L'ovaro n'est plus branché sur ") + QDir::toNativeSeparators(player) +
                        QStringLiteral(" : rien n'a été écrit. Rebranchez-le : le programme le retrouvera, et vos "
                                       "réglages sont toujours là.")});
   // The window now waits for it, and still says the change is not written.
-  QCOMPARE(form.statusLine->text(), text::playerAway(true));
-  QVERIFY(!form.writePlayerButton->isEnabled());
+  QCOMPARE(window.statusLine->text(), text::playerAway(true));
+  QVERIFY(!window.writePlayerButton->isEnabled());
   QVERIFY(!QFileInfo::exists(player));
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(m.path(QStringLiteral("program/settings.dat"))), window.image().fileBytes());
 }
 
 QTEST_MAIN(TestStartup)

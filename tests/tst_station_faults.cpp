@@ -42,35 +42,35 @@ QByteArray makeLongLine(const QByteArray& head, const QByteArray& unit) {
 }
 
 // The FM boxes still validate: a typed frequency reaches the image.
-void typeAndValidate(SettingsWindow& form, const QString& text) {
-  QLineEdit* box = form.fm.boxes[0];
+void typeAndValidate(SettingsWindow& window, const QString& text) {
+  QLineEdit* box = window.fm.boxes[0];
   QTest::mouseClick(box, Qt::LeftButton);
   box->selectAll();
   QTest::keyClicks(box, text);
-  QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+  QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
 }
 
 // Opens the city list, has it drawn, and closes it again.
-void openAndDrawCities(SettingsWindow& form) {
-  form.fm.cityList->showPopup();
-  form.fm.cityList->view()->grab();  // paints the lines it shows
-  form.fm.cityList->hidePopup();
+void openAndDrawCities(SettingsWindow& window) {
+  window.fm.cityList->showPopup();
+  window.fm.cityList->view()->grab();  // paints the lines it shows
+  window.fm.cityList->hidePopup();
 }
 
 // Chooses a city in the open list, as a user scrolls to it and clicks.
-void clickCity(SettingsWindow& form, int index) {
-  form.fm.cityList->showPopup();
-  QAbstractItemView* view = form.fm.cityList->view();
-  const QModelIndex item = view->model()->index(index, form.fm.cityList->modelColumn());
+void clickCity(SettingsWindow& window, int index) {
+  window.fm.cityList->showPopup();
+  QAbstractItemView* view = window.fm.cityList->view();
+  const QModelIndex item = view->model()->index(index, window.fm.cityList->modelColumn());
   view->scrollTo(item);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
 }
 
 // Chooses a city with the keyboard, as a user does.
-void chooseCity(SettingsWindow& form, int index) {
-  form.fm.cityList->setFocus();
-  while (form.fm.cityList->currentIndex() < index) QTest::keyClick(form.fm.cityList, Qt::Key_Down);
-  while (form.fm.cityList->currentIndex() > index) QTest::keyClick(form.fm.cityList, Qt::Key_Up);
+void chooseCity(SettingsWindow& window, int index) {
+  window.fm.cityList->setFocus();
+  while (window.fm.cityList->currentIndex() < index) QTest::keyClick(window.fm.cityList, Qt::Key_Down);
+  while (window.fm.cityList->currentIndex() > index) QTest::keyClick(window.fm.cityList, Qt::Key_Up);
 }
 
 // The gigabyte line, made on disk by the test and read by a process of its
@@ -156,37 +156,37 @@ void TestStationFaults::longLine() {
   }
   file.clear();  // on disk now
   file.squeeze();
-  SettingsWindow& form = w->window();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QCOMPARE(form.fm.cityList->count(), 3);
-  QCOMPARE(form.fm.stationList->count(), stations);  // the long line's city, chosen at start-up
+  SettingsWindow& window = w->window();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseClick(window.fmPageButton, Qt::LeftButton);
+  QCOMPARE(window.fm.cityList->count(), 3);
+  QCOMPARE(window.fm.stationList->count(), stations);  // the long line's city, chosen at start-up
 
   {
     // Generous, but a list that measures each of millions of lines takes longer.
     const Deadline deadline(60, QStringLiteral("using the lists"));
-    form.fm.stationList->grab();
-    chooseCity(form, 1);
-    QCOMPARE(form.fm.stationList->count(), 2);
-    QCOMPARE(form.fm.stationList->item(1)->text(), QStringLiteral("104.3 RTL"));
-    form.fm.stationList->grab();
-    chooseCity(form, 0);
-    QCOMPARE(form.fm.stationList->count(), stations);
-    form.fm.stationList->grab();
+    window.fm.stationList->grab();
+    chooseCity(window, 1);
+    QCOMPARE(window.fm.stationList->count(), 2);
+    QCOMPARE(window.fm.stationList->item(1)->text(), QStringLiteral("104.3 RTL"));
+    window.fm.stationList->grab();
+    chooseCity(window, 0);
+    QCOMPARE(window.fm.stationList->count(), stations);
+    window.fm.stationList->grab();
   }
-  typeAndValidate(form, QStringLiteral("101,3"));
-  QCOMPARE(form.image().frequency(0), 101300);
+  typeAndValidate(window, QStringLiteral("101,3"));
+  QCOMPARE(window.image().frequency(0), 101300);
   QCOMPARE(w->platform().messages, QStringList());
   // Told once on standard error, by the start-up load; the selections read it cut without a word.
   QCOMPARE(w->platform().warnings,
            QStringList{text::stationRecordCut(w->stationsPath(), 1, StationReader::kLongestRecord)});
 
   // An entry of thousands of characters is shown shortened; its city is still its whole text.
-  for (int i = 0; i < form.fm.cityList->count(); ++i) QVERIFY(form.fm.cityList->itemText(i).size() <= 1001);
+  for (int i = 0; i < window.fm.cityList->count(); ++i) QVERIFY(window.fm.cityList->itemText(i).size() <= 1001);
   {
     const Deadline deadline(60, QStringLiteral("opening the city list"));
-    openAndDrawCities(form);
+    openAndDrawCities(window);
   }
 }
 
@@ -253,21 +253,21 @@ void TestStationFaults::gigabyteLineChild() {
   TellingPlatform platform;
   platform.setProgramFolder(folder + QStringLiteral("/program"));
   platform.addVolume(folder + QStringLiteral("/player"));
-  SettingsWindow form(platform);
-  QVERIFY(runStartup(form));
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
+  SettingsWindow window(platform);
+  QVERIFY(runStartup(window));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseClick(window.fmPageButton, Qt::LeftButton);
   const QString city = QStringLiteral("G\u00E9ante");
-  QCOMPARE(form.fm.cityList->count(), 3);
-  QCOMPARE(form.fm.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
-  QVERIFY(form.fm.cityList->itemText(1).startsWith(city + QStringLiteral(" (note sans virgule \u00E9 note")));
-  QCOMPARE(form.fm.cityList->itemText(2), QStringLiteral("Lyon (Rhone)"));
-  chooseCity(form, 1);
-  QCOMPARE(test::stationLines(form), QStringList{QStringLiteral(" ")});  // the cut line has no station
-  chooseCity(form, 2);
-  QCOMPARE(test::stationLines(form), QStringList{QStringLiteral("88.4 Radio Une")});
-  openAndDrawCities(form);
+  QCOMPARE(window.fm.cityList->count(), 3);
+  QCOMPARE(window.fm.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
+  QVERIFY(window.fm.cityList->itemText(1).startsWith(city + QStringLiteral(" (note sans virgule \u00E9 note")));
+  QCOMPARE(window.fm.cityList->itemText(2), QStringLiteral("Lyon (Rhone)"));
+  chooseCity(window, 1);
+  QCOMPARE(test::stationLines(window), QStringList{QStringLiteral(" ")});  // the cut line has no station
+  chooseCity(window, 2);
+  QCOMPARE(test::stationLines(window), QStringList{QStringLiteral("88.4 Radio Une")});
+  openAndDrawCities(window);
   QCOMPARE(platform.messages, QStringList());
   QCOMPARE(platform.warnings, QStringList{text::stationRecordCut(folder + QStringLiteral("/program/station_fm2.csv"),
                                                                  2, StationReader::kLongestRecord)});
@@ -285,24 +285,24 @@ void TestStationFaults::binaryNoise() {
     w = std::make_unique<StartedWindow>(cleanSettingsFile(72), QByteArray(),
                                         kParis + "\r\n" + noise + "\r\n" + kLyon);
   }
-  SettingsWindow& form = w->window();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QVERIFY(form.fm.cityList->count() > 2);
-  QCOMPARE(form.fm.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
+  SettingsWindow& window = w->window();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseClick(window.fmPageButton, Qt::LeftButton);
+  QVERIFY(window.fm.cityList->count() > 2);
+  QCOMPARE(window.fm.cityList->itemText(0), QStringLiteral("Paris (Paris)"));
   {
     const Deadline deadline(120, QStringLiteral("using the lists"));
-    openAndDrawCities(form);
-    for (int i : {1, 2, form.fm.cityList->count() / 2, form.fm.cityList->count() - 1}) {
-      clickCity(form, i);
-      QCOMPARE(form.fm.cityList->currentIndex(), i);
-      QVERIFY(form.fm.stationList->count() >= 1);
-      form.fm.stationList->grab();
+    openAndDrawCities(window);
+    for (int i : {1, 2, window.fm.cityList->count() / 2, window.fm.cityList->count() - 1}) {
+      clickCity(window, i);
+      QCOMPARE(window.fm.cityList->currentIndex(), i);
+      QVERIFY(window.fm.stationList->count() >= 1);
+      window.fm.stationList->grab();
     }
   }
-  typeAndValidate(form, QStringLiteral("95.5"));
-  QCOMPARE(form.image().frequency(0), 95500);
+  typeAndValidate(window, QStringLiteral("95.5"));
+  QCOMPARE(window.image().frequency(0), 95500);
   QCOMPARE(w->platform().messages, QStringList());
 }
 
@@ -316,27 +316,27 @@ void TestStationFaults::goneAfterStartup_data() {
 void TestStationFaults::goneAfterStartup() {
   QFETCH(QString, what);
   StartedWindow w(cleanSettingsFile(73), QByteArray(), kParis + "\r\n" + kLyon + "\r\n");
-  SettingsWindow& form = w.window();
-  form.show();
-  QTest::mouseClick(form.fmPageButton, Qt::LeftButton);
-  QCOMPARE(form.fm.stationList->count(), 2);
+  SettingsWindow& window = w.window();
+  window.show();
+  QTest::mouseClick(window.fmPageButton, Qt::LeftButton);
+  QCOMPARE(window.fm.stationList->count(), 2);
   QVERIFY(QFile::remove(w.stationsPath()));
   if (what == QStringLiteral("folder")) QVERIFY(QDir().mkpath(w.stationsPath()));
   if (what == QStringLiteral("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(w.stationsPath()).constData(), 0666), 0);
 
   {
     const Deadline deadline(60, QStringLiteral("choosing a city"));
-    chooseCity(form, 1);
+    chooseCity(window, 1);
   }
   // The cities read at start-up stay; the stations cannot be read any more.
-  QCOMPARE(form.fm.cityList->count(), 2);
-  QCOMPARE(form.fm.cityList->currentIndex(), 1);
-  QCOMPARE(form.fm.stationList->count(), 0);
+  QCOMPARE(window.fm.cityList->count(), 2);
+  QCOMPARE(window.fm.cityList->currentIndex(), 1);
+  QCOMPARE(window.fm.stationList->count(), 0);
   // A double-click on the empty list copies nothing.
-  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-  QCOMPARE(form.nextFmBox(), qint16(0));
-  typeAndValidate(form, QStringLiteral("88,4"));
-  QCOMPARE(form.image().frequency(0), 88400);
+  QTest::mouseDClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCOMPARE(window.nextFmBox(), qint16(0));
+  typeAndValidate(window, QStringLiteral("88,4"));
+  QCOMPARE(window.image().frequency(0), 88400);
   QCOMPARE(w.platform().messages, QStringList());
 }
 

@@ -20,10 +20,10 @@ using namespace ovaro::test;
 namespace {
 
 // Chooses a city as a user does with the keyboard: focus the list, move to it.
-void chooseCity(SettingsWindow& form, int index) {
-  form.fm.cityList->setFocus();
-  while (form.fm.cityList->currentIndex() < index) QTest::keyClick(form.fm.cityList, Qt::Key_Down);
-  while (form.fm.cityList->currentIndex() > index) QTest::keyClick(form.fm.cityList, Qt::Key_Up);
+void chooseCity(SettingsWindow& window, int index) {
+  window.fm.cityList->setFocus();
+  while (window.fm.cityList->currentIndex() < index) QTest::keyClick(window.fm.cityList, Qt::Key_Down);
+  while (window.fm.cityList->currentIndex() > index) QTest::keyClick(window.fm.cityList, Qt::Key_Up);
 }
 
 // A text as UTF-16 little-endian, after its byte order mark when marked.
@@ -46,11 +46,11 @@ QString longLine(const QString& key, int length) {
 }
 
 // Double-clicks line i of stationList.
-void doubleClickLine(SettingsWindow& form, int i) {
-  QListWidgetItem* item = form.fm.stationList->item(i);
-  const QRect rect = form.fm.stationList->visualItemRect(item);
-  QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+void doubleClickLine(SettingsWindow& window, int i) {
+  QListWidgetItem* item = window.fm.stationList->item(i);
+  const QRect rect = window.fm.stationList->visualItemRect(item);
+  QTest::mouseClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // Passes everything on to the list's own delegate, and counts the entries it

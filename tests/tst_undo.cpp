@@ -18,32 +18,32 @@ namespace {
 const QByteArray kStations = "Paris1;Paris;87.8;France Inter;104.3;RTL\r\n";
 
 // Keys as a user presses them, to the control that has the focus.
-void press(SettingsWindow& form, QKeyCombination key) {
+void press(SettingsWindow& window, QKeyCombination key) {
   QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus ? focus : &form, key.key(), key.keyboardModifiers());
+  QTest::keyClick(focus ? focus : &window, key.key(), key.keyboardModifiers());
 }
-void undo(SettingsWindow& form) { press(form, Qt::CTRL | Qt::Key_Z); }
-void redo(SettingsWindow& form) { press(form, Qt::CTRL | Qt::SHIFT | Qt::Key_Z); }
-void redoWithY(SettingsWindow& form) { press(form, Qt::CTRL | Qt::Key_Y); }
+void undo(SettingsWindow& window) { press(window, Qt::CTRL | Qt::Key_Z); }
+void redo(SettingsWindow& window) { press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_Z); }
+void redoWithY(SettingsWindow& window) { press(window, Qt::CTRL | Qt::Key_Y); }
 
-QPushButton* pageButton(SettingsWindow& form, Page page) {
+QPushButton* pageButton(SettingsWindow& window, Page page) {
   switch (page) {
-    case Page::General: return form.generalPageButton;
-    case Page::Fm: return form.fmPageButton;
-    case Page::Parameters: return form.parametersPageButton;
-    case Page::Equalizer: return form.equalizerPageButton;
-    case Page::Srs: return form.srsPageButton;
+    case Page::General: return window.generalPageButton;
+    case Page::Fm: return window.fmPageButton;
+    case Page::Parameters: return window.parametersPageButton;
+    case Page::Equalizer: return window.equalizerPageButton;
+    case Page::Srs: return window.srsPageButton;
   }
   return nullptr;
 }
 
-Page shownPage(SettingsWindow& form) {
+Page shownPage(SettingsWindow& window) {
   for (Page page : {Page::General, Page::Fm, Page::Parameters, Page::Equalizer, Page::Srs})
-    if (pageButton(form, page)->isChecked()) return page;
+    if (pageButton(window, page)->isChecked()) return page;
   return Page::General;
 }
 
-void showPage(SettingsWindow& form, Page page) { QTest::mouseClick(pageButton(form, page), Qt::LeftButton); }
+void showPage(SettingsWindow& window, Page page) { QTest::mouseClick(pageButton(window, page), Qt::LeftButton); }
 
 // Types over an FM box's text, key by key.
 void typeInto(QLineEdit* box, const QString& text) {
@@ -57,15 +57,15 @@ void stepSlider(LevelScrollBar* slider) {
   QTest::keyClick(slider, slider->level() < slider->topLevel() ? Qt::Key_Up : Qt::Key_Down);
 }
 
-void choosePreset(SettingsWindow& form, const QString& name) {
-  form.equalizer.presetList->setFocus();
-  form.equalizer.presetList->setCurrentIndex(form.equalizer.presetList->findText(name));
+void choosePreset(SettingsWindow& window, const QString& name) {
+  window.equalizer.presetList->setFocus();
+  window.equalizer.presetList->setCurrentIndex(window.equalizer.presetList->findText(name));
 }
 
-void doubleClickStation(SettingsWindow& form, int line) {
-  const QRect rect = form.fm.stationList->visualItemRect(form.fm.stationList->item(line));
-  QTest::mouseClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(form.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+void doubleClickStation(SettingsWindow& window, int line) {
+  const QRect rect = window.fm.stationList->visualItemRect(window.fm.stationList->item(line));
+  QTest::mouseClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
+  QTest::mouseDClick(window.fm.stationList->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // A window on a player whose file loads cleanly, a backup apart from it in
@@ -146,91 +146,91 @@ void TestUndo::eachActionOneStep() {
   QFETCH(QString, redoneStatus);
   ShownWindow w;
   QVERIFY(w.ready());
-  SettingsWindow& form = w.window();
+  SettingsWindow& window = w.window();
   if (setUp == QStringLiteral("jazz")) {
-    showPage(form, Page::Equalizer);
-    choosePreset(form, QStringLiteral("jazz"));
+    showPage(window, Page::Equalizer);
+    choosePreset(window, QStringLiteral("jazz"));
   }
   if (setUp == QStringLiteral("type B and C")) {
-    showPage(form, Page::Fm);
-    typeInto(form.fm.boxes[1], QStringLiteral("101,3"));
-    typeInto(form.fm.boxes[2], QStringLiteral("88,0"));
+    showPage(window, Page::Fm);
+    typeInto(window.fm.boxes[1], QStringLiteral("101,3"));
+    typeInto(window.fm.boxes[2], QStringLiteral("88,0"));
   }
   if (setUp == QStringLiteral("box C")) {
-    showPage(form, Page::Fm);
-    QTest::mouseClick(form.fm.boxes[2], Qt::LeftButton);
+    showPage(window, Page::Fm);
+    QTest::mouseClick(window.fm.boxes[2], Qt::LeftButton);
   }
   if (setUp == QStringLiteral("box K")) {
-    showPage(form, Page::Fm);
-    WindowAccess::nextFmBox(form) = 10;  // as after transfers into A to J
+    showPage(window, Page::Fm);
+    WindowAccess::nextFmBox(window) = 10;  // as after transfers into A to J
   }
-  const QStringList before = shownControls(form);
-  const QByteArray imageBefore = form.image().fileBytes();
+  const QStringList before = shownControls(window);
+  const QByteArray imageBefore = window.image().fileBytes();
 
   if (action == QStringLiteral("option")) {
-    showPage(form, Page::Parameters);
-    OptionArray* group = form.parameters.repeatModeGroup;
+    showPage(window, Page::Parameters);
+    OptionArray* group = window.parameters.repeatModeGroup;
     choose(group->button(group->selected() == 1 ? 2 : 1));
   } else if (action == QStringLiteral("home option")) {
-    OptionArray* group = form.general.abRecGroup;
+    OptionArray* group = window.general.abRecGroup;
     choose(group->button(group->selected() == 1 ? 2 : 1));
   } else if (action == QStringLiteral("contrast")) {
-    stepSlider(form.general.contrastSlider);
+    stepSlider(window.general.contrastSlider);
   } else if (action == QStringLiteral("trubass")) {
-    showPage(form, Page::Srs);
-    stepSlider(form.srs.trubassSlider);
+    showPage(window, Page::Srs);
+    stepSlider(window.srs.trubassSlider);
   } else if (action == QStringLiteral("band")) {
-    stepSlider(form.equalizer.bandSliders[2]);
+    stepSlider(window.equalizer.bandSliders[2]);
   } else if (action == QStringLiteral("built-in")) {
-    QTest::mouseClick(form.equalizer.builtInGainsButton, Qt::LeftButton);
+    QTest::mouseClick(window.equalizer.builtInGainsButton, Qt::LeftButton);
   } else if (action == QStringLiteral("flat")) {
-    QTest::mouseClick(form.equalizer.flatGainsButton, Qt::LeftButton);
+    QTest::mouseClick(window.equalizer.flatGainsButton, Qt::LeftButton);
   } else if (action == QStringLiteral("validate")) {
-    QTest::mouseClick(form.fm.validateButton, Qt::LeftButton);
+    QTest::mouseClick(window.fm.validateButton, Qt::LeftButton);
   } else if (action == QStringLiteral("transfer")) {
-    doubleClickStation(form, 1);
+    doubleClickStation(window, 1);
   } else if (action == QStringLiteral("read backup")) {
-    QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
+    QTest::mouseClick(window.readBackupButton, Qt::LeftButton);
   } else if (action == QStringLiteral("read player")) {
     w.setPlayerBytes(contrastingSettingsFile(1));
-    QTest::mouseClick(form.reloadButton, Qt::LeftButton);
+    QTest::mouseClick(window.reloadButton, Qt::LeftButton);
   } else if (action == QStringLiteral("history entry")) {
     // "Charger dans la fenêtre" of the history window goes to this one call.
-    form.loadSettingsAsEdit(contrastingSettingsFile(1));
+    window.loadSettingsAsEdit(contrastingSettingsFile(1));
   }
   QCOMPARE(w.platform().messages, QStringList());
-  const QStringList after = shownControls(form);
-  const QByteArray imageAfter = form.image().fileBytes();
+  const QStringList after = shownControls(window);
+  const QByteArray imageAfter = window.image().fileBytes();
   QVERIFY(after != before || imageAfter != imageBefore);
   // Where the action was made: undo shows that page again.
-  const Page madeOn = shownPage(form);
+  const Page madeOn = shownPage(window);
   if (page >= 0) QCOMPARE(int(madeOn), page);
   const Page elsewhere = madeOn == Page::Srs ? Page::Fm : Page::Srs;
-  showPage(form, elsewhere);
+  showPage(window, elsewhere);
 
-  undo(form);
-  QCOMPARE(shownControls(form), before);
-  QCOMPARE(form.image().fileBytes(), imageBefore);
-  QCOMPARE(controlsDisagree(form), QString());
-  QCOMPARE(shownPage(form), page >= 0 ? madeOn : elsewhere);
-  QCOMPARE(form.statusLine->text(), undoneStatus);
+  undo(window);
+  QCOMPARE(shownControls(window), before);
+  QCOMPARE(window.image().fileBytes(), imageBefore);
+  QCOMPARE(controlsDisagree(window), QString());
+  QCOMPARE(shownPage(window), page >= 0 ? madeOn : elsewhere);
+  QCOMPARE(window.statusLine->text(), undoneStatus);
   // One step: nothing before it to undo (start-up is none, nor was the set-up).
-  undo(form);
-  QCOMPARE(shownControls(form), before);
-  QCOMPARE(form.image().fileBytes(), imageBefore);
+  undo(window);
+  QCOMPARE(shownControls(window), before);
+  QCOMPARE(window.image().fileBytes(), imageBefore);
 
-  redo(form);
-  QCOMPARE(shownControls(form), after);
-  QCOMPARE(form.image().fileBytes(), imageAfter);
-  QCOMPARE(controlsDisagree(form), QString());
-  QCOMPARE(form.statusLine->text(), redoneStatus);
-  redo(form);  // nothing more to redo
-  QCOMPARE(form.image().fileBytes(), imageAfter);
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), imageBefore);
-  redoWithY(form);
-  QCOMPARE(shownControls(form), after);
-  QCOMPARE(form.image().fileBytes(), imageAfter);
+  redo(window);
+  QCOMPARE(shownControls(window), after);
+  QCOMPARE(window.image().fileBytes(), imageAfter);
+  QCOMPARE(controlsDisagree(window), QString());
+  QCOMPARE(window.statusLine->text(), redoneStatus);
+  redo(window);  // nothing more to redo
+  QCOMPARE(window.image().fileBytes(), imageAfter);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), imageBefore);
+  redoWithY(window);
+  QCOMPARE(shownControls(window), after);
+  QCOMPARE(window.image().fileBytes(), imageAfter);
   // Undo asks nothing and tells nothing; the player's file is never written by it.
   QCOMPARE(w.platform().messages, QStringList());
   QCOMPARE(w.platform().questions, QStringList());
@@ -241,64 +241,64 @@ void TestUndo::eachActionOneStep() {
 void TestUndo::acrossPagesAndAWrite() {
   ShownWindow w;
   QVERIFY(w.ready());
-  SettingsWindow& form = w.window();
-  const QByteArray read = form.image().fileBytes();
+  SettingsWindow& window = w.window();
+  const QByteArray read = window.image().fileBytes();
   // Start-up is no step.
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), read);
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), read);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
 
   // Three edits on three pages, then "Ecrire ovaro".
-  showPage(form, Page::Parameters);
-  OptionArray* repeat = form.parameters.repeatModeGroup;
+  showPage(window, Page::Parameters);
+  OptionArray* repeat = window.parameters.repeatModeGroup;
   const int repeatRead = repeat->selected();
   choose(repeat->button(repeatRead == 1 ? 2 : 1));
-  const QByteArray one = form.image().fileBytes();
-  showPage(form, Page::Equalizer);
-  const int band = form.equalizer.bandSliders[0]->level();
-  stepSlider(form.equalizer.bandSliders[0]);
-  const QByteArray two = form.image().fileBytes();
-  showPage(form, Page::General);
-  stepSlider(form.general.contrastSlider);
-  const QByteArray three = form.image().fileBytes();
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  const QByteArray one = window.image().fileBytes();
+  showPage(window, Page::Equalizer);
+  const int band = window.equalizer.bandSliders[0]->level();
+  stepSlider(window.equalizer.bandSliders[0]);
+  const QByteArray two = window.image().fileBytes();
+  showPage(window, Page::General);
+  stepSlider(window.general.contrastSlider);
+  const QByteArray three = window.image().fileBytes();
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w.playerBytes(), three);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
 
   // Undone from the FM page, one edit after the other, each on its page; the
   // file stays written, and the warning says the window no longer shows it.
-  showPage(form, Page::Fm);
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), two);
-  QCOMPARE(shownPage(form), Page::General);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), one);
-  QCOMPARE(shownPage(form), Page::Equalizer);
-  QCOMPARE(form.equalizer.bandSliders[0]->level(), band);
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), read);
-  QCOMPARE(shownPage(form), Page::Parameters);
+  showPage(window, Page::Fm);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), two);
+  QCOMPARE(shownPage(window), Page::General);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), one);
+  QCOMPARE(shownPage(window), Page::Equalizer);
+  QCOMPARE(window.equalizer.bandSliders[0]->level(), band);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), read);
+  QCOMPARE(shownPage(window), Page::Parameters);
   QCOMPARE(repeat->selected(), repeatRead);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
   QCOMPARE(w.playerBytes(), three);
-  QCOMPARE(controlsDisagree(form), QString());
+  QCOMPARE(controlsDisagree(window), QString());
   // Redone up to what was written: the warning goes, and the status line
   // says again what it said of the write.
-  redo(form);
-  redo(form);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  redoWithY(form);
-  QCOMPARE(form.image().fileBytes(), three);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  redo(window);
+  redo(window);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  redoWithY(window);
+  QCOMPARE(window.image().fileBytes(), three);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
   // Undone, written again: the player's file follows the image, not the stack.
-  undo(form);
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  undo(window);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(w.playerBytes(), two);
-  redo(form);
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
-  undo(form);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  redo(window);
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
+  undo(window);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
 }
 
 void TestUndo::typingInABoxIsUndoneFirst() {
@@ -306,45 +306,45 @@ void TestUndo::typingInABoxIsUndoneFirst() {
   // text box; once there is none, it is the window's undo.
   ShownWindow w;
   QVERIFY(w.ready());
-  SettingsWindow& form = w.window();
-  const QByteArray read = form.image().fileBytes();
-  OptionArray* repeat = form.parameters.repeatModeGroup;
-  showPage(form, Page::Parameters);
+  SettingsWindow& window = w.window();
+  const QByteArray read = window.image().fileBytes();
+  OptionArray* repeat = window.parameters.repeatModeGroup;
+  showPage(window, Page::Parameters);
   choose(repeat->button(repeat->selected() == 1 ? 2 : 1));
-  const QByteArray edited = form.image().fileBytes();
-  showPage(form, Page::Fm);
-  QLineEdit* box = form.fm.boxes[3];
+  const QByteArray edited = window.image().fileBytes();
+  showPage(window, Page::Fm);
+  QLineEdit* box = window.fm.boxes[3];
   const QString loaded = box->text();
   typeInto(box, QStringLiteral("9"));
   QCOMPARE(box->text(), QStringLiteral("9"));
   QVERIFY(box->hasFocus());
-  undo(form);
+  undo(window);
   QCOMPARE(box->text(), loaded);
-  QCOMPARE(form.image().fileBytes(), edited);
-  QCOMPARE(shownPage(form), Page::Fm);
-  redo(form);  // the box's own redo first too
+  QCOMPARE(window.image().fileBytes(), edited);
+  QCOMPARE(shownPage(window), Page::Fm);
+  redo(window);  // the box's own redo first too
   QCOMPARE(box->text(), QStringLiteral("9"));
-  QCOMPARE(form.image().fileBytes(), edited);
-  undo(form);
-  undo(form);  // the box has nothing more to undo: the option
+  QCOMPARE(window.image().fileBytes(), edited);
+  undo(window);
+  undo(window);  // the box has nothing more to undo: the option
   QCOMPARE(box->text(), loaded);
-  QCOMPARE(form.image().fileBytes(), read);
-  QCOMPARE(shownPage(form), Page::Parameters);
+  QCOMPARE(window.image().fileBytes(), read);
+  QCOMPARE(shownPage(window), Page::Parameters);
   // The same in the preset list's text.
-  showPage(form, Page::Equalizer);
-  QLineEdit* presetText = form.equalizer.presetList->lineEdit();
-  form.equalizer.presetList->setFocus();
+  showPage(window, Page::Equalizer);
+  QLineEdit* presetText = window.equalizer.presetList->lineEdit();
+  window.equalizer.presetList->setFocus();
   presetText->selectAll();
-  QTest::keyClicks(form.equalizer.presetList, QStringLiteral("xyz"));
+  QTest::keyClicks(window.equalizer.presetList, QStringLiteral("xyz"));
   QCOMPARE(presetText->text(), QStringLiteral("xyz"));
-  QVERIFY(!form.equalizer.bandSliders[0]->isEnabled());  // no preset named
-  while (presetText->isUndoAvailable()) undo(form);
-  QCOMPARE(form.chosenPreset(), 0);
-  QCOMPARE(controlsDisagree(form), QString());
-  redo(form);  // the text's own redo first
+  QVERIFY(!window.equalizer.bandSliders[0]->isEnabled());  // no preset named
+  while (presetText->isUndoAvailable()) undo(window);
+  QCOMPARE(window.chosenPreset(), 0);
+  QCOMPARE(controlsDisagree(window), QString());
+  redo(window);  // the text's own redo first
   QCOMPARE(presetText->text(), QStringLiteral("xyz"));
-  redo(form);  // then the window's: the option again
-  QCOMPARE(form.image().fileBytes(), edited);
+  redo(window);  // then the window's: the option again
+  QCOMPARE(window.image().fileBytes(), edited);
 }
 
 void TestUndo::undoneThenEditedAnew() {
@@ -352,25 +352,25 @@ void TestUndo::undoneThenEditedAnew() {
   // into after an edit keeps its text when that edit is undone.
   ShownWindow w;
   QVERIFY(w.ready());
-  SettingsWindow& form = w.window();
-  const QByteArray read = form.image().fileBytes();
-  showPage(form, Page::General);
-  stepSlider(form.general.contrastSlider);
-  const QByteArray contrast = form.image().fileBytes();
-  undo(form);
-  OptionArray* abRec = form.general.abRecGroup;
+  SettingsWindow& window = w.window();
+  const QByteArray read = window.image().fileBytes();
+  showPage(window, Page::General);
+  stepSlider(window.general.contrastSlider);
+  const QByteArray contrast = window.image().fileBytes();
+  undo(window);
+  OptionArray* abRec = window.general.abRecGroup;
   choose(abRec->button(abRec->selected() == 1 ? 2 : 1));
-  const QByteArray abRecChosen = form.image().fileBytes();
-  redo(form);
-  QCOMPARE(form.image().fileBytes(), abRecChosen);
+  const QByteArray abRecChosen = window.image().fileBytes();
+  redo(window);
+  QCOMPARE(window.image().fileBytes(), abRecChosen);
   QVERIFY(abRecChosen != contrast);
-  showPage(form, Page::Fm);
-  typeInto(form.fm.boxes[0], QStringLiteral("99,9"));
-  form.fm.cityList->setFocus();  // the box's own typing is not at hand
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), read);
-  QCOMPARE(form.fm.boxes[0]->text(), QStringLiteral("99,9"));
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // a box not validated
+  showPage(window, Page::Fm);
+  typeInto(window.fm.boxes[0], QStringLiteral("99,9"));
+  window.fm.cityList->setFocus();  // the box's own typing is not at hand
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), read);
+  QCOMPARE(window.fm.boxes[0]->text(), QStringLiteral("99,9"));
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);  // a box not validated
 }
 
 void TestUndo::aBadValueIsToldOnce() {
@@ -381,20 +381,20 @@ void TestUndo::aBadValueIsToldOnce() {
   file[gainOffset(0, 2) + 1] = 0;
   file[gainOffset(0, 2) + 2] = 0;
   StartedWindow w(file);
-  SettingsWindow& form = w.window();
-  form.show();
-  form.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&form));
+  SettingsWindow& window = w.window();
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
   const QStringList told{text::gainOutOfRange(QStringLiteral("normal"), QStringLiteral("1K"), 45)};
   QCOMPARE(w.platform().messages, told);
-  stepSlider(form.general.contrastSlider);
-  undo(form);
-  QCOMPARE(form.image().fileBytes(), file);
-  QCOMPARE(form.equalizer.bandValues[2]->text(), QStringLiteral("45"));
-  redo(form);
-  undo(form);
+  stepSlider(window.general.contrastSlider);
+  undo(window);
+  QCOMPARE(window.image().fileBytes(), file);
+  QCOMPARE(window.equalizer.bandValues[2]->text(), QStringLiteral("45"));
+  redo(window);
+  undo(window);
   QCOMPARE(w.platform().messages, told);
-  QVERIFY(!form.writePlayerButton->isEnabled());
+  QVERIFY(!window.writePlayerButton->isEnabled());
 }
 
 QTEST_MAIN(TestUndo)

@@ -123,10 +123,10 @@ class TestVolumeFaults : public QObject {
   Mount* mountTmpfs(const QString& name, qint64 bytes);
   QString folder(const QString& name);
   // Start-up on the machine's real mounts; the program's folder is scratch/program.
-  bool start(FakePlatform& platform, SettingsWindow& form);
+  bool start(FakePlatform& platform, SettingsWindow& window);
   // The same, and the player found must be this one (among the real mounts,
   // ours is the last).
-  bool startOn(const Mount* player, FakePlatform& platform, SettingsWindow& form);
+  bool startOn(const Mount* player, FakePlatform& platform, SettingsWindow& window);
 
   std::unique_ptr<ScratchFolder> scratch_;
   std::vector<std::unique_ptr<Mount>> mounts_;  // unmounted in reverse order
@@ -183,15 +183,15 @@ Mount* TestVolumeFaults::mountTmpfs(const QString& name, qint64 bytes) {
   return mounts_.back().get();
 }
 
-bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& form) {
+bool TestVolumeFaults::start(FakePlatform& platform, SettingsWindow& window) {
   platform.setProgramFolder(folder(QStringLiteral("program")));
   const Deadline deadline(60, QStringLiteral("start-up"));
-  return runStartup(form);
+  return runStartup(window);
 }
 
-bool TestVolumeFaults::startOn(const Mount* player, FakePlatform& platform, SettingsWindow& form) {
-  if (!start(platform, form)) return false;
-  const QString found = form.playerRootLabel->path();
+bool TestVolumeFaults::startOn(const Mount* player, FakePlatform& platform, SettingsWindow& window) {
+  if (!start(platform, window)) return false;
+  const QString found = window.playerRootLabel->path();
   if (found == player->point() + QStringLiteral("/")) return true;
   qWarning("start-up found the player at %s, not at %s", qPrintable(found), qPrintable(player->point()));
   return false;
@@ -204,21 +204,21 @@ void TestVolumeFaults::readOnlyMedium() {
   Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, false, &image);
   QVERIFY(player);
   FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(startOn(player, platform, form));
+  SettingsWindow window(platform);
+  QVERIFY(startOn(player, platform, window));
   QCOMPARE(platform.messages, QStringList());
-  QVERIFY(form.writePlayerButton->isEnabled());
+  QVERIFY(window.writePlayerButton->isEnabled());
 
-  QTest::mouseClick(form.parametersPageButton, Qt::LeftButton);
-  choose(form.parameters.repeatModeGroup->button(form.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.parametersPageButton, Qt::LeftButton);
+  choose(window.parameters.repeatModeGroup->button(window.parameters.repeatModeGroup->selected() == 3 ? 4 : 3));
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   const QString path = player->point() + QStringLiteral("/SETTINGS.DAT");
   QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kReadOnlyMedium) + kOldBytesLeft});
-  QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);  // nothing was saved, and the line still says so
+  QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);  // nothing was saved, and the line still says so
   // The window goes on: the changes can still be kept in the backup.
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
-  QCOMPARE(form.statusLine->text(), text::kBackupWritten);
-  QCOMPARE(readBytes(scratch_->filePath(QStringLiteral("program/settings.dat"))), form.image().fileBytes());
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
+  QCOMPARE(window.statusLine->text(), text::kBackupWritten);
+  QCOMPARE(readBytes(scratch_->filePath(QStringLiteral("program/settings.dat"))), window.image().fileBytes());
 
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
@@ -262,20 +262,20 @@ void TestVolumeFaults::fullVolume() {
   QCOMPARE(QStorageInfo(player->point()).bytesAvailable(), 0);
 
   FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(startOn(player, platform, form));
+  SettingsWindow window(platform);
+  QVERIFY(startOn(player, platform, window));
   QCOMPARE(platform.messages, QStringList());
-  QTest::mouseClick(form.generalPageButton, Qt::LeftButton);
-  choose(form.general.abRecGroup->button(form.general.abRecGroup->selected() == 2 ? 3 : 2));
-  const QByteArray edited = form.image().fileBytes();
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.generalPageButton, Qt::LeftButton);
+  choose(window.general.abRecGroup->button(window.general.abRecGroup->selected() == 2 ? 3 : 2));
+  const QByteArray edited = window.image().fileBytes();
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
 
   if (hole) {
     QCOMPARE(platform.messages, QStringList{playerWriteFailed(path, text::kMediumFull) + kOldBytesLeft});
-    QCOMPARE(form.statusLine->text(), text::kUnsavedWarning);
+    QCOMPARE(window.statusLine->text(), text::kUnsavedWarning);
   } else {
     QCOMPARE(platform.messages, QStringList());
-    QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+    QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
   }
   const QByteArray expected = hole ? original : edited;
   if (medium == QStringLiteral("fat")) {
@@ -347,17 +347,17 @@ void TestVolumeFaults::backupToAFullFolder() {
   FakePlatform platform;
   platform.addVolume(scratch_->filePath(QStringLiteral("player")));
   platform.setProgramFolder(programFolder);
-  SettingsWindow form(platform);
-  QVERIFY(runStartup(form));
-  QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);
+  SettingsWindow window(platform);
+  QVERIFY(runStartup(window));
+  QCOMPARE(window.readBackupButton->isEnabled(), backupThere);
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);
 
   const bool upperCase = medium == QStringLiteral("fat") && backupThere;  // mcopy named it SETTINGS.DAT
   // The backup replaces the file that is there, in its own name.
   const QString backupName = upperCase ? QStringLiteral("SETTINGS.DAT") : QStringLiteral("settings.dat");
   QCOMPARE(platform.messages, QStringList{backupFailed(programFolder + QStringLiteral("/") + backupName, reason)});
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
-  QCOMPARE(form.readBackupButton->isEnabled(), backupThere);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(window.readBackupButton->isEnabled(), backupThere);
   // Neither a partial new backup nor a temporary file is left behind; the
   // old backup is whole.
   QStringList expected{QStringLiteral("FILLER.BIN")};
@@ -388,8 +388,8 @@ void TestVolumeFaults::pulledOutBeforeStartup() {
   if (const QString other = otherPlayer(player->point()); !other.isEmpty())
     QSKIP(qPrintable(QStringLiteral("another volume of this machine holds a settings.dat: ") + other));
   FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(!start(platform, form));
+  SettingsWindow window(platform);
+  QVERIFY(!start(platform, window));
   QCOMPARE(platform.messages, QStringList{kNotFound});
   QVERIFY(platform.quitRequested);
 }
@@ -400,17 +400,17 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(startOn(player, platform, form));
-  QTest::mouseClick(form.srsPageButton, Qt::LeftButton);
-  choose(form.srs.headphonesGroup->button(form.srs.headphonesGroup->selected() == 1 ? 2 : 1));
+  SettingsWindow window(platform);
+  QVERIFY(startOn(player, platform, window));
+  QTest::mouseClick(window.srsPageButton, Qt::LeftButton);
+  choose(window.srs.headphonesGroup->button(window.srs.headphonesGroup->selected() == 1 ? 2 : 1));
   const QString root = player->point() + QStringLiteral("/");
   // The FUSE FAT driver gives no volume serial: the player cannot be told again.
   const QStringList gone{text::playerGone(root, false)};
   // Whatever the window has heard of the mounts, a write goes to the
   // player's file alone.
   auto refused = [&] {
-    const WriteOutcome write = test::WindowAccess::player(form).write(form.image().fileBytes());
+    const WriteOutcome write = test::WindowAccess::player(window).write(window.image().fileBytes());
     return write.kind == WriteOutcome::Kind::kNotThePlayer;
   };
 
@@ -419,10 +419,10 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QVERIFY(player->unmount());
   const QByteArray stale = cleanSettingsFile(27);
   writeBytes(root + QStringLiteral("SETTINGS.DAT"), stale);
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages, gone);
-  QCOMPARE(form.statusLine->text(), text::playerAway(true));
-  QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
+  QCOMPARE(window.statusLine->text(), text::playerAway(true));
+  QVERIFY(!window.writePlayerButton->isEnabled());  // waiting for the player
   QCOMPARE(readBytes(root + QStringLiteral("SETTINGS.DAT")), stale);
   QVERIFY(QFile::remove(root + QStringLiteral("SETTINGS.DAT")));
 
@@ -431,7 +431,7 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   QVERIFY(other);
   writeBytes(root + QStringLiteral("SETTINGS.DAT"), stale);
   platform.volumesChanged();
-  QVERIFY(!form.writePlayerButton->isEnabled());
+  QVERIFY(!window.writePlayerButton->isEnabled());
   QVERIFY(refused());
   QCOMPARE(readBytes(root + QStringLiteral("SETTINGS.DAT")), stale);
   QVERIFY(other->unmount());
@@ -442,8 +442,8 @@ void TestVolumeFaults::unmountedBeforeTheWrite() {
   std::unique_ptr<Mount> again = Mount::fat(image, player->point(), true, nullptr);
   QVERIFY(again);
   platform.volumesChanged();
-  QVERIFY(!form.writePlayerButton->isEnabled());
-  QCOMPARE(form.statusLine->text(), text::cannotTellPlayer(root, true));
+  QVERIFY(!window.writePlayerButton->isEnabled());
+  QCOMPARE(window.statusLine->text(), text::cannotTellPlayer(root, true));
   QVERIFY(refused());
   QCOMPARE(platform.messages, gone);
   QVERIFY(again->unmount());
@@ -465,9 +465,9 @@ void TestVolumeFaults::pulledOut() {
   Mount* player = mountPlayer(QStringLiteral("PLAYER"), original, true, &image);
   QVERIFY(player);
   FakePlatform platform;
-  SettingsWindow form(platform);
-  QVERIFY(startOn(player, platform, form));
-  test::WindowAccess::image(form).encodeFrequency(2, 99900);
+  SettingsWindow window(platform);
+  QVERIFY(startOn(player, platform, window));
+  test::WindowAccess::image(window).encodeFrequency(2, 99900);
   if (duringTheWrite)
     platform.writeOverride = [&](const QByteArray& bytes, const FakePlatform::RealWrite& write) {
       player->killDriver();
@@ -477,20 +477,20 @@ void TestVolumeFaults::pulledOut() {
     player->killDriver();
   {
     const Deadline deadline(30, QStringLiteral("\"Ecrire ovaro\" on a pulled-out player"));
-    QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
-    if (!duringTheWrite) QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro"
+    QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
+    if (!duringTheWrite) QTest::mouseClick(window.reloadButton, Qt::LeftButton);  // "lire ovaro"
   }
   const QString root = player->point() + QStringLiteral("/");
   if (duringTheWrite) {
     // Nothing can be read back: the program says it cannot tell what the player holds.
     QCOMPARE(platform.messages,
              QStringList{playerWriteFailed(root + QStringLiteral("SETTINGS.DAT"), text::kDeviceGone) + kUnknownLeft});
-    QVERIFY(form.statusLine->text() != text::kWrittenToPlayer);
+    QVERIFY(window.statusLine->text() != text::kWrittenToPlayer);
   } else {
     // Every access fails, even to the file's name: the player is gone, and
     // "lire ovaro" says so rather than blame the file.
     QCOMPARE(platform.messages, (QStringList{text::playerGone(root, false), text::playerNotPlugged(root)}));
-    QVERIFY(!form.writePlayerButton->isEnabled());  // waiting for the player
+    QVERIFY(!window.writePlayerButton->isEnabled());  // waiting for the player
   }
   QVERIFY(player->unmount());
   QCOMPARE(imageFile(image, QStringLiteral("settings.dat")), original);
@@ -513,21 +513,21 @@ void TestVolumeFaults::programFolderReadOnly() {
   FakePlatform platform;
   platform.addVolume(scratch_->filePath(QStringLiteral("player")));
   platform.setProgramFolder(programFolder);
-  SettingsWindow form(platform);
-  QVERIFY(runStartup(form));
-  QVERIFY(form.readBackupButton->isEnabled());
+  SettingsWindow window(platform);
+  QVERIFY(runStartup(window));
+  QVERIFY(window.readBackupButton->isEnabled());
 
-  QTest::mouseClick(form.writeBackupButton, Qt::LeftButton);  // "Sauvegarde "
+  QTest::mouseClick(window.writeBackupButton, Qt::LeftButton);  // "Sauvegarde "
   QCOMPARE(platform.messages,
            QStringList{backupFailed(programFolder + QStringLiteral("/settings.dat"), text::kReadOnlyMedium)});
-  QCOMPARE(form.statusLine->text(), text::kFileLoaded);
+  QCOMPARE(window.statusLine->text(), text::kFileLoaded);
   QCOMPARE(readBytes(writable + QStringLiteral("/settings.dat")), oldBackup);
   // Reading the backup still works, and writing to the player too.
-  QTest::mouseClick(form.readBackupButton, Qt::LeftButton);
-  QCOMPARE(form.image().fileBytes(), oldBackup);
-  QTest::mouseClick(form.writePlayerButton, Qt::LeftButton);
+  QTest::mouseClick(window.readBackupButton, Qt::LeftButton);
+  QCOMPARE(window.image().fileBytes(), oldBackup);
+  QTest::mouseClick(window.writePlayerButton, Qt::LeftButton);
   QCOMPARE(platform.messages.size(), 1);
-  QCOMPARE(form.statusLine->text(), text::kWrittenToPlayer);
+  QCOMPARE(window.statusLine->text(), text::kWrittenToPlayer);
   QCOMPARE(readBytes(playerFile), oldBackup);
 }
 
@@ -589,12 +589,12 @@ void TestVolumeFaults::strangeSettingsFile() {
   platform.setProgramFolder(folder(QStringLiteral("program")));
   const QStringList before = snapshot(scratch_->path(), volume->point());
   const qint64 readBefore = bytesReadSoFar();
-  SettingsWindow form(platform);
+  SettingsWindow window(platform);
   bool started = false;
   {
     const Deadline deadline(60, QStringLiteral("start-up"));
-    started = runStartup(form);
-    if (started) QTest::mouseClick(form.reloadButton, Qt::LeftButton);  // "lire ovaro": the same refusal again
+    started = runStartup(window);
+    if (started) QTest::mouseClick(window.reloadButton, Qt::LeftButton);  // "lire ovaro": the same refusal again
   }
   const qint64 read = bytesReadSoFar() - readBefore;
 
@@ -603,9 +603,9 @@ void TestVolumeFaults::strangeSettingsFile() {
   QCOMPARE(started, found);
   QCOMPARE(platform.quitRequested, !found);
   if (found) {
-    QCOMPARE(form.playerRootLabel->path(), volume->point() + QStringLiteral("/"));
-    QVERIFY(!form.writePlayerButton->isEnabled());
-    QVERIFY(form.statusLine->text() != text::kFileLoaded);
+    QCOMPARE(window.playerRootLabel->path(), volume->point() + QStringLiteral("/"));
+    QVERIFY(!window.writePlayerButton->isEnabled());
+    QVERIFY(window.statusLine->text() != text::kFileLoaded);
   }
   // Not read whole: far less than the gigabyte (the count covers every read of this process).
   QVERIFY2(read < 64 * 1024 * 1024, qPrintable(QString::number(read)));

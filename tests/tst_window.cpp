@@ -25,19 +25,19 @@ namespace {
 
 // The pointer moves onto a control as a user's mouse would: through the
 // window. (Qt drops a move to where the pointer already is, hence two.)
-void pointAt(SettingsWindow& form, QWidget* control) {
-  const QPoint centre = control->mapTo(&form, control->rect().center());
-  QTest::mouseMove(form.windowHandle(), centre + QPoint(1, 1));
-  QTest::mouseMove(form.windowHandle(), centre);
+void pointAt(SettingsWindow& window, QWidget* control) {
+  const QPoint centre = control->mapTo(&window, control->rect().center());
+  QTest::mouseMove(window.windowHandle(), centre + QPoint(1, 1));
+  QTest::mouseMove(window.windowHandle(), centre);
 }
 
-void pointAtBackground(SettingsWindow& form) {
+void pointAtBackground(SettingsWindow& window) {
   // Right of the status line's end there is nothing but the window; below the
   // second row of buttons, above the status line, there is a gap.
-  const QPoint gap(form.width() - 2, twipsToPixels(1200) - 6);
-  QVERIFY(form.clientArea->childAt(form.clientArea->mapFrom(&form, gap)) == nullptr);
-  QTest::mouseMove(form.windowHandle(), gap - QPoint(1, 0));
-  QTest::mouseMove(form.windowHandle(), gap);
+  const QPoint gap(window.width() - 2, twipsToPixels(1200) - 6);
+  QVERIFY(window.clientArea->childAt(window.clientArea->mapFrom(&window, gap)) == nullptr);
+  QTest::mouseMove(window.windowHandle(), gap - QPoint(1, 0));
+  QTest::mouseMove(window.windowHandle(), gap);
 }
 
 // Whether the hint line shows this hint: whole, or its first words and
@@ -407,7 +407,7 @@ void TestWindow::deviceRootLabel() {
 void TestWindow::messageBoxesBelongToTheWindow() {
   // The real message boxes: each is answered, once open, by a key.
   SystemPlatform platform;
-  SettingsWindow form(platform);
+  SettingsWindow window(platform);
   struct Seen {
     QWidget* parent = nullptr;
     QString text;
@@ -433,8 +433,8 @@ void TestWindow::messageBoxesBelongToTheWindow() {
 
   answerWith(Qt::Key_Return);
   platform.message(QStringLiteral("avant"));  // the window not shown yet: a box of its own
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
   answerWith(Qt::Key_Return);
   platform.message(QStringLiteral("après"));
   const QStringList answers{QStringLiteral("Valider puis écrire"), QStringLiteral("Écrire sans elles"),
@@ -452,7 +452,7 @@ void TestWindow::messageBoxesBelongToTheWindow() {
   QCOMPARE(seen.size(), 6);
   QCOMPARE(seen[0].parent, nullptr);
   QCOMPARE(seen[0].text, QStringLiteral("avant"));
-  for (int i = 1; i < 6; ++i) QCOMPARE(seen[i].parent, &form);
+  for (int i = 1; i < 6; ++i) QCOMPARE(seen[i].parent, &window);
   QCOMPARE(seen[1].text, QStringLiteral("après"));
   QCOMPARE(seen[2].text, QStringLiteral("une question"));
   QCOMPARE(seen[2].defaultButton, answers.first());

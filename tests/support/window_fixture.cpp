@@ -25,23 +25,23 @@ void choose(QAbstractButton* option) {
 
 QColor boxColour(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
 
-QStringList cityEntries(const SettingsWindow& form) {
+QStringList cityEntries(const SettingsWindow& window) {
   QStringList out;
-  for (int i = 0; i < form.fm.cityList->count(); ++i) out << form.fm.cityList->itemText(i);
+  for (int i = 0; i < window.fm.cityList->count(); ++i) out << window.fm.cityList->itemText(i);
   return out;
 }
 
-QStringList stationLines(const SettingsWindow& form) {
+QStringList stationLines(const SettingsWindow& window) {
   QStringList out;
-  for (int i = 0; i < form.fm.stationList->count(); ++i) out << form.fm.stationList->item(i)->text();
+  for (int i = 0; i < window.fm.stationList->count(); ++i) out << window.fm.stationList->item(i)->text();
   return out;
 }
 
 // Where the controls do not show what the image holds, or empty.
-QString controlsDisagree(const SettingsWindow& form) {
-  const SettingsImage& image = form.image();
+QString controlsDisagree(const SettingsWindow& window) {
+  const SettingsImage& image = window.image();
   for (const OptionGroupInfo& info : optionGroups()) {
-    const OptionArray* group = form.optionGroup(info.field);
+    const OptionArray* group = window.optionGroup(info.field);
     if (group->selected() != image.index(info.field))
       return QStringLiteral("%1 shows %2, the image holds %3")
           .arg(group->objectName())
@@ -49,9 +49,9 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(image.index(info.field));
   }
   const std::pair<const LevelScrollBar*, std::optional<int>> levels[] = {
-      {form.general.contrastSlider, image.contrast()},
-      {form.srs.trubassSlider, image.level(field::trubassLevel)},
-      {form.srs.sound3dSlider, image.level(field::sound3dLevel)}};
+      {window.general.contrastSlider, image.contrast()},
+      {window.srs.trubassSlider, image.level(field::trubassLevel)},
+      {window.srs.sound3dSlider, image.level(field::sound3dLevel)}};
   for (const auto& [slider, stored] : levels)
     if (!stored || slider->level() != *stored)
       return QStringLiteral("%1 shows %2, the image holds %3")
@@ -59,56 +59,57 @@ QString controlsDisagree(const SettingsWindow& form) {
           .arg(slider->level())
           .arg(stored.value_or(-1));
   const std::pair<const LevelScrollBar*, const QLabel*> labelled[] = {
-      {form.general.contrastSlider, form.general.contrastValue},
-      {form.srs.trubassSlider, form.srs.trubassValue},
-      {form.srs.sound3dSlider, form.srs.sound3dValue}};
+      {window.general.contrastSlider, window.general.contrastValue},
+      {window.srs.trubassSlider, window.srs.trubassValue},
+      {window.srs.sound3dSlider, window.srs.sound3dValue}};
   for (const auto& [slider, label] : labelled)
     if (label->text() != QString::number(slider->level()))
       return QStringLiteral("%1 says %2 beside %3 at %4")
           .arg(label->objectName(), label->text(), slider->objectName())
           .arg(slider->level());
   // With no preset named there is nothing to edit: the band controls are off.
-  const bool bandsUsable = form.chosenPreset() >= 0;
-  for (const QWidget* control : {static_cast<const QWidget*>(form.equalizer.builtInGainsButton),
-                                 static_cast<const QWidget*>(form.equalizer.flatGainsButton),
-                                 static_cast<const QWidget*>(form.equalizer.bandSliders[0])})
+  const bool bandsUsable = window.chosenPreset() >= 0;
+  for (const QWidget* control : {static_cast<const QWidget*>(window.equalizer.builtInGainsButton),
+                                 static_cast<const QWidget*>(window.equalizer.flatGainsButton),
+                                 static_cast<const QWidget*>(window.equalizer.bandSliders[0])})
     if (control->isEnabled() != bandsUsable)
       return QStringLiteral("%1 is %2 while the preset list says \"%3\"")
           .arg(control->objectName(), control->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
-               form.equalizer.presetList->currentText());
-  if (const int preset = form.chosenPreset(); preset >= 0)
+               window.equalizer.presetList->currentText());
+  if (const int preset = window.chosenPreset(); preset >= 0)
     for (int b = 0; b < kBands; ++b) {
-      const int shown = form.equalizer.bandSliders[size_t(b)]->level();
-      if (shown != image.gain(preset, b) || form.equalizer.bandValues[size_t(b)]->text() != QString::number(shown))
+      const int shown = window.equalizer.bandSliders[size_t(b)]->level();
+      if (shown != image.gain(preset, b) || window.equalizer.bandValues[size_t(b)]->text() != QString::number(shown))
         return QStringLiteral("band %1 of preset %2 shows %3 (label %4), the image holds %5")
             .arg(b)
             .arg(preset)
             .arg(shown)
-            .arg(form.equalizer.bandValues[size_t(b)]->text())
+            .arg(window.equalizer.bandValues[size_t(b)]->text())
             .arg(image.gain(preset, b));
     }
   return {};
 }
 
-QStringList shownControls(const SettingsWindow& form) {
+QStringList shownControls(const SettingsWindow& window) {
   QStringList out;
   for (const OptionGroupInfo& info : optionGroups()) {
-    const OptionArray* group = form.optionGroup(info.field);
+    const OptionArray* group = window.optionGroup(info.field);
     out << group->objectName() + QLatin1Char(' ') + QString::number(group->selected());
   }
-  QList<const LevelScrollBar*> sliders{form.general.contrastSlider, form.srs.trubassSlider, form.srs.sound3dSlider};
-  QList<const QLabel*> labels{form.general.contrastValue, form.srs.trubassValue, form.srs.sound3dValue};
+  QList<const LevelScrollBar*> sliders{window.general.contrastSlider, window.srs.trubassSlider,
+                                       window.srs.sound3dSlider};
+  QList<const QLabel*> labels{window.general.contrastValue, window.srs.trubassValue, window.srs.sound3dValue};
   for (int b = 0; b < kBands; ++b) {
-    sliders << form.equalizer.bandSliders[b];
-    labels << form.equalizer.bandValues[b];
+    sliders << window.equalizer.bandSliders[b];
+    labels << window.equalizer.bandValues[b];
   }
   for (const LevelScrollBar* slider : sliders)
     out << slider->objectName() + QLatin1Char(' ') + QString::number(slider->level());
   for (const QLabel* label : labels) out << label->objectName() + QLatin1Char(' ') + label->text();
-  out << QStringLiteral("preset ") + form.equalizer.presetList->currentText();
-  for (const QLineEdit* box : form.fm.boxes)
+  out << QStringLiteral("preset ") + window.equalizer.presetList->currentText();
+  for (const QLineEdit* box : window.fm.boxes)
     out << box->objectName() + QStringLiteral(" \"") + box->text() + QStringLiteral("\" ") + boxColour(box).name();
-  out << QStringLiteral("target box %1").arg(form.nextFmBox());
+  out << QStringLiteral("target box %1").arg(window.nextFmBox());
   return out;
 }
 

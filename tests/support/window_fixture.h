@@ -18,16 +18,16 @@ void choose(QAbstractButton* option);
 // The background colour of an FM box.
 QColor boxColour(const QLineEdit* box);
 // The entries of cityList, and the lines of stationList, as the lists show them.
-QStringList cityEntries(const SettingsWindow& form);
-QStringList stationLines(const SettingsWindow& form);
+QStringList cityEntries(const SettingsWindow& window);
+QStringList stationLines(const SettingsWindow& window);
 // Where the controls do not show what the image holds (an option group, a
 // slider or its value label, a band of the chosen preset, the band controls
 // usable while a preset is named), or empty.
-QString controlsDisagree(const SettingsWindow& form);
+QString controlsDisagree(const SettingsWindow& window);
 // What every control of the pages shows, one line each (the option chosen
 // in each group, the sliders and their labels, the preset list's text, each
 // FM box's text and colour, the target box).
-QStringList shownControls(const SettingsWindow& form);
+QStringList shownControls(const SettingsWindow& window);
 
 class StartedWindow {
  public:
