@@ -1,4 +1,5 @@
 #include "commune_directory.h"
+#include "support/settings_files.h"
 
 #include <QRandomGenerator>
 #include <QSet>

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/compare_command.h"
 #include "settings_text/settings_comparison.h"
+#include "support/settings_files.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>

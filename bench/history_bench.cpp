@@ -8,6 +8,7 @@
 #include "settings_text/frequency_text.h"
 #include "settings_text/settings_comparison.h"
 #include "startup/startup.h"
+#include "support/settings_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

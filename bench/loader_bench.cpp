@@ -5,6 +5,7 @@
 
 #include "editor/settings_window.h"
 #include "startup/startup.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 // start-up part launches the programs on an Xvfb of its own.
 #include "bench.h"
 #include "commune_directory.h"
+#include "support/settings_files.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

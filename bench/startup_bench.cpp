@@ -20,6 +20,7 @@
 #include "bench.h"
 
 #include "editor/settings_window.h"
+#include "support/settings_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

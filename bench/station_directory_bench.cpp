@@ -7,6 +7,7 @@
 #include "editor/settings_window.h"
 #include "stations/station_file.h"
 #include "stations/station_records.h"
+#include "support/settings_files.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

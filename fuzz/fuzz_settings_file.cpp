@@ -16,6 +16,7 @@
 #include "fuzz_window.h"
 #include "messages.h"
 #include "settings_text/frequency_text.h"
+#include "support/settings_files.h"
 
 #include <QLocale>
 #include <QTest>

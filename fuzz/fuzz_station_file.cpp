@@ -23,6 +23,7 @@
 #include "messages.h"
 #include "stations/station_file.h"
 #include "stations/station_records.h"
+#include "support/settings_files.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,6 +1,7 @@
 #include "fuzz_window.h"
 
 #include "startup/startup.h"
+#include "support/settings_files.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 // What a screen reader announces, and using the whole window from the keyboard.
 #include "editor/history_window.h"
 #include "messages.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

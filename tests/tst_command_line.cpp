@@ -16,6 +16,7 @@
 #include "settings_text/option_groups.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QFile>

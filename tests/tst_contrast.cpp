@@ -14,6 +14,7 @@
 // under Xvfb with Qt's GTK platform theme and GTK_THEME=Adwaita:dark, where
 // the palette is the desktop's own.
 #include "editor/history_window.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,6 +10,7 @@
 #include "editor/layout.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 #include "support/volumes.h"
 
 #include <QDir>

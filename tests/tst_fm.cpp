@@ -3,6 +3,7 @@
 #include "editor/layout.h"
 #include "messages.h"
 #include "settings_text/frequency_text.h"
+#include "support/settings_files.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>

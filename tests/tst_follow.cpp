@@ -4,6 +4,7 @@
 // fake platform, as folders, with serials given by the test.
 #include "messages.h"
 #include "startup/startup.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

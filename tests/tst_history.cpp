@@ -10,6 +10,7 @@
 #include "player/player.h"
 #include "support/fake_platform.h"
 #ifdef OVARO_VOLUMES
+#include "support/settings_files.h"
 #include "support/volumes.h"
 #endif
 

@@ -3,6 +3,7 @@
 #include "image/storage.h"
 #include "messages.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QFile>

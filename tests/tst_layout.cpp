@@ -7,6 +7,7 @@
 #include "editor/layout.h"
 #include "messages.h"
 #include "startup/startup.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "settings_text/frequency_text.h"
 #include "settings_text/settings_report.h"
+#include "support/settings_files.h"
 #include "support/window_fixture.h"
 
 #include <QLocale>

@@ -1,6 +1,7 @@
 // The edit controls of the general, parameter, sound and equalizer pages,
 // used as a user uses them.
 #include "messages.h"
+#include "support/settings_files.h"
 #include "support/window_fixture.h"
 
 #include <QLineEdit>

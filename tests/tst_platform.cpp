@@ -3,6 +3,7 @@
 #include "platform/errno_text.h"
 #include "platform/system_platform.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "player/recognition.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QFile>

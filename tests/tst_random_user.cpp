@@ -11,6 +11,7 @@
 // The seed comes from OVARO_SEED, or else from the clock; it is printed at the
 // start and in every failure: OVARO_SEED=<seed> repeats the run.
 #include "messages.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

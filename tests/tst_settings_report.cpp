@@ -6,6 +6,7 @@
 #include "settings_text/settings_merge.h"
 #include "settings_text/settings_report.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "startup/qt_translations.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "startup/startup.h"
 #include "stations/station_file.h"
 #include "stations/station_records.h"
+#include "support/settings_files.h"
 #include "support/volumes.h"
 #include "support/window_fixture.h"
 

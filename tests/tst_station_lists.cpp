@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "stations/station_file.h"
 #include "stations/station_records.h"
+#include "support/settings_files.h"
 #include "support/window_fixture.h"
 
 #include <QAbstractItemView>

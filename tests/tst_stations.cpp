@@ -4,6 +4,7 @@
 #include "stations/station_records.h"
 #include "stations/windows1252.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QBuffer>
 #include <QDir>

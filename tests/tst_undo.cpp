@@ -4,6 +4,7 @@
 // line's unsaved-change warning follows the player's file as last read or
 // written.
 #include "messages.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

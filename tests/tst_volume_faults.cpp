@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "startup/startup.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 #include "support/volumes.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"

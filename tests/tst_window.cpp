@@ -5,6 +5,7 @@
 #include "platform/system_platform.h"
 #include "settings_text/frequency_text.h"
 #include "settings_text/settings_report.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 #include "support/window_fixture.h"
 

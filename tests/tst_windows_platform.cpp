@@ -10,6 +10,7 @@
 #include "platform/windows_error_text.h"
 #include "player/player.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/tests/ovaro-screenshots docs
 #include "editor/history_window.h"
 #include "messages.h"
+#include "support/settings_files.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>

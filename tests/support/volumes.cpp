@@ -1,6 +1,7 @@
 #include "volumes.h"
 
 #include "fake_platform.h"
+#include "support/settings_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "startup/startup.h"
+#include "support/settings_files.h"
 
 #include <QDir>
 #include <QTest>

@@ -5,6 +5,7 @@
 
 #include "editor/settings_window.h"
 #include "support/fake_platform.h"
+#include "support/settings_files.h"
 #include "support/window_access.h"
 
 #include <QTemporaryDir>
