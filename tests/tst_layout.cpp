@@ -270,7 +270,7 @@ void TestLayout::fitTextTakesTheLeast() {
   fitText(control, room.isValid() ? QRect(before.topLeft(), room) : QRect());
   const QRect after = control->geometry();
   const qreal points = control->font().pointSizeF();
-  QVERIFY2(!cutText(control, text) || points == 6, qPrintable(*cutText(control, text)));
+  QVERIFY2(!cutText(control, text) || points == 6, qPrintable(cutText(control, text).value_or(QString())));
   QCOMPARE(after.topLeft(), before.topLeft());
   if (room.isValid()) QVERIFY(QRect(before.topLeft(), room).contains(after));
   QVERIFY(after.width() >= before.width() && after.height() >= before.height());
