@@ -49,12 +49,21 @@ constexpr int kWindowIconSizes[] = {16, 32, 48, 64,
 // first: fontconfig reads its numbers through it. With no thread to be had,
 // all is done where it was before.
 class ParallelSetUp {
+  // Qt's font database on Windows is not to be filled from another thread
+  // (it crashed so under Wine): there all is done on the main thread, when
+  // the icon is asked for.
+#ifdef Q_OS_WIN
+  static constexpr std::launch kPolicy = std::launch::deferred;
+#else
+  static constexpr std::launch kPolicy = std::launch::async | std::launch::deferred;
+#endif
+
  public:
   ParallelSetUp() {
 #ifdef OVARO_FONTCONFIG
     std::setlocale(LC_ALL, "");
 #endif
-    done_ = std::async(std::launch::async | std::launch::deferred, [application = application_.get_future()] {
+    done_ = std::async(kPolicy, [application = application_.get_future()] {
 #ifdef OVARO_FONTCONFIG
       FcInit();
 #endif

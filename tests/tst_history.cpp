@@ -9,8 +9,8 @@
 #include "player/history.h"
 #include "player/player.h"
 #include "support/fake_platform.h"
-#ifdef OVARO_VOLUMES
 #include "support/settings_files.h"
+#ifdef OVARO_VOLUMES
 #include "support/volumes.h"
 #endif
 

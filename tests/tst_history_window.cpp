@@ -118,7 +118,8 @@ void TestHistoryWindow::buttonOnTheHomePage() {
   QVERIFY(button->isVisible());
   // Its hint in the hint line, and for a screen reader.
   QTest::mouseMove(button);
-  QCOMPARE(w->hintLine->text(), text::kHistoryHint);
+  // The whole hint (the line shows as many of its words as it has room for).
+  QCOMPARE(w->hintLine->accessibleDescription(), text::kHistoryHint);
   QCOMPARE(button->accessibleDescription(), text::kHistoryHint);
   // From the keyboard: Tab reaches it after the contrast, Space opens the window.
   w->general.contrastSlider->setFocus();
