@@ -156,7 +156,7 @@ FileResult readFromMedium(Fd& fd, qint64 maxBytes, QByteArray& bytes) {
 }
 
 // A field of /proc/self/mountinfo as the kernel writes it: blanks, tabs,
-// new lines and backslashes in octal (a blank is \\040).
+// new lines and backslashes in octal (a blank is \040).
 QByteArray unescapeMountField(const QByteArray& field) {
   QByteArray out;
   out.reserve(field.size());
