@@ -330,7 +330,8 @@ void TestFollow::choosingAmongSeveralPlayers() {
   QVERIFY2(window.playerChoice->itemText(1).endsWith(QStringLiteral(" — OVARO_B — n° 5678-EF01")),
            qPrintable(window.playerChoice->itemText(1)));
   QCOMPARE(window.playerChoice->currentIndex(), 1);
-  QCOMPARE(m.platform.messages, QStringList());  // the start stays silent
+  QCOMPARE(window.playerChoice->toolTip(), window.playerChoice->itemText(1));  // whole, however long
+  QCOMPARE(m.platform.messages, QStringList());                                // the start stays silent
 
   // Unwritten changes: asked first; "Annuler" keeps everything.
   test::WindowAccess::image(window).setIndex(field::repeatMode, window.image().index(field::repeatMode) == 1 ? 2 : 1);

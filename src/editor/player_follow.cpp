@@ -60,9 +60,13 @@ void SettingsWindow::showPlayersFound() {
   playerChoice->clear();
   for (const PlayerFile& player : found) {
     const std::optional<quint32> serial = player.volume ? player.volume->serial : std::nullopt;
-    playerChoice->addItem(text::foundPlayer(player.root, player.label, serial));
+    const QString entry = text::foundPlayer(player.root, player.label, serial);
+    playerChoice->addItem(entry);
+    // A long root is cut where the box ends: the whole of it in a tooltip.
+    playerChoice->setItemData(playerChoice->count() - 1, entry, Qt::ToolTipRole);
     if (player.path() == player_.filePath()) playerChoice->setCurrentIndex(playerChoice->count() - 1);
   }
+  playerChoice->setToolTip(playerChoice->currentText());
 }
 
 void SettingsWindow::choosePlayer(int index) {
