@@ -17,9 +17,16 @@
 
 #include <clocale>
 #include <future>
+#include <system_error>
+#include <thread>
 
 #ifdef OVARO_FONTCONFIG
 #include <fontconfig/fontconfig.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace {
@@ -49,21 +56,12 @@ constexpr int kWindowIconSizes[] = {16, 32, 48, 64,
 // first: fontconfig reads its numbers through it. With no thread to be had,
 // all is done where it was before.
 class ParallelSetUp {
-  // Qt's font database on Windows is not to be filled from another thread
-  // (it crashed so under Wine): there all is done on the main thread, when
-  // the icon is asked for.
-#ifdef Q_OS_WIN
-  static constexpr std::launch kPolicy = std::launch::deferred;
-#else
-  static constexpr std::launch kPolicy = std::launch::async | std::launch::deferred;
-#endif
-
  public:
   ParallelSetUp() {
 #ifdef OVARO_FONTCONFIG
     std::setlocale(LC_ALL, "");
 #endif
-    done_ = std::async(kPolicy, [application = application_.get_future()] {
+    auto work = [application = application_.get_future().share()] {
 #ifdef OVARO_FONTCONFIG
       FcInit();
 #endif
@@ -72,12 +70,27 @@ class ParallelSetUp {
       QList<QImage> images;
       for (int size : kWindowIconSizes) images << QImage(QStringLiteral(":/icons/window-icon-%1.png").arg(size));
       return images;
-    });
+    };
+#ifndef Q_OS_WIN
+    try {
+      std::packaged_task<QList<QImage>()> task(work);
+      done_ = task.get_future();
+      thread_ = std::thread(std::move(task));
+      keepOffThisCpu(thread_);
+      return;
+    } catch (const std::system_error&) {
+    }
+#endif
+    // Qt's font database on Windows is not to be filled from another thread
+    // (it crashed so under Wine): there, or with no thread to be had, all is
+    // done on the main thread, when the icon is asked for.
+    done_ = std::async(std::launch::deferred, work);
   }
   ParallelSetUp(const ParallelSetUp&) = delete;
   ParallelSetUp& operator=(const ParallelSetUp&) = delete;
   ~ParallelSetUp() {
     if (!told_) application_.set_value();
+    if (thread_.joinable()) thread_.join();
   }
 
   // There is an application from now on.
@@ -90,9 +103,27 @@ class ParallelSetUp {
   QList<QImage> windowIconImages() { return done_.get(); }
 
  private:
+  // A scheduler that packs threads on few CPUs (this machine's virtual one
+  // does; energy-aware schedulers may) queues a new thread on its parent's
+  // CPU, and the two then take turns at each tick: the work meant to run
+  // beside the main thread delays it instead. Moved off at once, while it
+  // waits for its first turn, the thread starts on a free CPU.
+  static void keepOffThisCpu(std::thread& thread) {
+#ifdef Q_OS_LINUX
+    const int cpu = sched_getcpu();
+    cpu_set_t allowed;
+    if (cpu < 0 || cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    CPU_CLR(cpu, &allowed);
+    if (CPU_COUNT(&allowed) > 0) pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+#else
+    Q_UNUSED(thread);
+#endif
+  }
+
   std::promise<void> application_;
   bool told_ = false;
-  std::future<QList<QImage>> done_;  // made last, ended first
+  std::future<QList<QImage>> done_;
+  std::thread thread_;  // ended (by the destructor) before the promise
 };
 
 QIcon windowIcon(const QList<QImage>& images) {
