@@ -184,10 +184,11 @@ void TestEndToEnd::startProgram(const QStringList& args) {
              QStringLiteral("xcb"));  // the tests run offscreen; this one on the X server
   // The user's data folder, where the program keeps the history of the player's file: the test's own.
   env.insert(QStringLiteral("XDG_DATA_HOME"), scratch_->filePath(QStringLiteral("data")));
-  // No session bus to be started for it: without one, libdbus would have
-  // dbus-launch start one on the X server, which now and then never answers
-  // (the accessibility bridge then waits for it, and no window comes). A bus
-  // that is not there is given up at once.
+  // No session bus to be started for it: without one, libdbus forks the
+  // program to start dbus-launch, and under the sanitizers the child now and
+  // then waits for ever on an allocator lock held at the fork (the
+  // accessibility bridge then waits for it, and no window comes). A bus that
+  // is not there is given up at once.
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
              QStringLiteral("unix:path=") + scratch_->filePath(QStringLiteral("no-session-bus")));
   program_->setProcessEnvironment(env);
