@@ -28,18 +28,6 @@ namespace {
 
 constexpr int kActions = 300;
 
-// The button that shows a page.
-QPushButton* pageButton(SettingsWindow& window, Page page) {
-  switch (page) {
-    case Page::General: return window.generalPageButton;
-    case Page::Fm: return window.fmPageButton;
-    case Page::Parameters: return window.parametersPageButton;
-    case Page::Equalizer: return window.equalizerPageButton;
-    case Page::Srs: return window.srsPageButton;
-  }
-  return window.generalPageButton;
-}
-
 const QStringList kTypedFrequencies = {QStringLiteral("87,5"),   QStringLiteral("87.5"),
                                        QStringLiteral("101.3"),  QStringLiteral("108,0"),
                                        QStringLiteral("108,1"),  QStringLiteral("87,4"),

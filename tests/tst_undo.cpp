@@ -27,17 +27,6 @@ void undo(SettingsWindow& window) { press(window, Qt::CTRL | Qt::Key_Z); }
 void redo(SettingsWindow& window) { press(window, Qt::CTRL | Qt::SHIFT | Qt::Key_Z); }
 void redoWithY(SettingsWindow& window) { press(window, Qt::CTRL | Qt::Key_Y); }
 
-QPushButton* pageButton(SettingsWindow& window, Page page) {
-  switch (page) {
-    case Page::General: return window.generalPageButton;
-    case Page::Fm: return window.fmPageButton;
-    case Page::Parameters: return window.parametersPageButton;
-    case Page::Equalizer: return window.equalizerPageButton;
-    case Page::Srs: return window.srsPageButton;
-  }
-  return nullptr;
-}
-
 Page shownPage(SettingsWindow& window) {
   for (Page page : {Page::General, Page::Fm, Page::Parameters, Page::Equalizer, Page::Srs})
     if (pageButton(window, page)->isChecked()) return page;

@@ -9,6 +9,7 @@
 
 #include "errno_text.h"
 #include "messages.h"
+#include "mount_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,26 +154,6 @@ FileResult readFromMedium(Fd& fd, qint64 maxBytes, QByteArray& bytes) {
   buffer.truncate(static_cast<qsizetype>(total));
   bytes = buffer;
   return FileResult::success();
-}
-
-// A field of /proc/self/mountinfo as the kernel writes it: blanks, tabs,
-// new lines and backslashes in octal (a blank is \040).
-QByteArray unescapeMountField(const QByteArray& field) {
-  QByteArray out;
-  out.reserve(field.size());
-  for (qsizetype i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      bool ok = false;
-      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        out += static_cast<char>(code);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return out;
 }
 
 // Whether folder (an open descriptor on it) is the root of the mount whose

@@ -1,6 +1,7 @@
 #include "volumes.h"
 
 #include "fake_platform.h"
+#include "platform/mount_table.h"
 #include "support/settings_files.h"
 
 #include <QCoreApplication>
@@ -95,23 +96,7 @@ void clearStale() {
   }
 }
 
-QString decodeMountField(const QByteArray& field) {
-  // The table writes a blank, a tab, a line feed and a backslash as \040, \011, \012, \134.
-  QByteArray out;
-  for (int i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      bool ok = false;
-      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        out += static_cast<char>(code);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
-  }
-  return QFile::decodeName(out);
-}
+QString decodeMountField(const QByteArray& field) { return QFile::decodeName(unescapeMountField(field)); }
 
 // A template for the next scratch folder, once the stale ones are gone.
 QString scratchTemplate() {

@@ -91,6 +91,18 @@ QString controlsDisagree(const SettingsWindow& window) {
   return {};
 }
 
+// The button that shows a page.
+QPushButton* pageButton(SettingsWindow& window, Page page) {
+  switch (page) {
+    case Page::General: return window.generalPageButton;
+    case Page::Fm: return window.fmPageButton;
+    case Page::Parameters: return window.parametersPageButton;
+    case Page::Equalizer: return window.equalizerPageButton;
+    case Page::Srs: return window.srsPageButton;
+  }
+  return window.generalPageButton;
+}
+
 QStringList shownControls(const SettingsWindow& window) {
   QStringList out;
   for (const OptionGroupInfo& info : optionGroups()) {

@@ -29,6 +29,8 @@ QString controlsDisagree(const SettingsWindow& window);
 // in each group, the sliders and their labels, the preset list's text, each
 // FM box's text and colour, the target box).
 QStringList shownControls(const SettingsWindow& window);
+// The button that shows a page.
+QPushButton* pageButton(SettingsWindow& window, Page page);
 
 class StartedWindow {
  public:
