@@ -364,10 +364,18 @@ void TestVolumeFaults::backupToAFullFolder() {
   QStringList expected{QStringLiteral("FILLER.BIN")};
   if (backupThere) expected << (upperCase ? QStringLiteral("SETTINGS.DAT") : QStringLiteral("settings.dat"));
   expected.sort();
-  QStringList names = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  if (medium == QStringLiteral("fat"))
-    names.removeOne(QStringLiteral("PROGRAM"));  // fusefat lists the volume label as a file
-  QCOMPARE(names, expected);
+  const auto names = [&] {
+    QStringList listed = QDir(programFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (medium == QStringLiteral("fat"))
+      listed.removeOne(QStringLiteral("PROGRAM"));  // fusefat lists the volume label as a file
+    return listed;
+  };
+  // The kernel tells FUSE of a close after the close has returned: a
+  // temporary file removed right after it is closed may still be open for
+  // libfuse, which then hides it (.fuse_hidden…) until the close reaches it
+  // (a second name was listed once so, on a loaded machine). Hence a few
+  // moments to settle.
+  QTRY_COMPARE(names(), expected);
   if (backupThere) QCOMPARE(readBytes(programFolder + QStringLiteral("/") + expected.last()), oldBackup);
   SettingsWindow next(platform);
   QVERIFY(runStartup(next));
